@@ -1,0 +1,31 @@
+# Each module is a static library built from every .cpp in its folder, so adding a file needs
+# no edit here. Tests of a module live in tests/<module>/ and form one executable per module.
+
+function(talvaron_module name)
+  cmake_parse_arguments(M "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs AND NOT M_EXTRA_SOURCES)
+    add_library(talvaron_${name} INTERFACE)
+    target_include_directories(talvaron_${name} INTERFACE ${TALVARON_SOURCE_DIR}/src)
+    target_link_libraries(talvaron_${name} INTERFACE ${M_DEPS})
+    return()
+  endif()
+  add_library(talvaron_${name} STATIC ${srcs} ${M_EXTRA_SOURCES})
+  target_include_directories(talvaron_${name} PUBLIC ${TALVARON_SOURCE_DIR}/src)
+  target_link_libraries(talvaron_${name} PUBLIC ${M_DEPS})
+endfunction()
+
+# tests/<dir>/*.cpp -> <dir>_tests, registered with CTest (run under Wine when cross-built).
+function(talvaron_tests dir)
+  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${dir}_tests ${srcs})
+  target_include_directories(${dir}_tests PRIVATE ${TALVARON_SOURCE_DIR}/tests ${TALVARON_SOURCE_DIR}/src)
+  target_link_libraries(${dir}_tests PRIVATE ${T_DEPS} talvaron_testsupport GTest::gtest_main)
+  target_compile_definitions(${dir}_tests PRIVATE TALVARON_SOURCE_DIR="${TALVARON_SOURCE_DIR}")
+  add_test(NAME ${dir} COMMAND ${dir}_tests --gtest_brief=1)
+  set_tests_properties(${dir} PROPERTIES TIMEOUT 900)
+endfunction()

@@ -1,0 +1,104 @@
+// The message loop, time and timers of the program.
+//
+// Everything the program does runs on one user-interface thread inside this loop. Other threads
+// (HID readers) hand work over with Post(). Time comes from a clock that is either the real
+// monotonic clock or a virtual one: with the virtual clock, a wait with nothing pending jumps
+// straight to the next due timer or scheduled event, so that tests of "echo after 50 ms, then a
+// 100 ms settle" run instantly and always in the same order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace talvaron {
+
+using Millis = std::int64_t;
+
+enum class ClockKind { Virtual, Real };
+
+class Timer;
+
+class Application {
+public:
+    explicit Application(ClockKind clock = ClockKind::Virtual);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    ClockKind Clock() const;
+    // Milliseconds since the application was created (virtual or real).
+    Millis Now() const;
+
+    // Queues a message for the user-interface thread. Safe from any thread; wakes a waiting loop.
+    void Post(std::function<void()> message);
+    // Runs fn on the user-interface thread once `delay` milliseconds have passed on this
+    // application's clock. User-interface thread only. Returns an id for CancelScheduled.
+    std::uint64_t Schedule(Millis delay, std::function<void()> fn);
+    void CancelScheduled(std::uint64_t id);
+
+    // Runs every message that is pending and every timer or event already due; never waits.
+    // Returns true when anything ran.
+    bool ProcessMessages();
+    // Waits (sleeping, never spinning) until at least one message, timer or event has run.
+    // Returns false without running anything when the program is ending, or when the clock is
+    // virtual and nothing is pending or scheduled (nothing could ever arrive).
+    bool HandleMessage();
+    // The main loop: HandleMessage until Terminate (or, on the virtual clock, until idle).
+    void Run();
+
+    // Ends the loop. Safe from any thread.
+    void Terminate();
+    bool Terminated() const;
+
+    // Blocks the user-interface thread for ms without running any message (the HID
+    // controller's device-thread sleep). On the virtual clock it moves the clock forward.
+    void Sleep(Millis ms);
+
+    // Virtual clock only: runs, in time order, everything that falls due within the next ms
+    // milliseconds and leaves the clock at Now() + ms.
+    void AdvanceBy(Millis ms);
+    // Virtual clock only: runs everything that will ever fall due, as long as each step stays
+    // within `limit` milliseconds from now. Returns true when it went idle before the limit.
+    bool RunUntilIdle(Millis limit = 24 * 3600 * 1000);
+
+    // Number of message-loop passes that found nothing to do and went to sleep; lets tests and
+    // benchmarks see that waits sleep instead of spinning.
+    std::uint64_t IdleWaits() const;
+
+private:
+    friend class Timer;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A repeating timer on the user-interface thread, as in the classic component frameworks:
+// changing Enabled or Interval (re)starts the countdown; an interval of 0 never fires.
+class Timer {
+public:
+    explicit Timer(Application& app, Millis interval = 1000, bool enabled = true);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    Millis Interval() const { return interval_; }
+    void SetInterval(Millis ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Time at which the timer next fires (meaningful while enabled with an interval).
+    Millis DueAt() const { return due_; }
+
+    std::intptr_t Tag = 0;
+    std::function<void(Timer&)> OnTimer;
+
+private:
+    friend class Application;
+    void Restart();
+    Application& app_;
+    Millis interval_;
+    bool enabled_;
+    Millis due_ = 0;
+    std::uint64_t order_ = 0;
+};
+
+}  // namespace talvaron

@@ -1,0 +1,59 @@
+// The 24-bit picture shared by the skin engine and the platform (picture controls, text drawing).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace talvaron {
+
+// A screen colour as the classic Windows COLORREF: red in the low byte, then green, then blue.
+using Color = std::uint32_t;
+constexpr Color MakeColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<Color>(r) | (static_cast<Color>(g) << 8) | (static_cast<Color>(b) << 16);
+}
+constexpr std::uint8_t RedOf(Color c) { return static_cast<std::uint8_t>(c & 0xFF); }
+constexpr std::uint8_t GreenOf(Color c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
+constexpr std::uint8_t BlueOf(Color c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
+
+// Top-down rows of blue, green, red bytes with no row padding.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    Bitmap() = default;
+    Bitmap(int w, int h, Color fill = 0) { Resize(w, h, fill); }
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    void Resize(int w, int h, Color fill = 0) {
+        width = w > 0 ? w : 0;
+        height = h > 0 ? h : 0;
+        pixels.assign(static_cast<std::size_t>(width) * height * 3, 0);
+        if (fill != 0) Fill(fill);
+    }
+    void Fill(Color c) {
+        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
+            pixels[i] = BlueOf(c);
+            pixels[i + 1] = GreenOf(c);
+            pixels[i + 2] = RedOf(c);
+        }
+    }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }
+    const std::uint8_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }
+    // Out-of-range reads give 0 and writes are ignored.
+    Color Pixel(int x, int y) const {
+        if (!Contains(x, y)) return 0;
+        const std::uint8_t* p = Row(y) + x * 3;
+        return MakeColor(p[2], p[1], p[0]);
+    }
+    void SetPixel(int x, int y, Color c) {
+        if (!Contains(x, y)) return;
+        std::uint8_t* p = Row(y) + x * 3;
+        p[0] = BlueOf(c);
+        p[1] = GreenOf(c);
+        p[2] = RedOf(c);
+    }
+};
+
+}  // namespace talvaron

@@ -1,0 +1,33 @@
+// Whole-file access. Every save goes through a temporary file in the same folder that is then
+// moved over the old file, so a crash or power loss never leaves a half-written file behind.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace talvaron {
+
+namespace fs = std::filesystem;
+
+// Reads the whole file. Fails (false) when it cannot be opened or is larger than maxBytes.
+bool ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& out,
+                   std::uintmax_t maxBytes = 64u * 1024 * 1024);
+bool ReadWholeFile(const fs::path& path, std::string& out, std::uintmax_t maxBytes = 64u * 1024 * 1024);
+// Size of a regular file, or nothing when it does not exist or is not a file.
+std::optional<std::uintmax_t> FileSize(const fs::path& path);
+// Writes through "<name>.tmp~" in the same folder and atomically replaces the target.
+bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes);
+bool WriteFileAtomic(const fs::path& path, const std::string& bytes);
+// Byte copy; the target is replaced atomically.
+bool CopyFileBytes(const fs::path& from, const fs::path& to);
+bool FileExists(const fs::path& path);
+// Creates the folder and its parents; true when it exists afterwards.
+bool CreateFolder(const fs::path& path);
+// The folder of the running executable.
+fs::path ExecutableFolder();
+
+}  // namespace talvaron

@@ -1,0 +1,47 @@
+// Measuring and drawing UTF-16 text into a 24-bit bitmap, with the flags the skin captions need.
+// Headless: FreeType with a system font (DejaVu Sans, falling back to a CJK font for glyphs it
+// lacks). Windows: GDI into a DIB section.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/bitmap.h"
+
+namespace talvaron {
+
+struct TextRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// Flags with the meaning of the classic DrawText flags.
+enum TextFlags : std::uint32_t {
+    kTextLeft = 0x0,
+    kTextCenter = 0x1,
+    kTextRight = 0x2,
+    kTextVCenter = 0x4,
+    kTextSingleLine = 0x20,
+    kTextWordBreak = 0x10,
+    kTextNoPrefix = 0x800,         // '&' is drawn as is; without it "&x" underlines x and "&&" is '&'
+    kTextEditControl = 0x2000,     // break inside a word that is wider than the line
+    kTextEndEllipsis = 0x8000,
+    kTextCalcRect = 0x400,         // measure only: the rectangle's right/bottom are set to the text's extent
+};
+
+struct TextFont {
+    int pointSize = 9;      // at 96 dots per inch
+    bool bold = false;
+    int charset = 1;        // DEFAULT_CHARSET; 134/136 ask for Chinese, 204 for Cyrillic
+    Color color = 0;
+};
+
+// Draws (or, with kTextCalcRect, measures into rect) text with a transparent background, clipped
+// to rect for drawing and to the bitmap. Returns the height of the text as DrawText does.
+int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std::uint32_t flags,
+                 const TextFont& font);
+// Convenience: measure without a target bitmap.
+TextRect MeasureText(const std::u16string& text, const TextRect& rect, std::uint32_t flags, const TextFont& font);
+
+}  // namespace talvaron
