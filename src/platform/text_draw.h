@@ -21,11 +21,11 @@ enum TextFlags : std::uint32_t {
     kTextLeft = 0x0,
     kTextCenter = 0x1,
     kTextRight = 0x2,
-    kTextVCenter = 0x4,
+    kTextVCenter = 0x4,            // single-line text only, as DrawText does
     kTextSingleLine = 0x20,
-    kTextWordBreak = 0x10,
+    kTextWordBreak = 0x10,         // break between words; a word wider than the line is broken too
     kTextNoPrefix = 0x800,         // '&' is drawn as is; without it "&x" underlines x and "&&" is '&'
-    kTextEditControl = 0x2000,     // break inside a word that is wider than the line
+    kTextEditControl = 0x2000,     // edit-control line breaking: a partly visible last line is not drawn
     kTextEndEllipsis = 0x8000,
     kTextCalcRect = 0x400,         // measure only: the rectangle's right/bottom are set to the text's extent
 };
@@ -38,7 +38,9 @@ struct TextFont {
 };
 
 // Draws (or, with kTextCalcRect, measures into rect) text with a transparent background, clipped
-// to rect for drawing and to the bitmap. Returns the height of the text as DrawText does.
+// to rect for drawing and to the bitmap. Returns the height of the text as DrawText does. Line
+// breaks (CR, LF, CR LF) start new lines unless kTextSingleLine is given. Measuring keeps rect's
+// left and top and sets right and bottom to the extent of the text.
 int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std::uint32_t flags,
                  const TextFont& font);
 // Convenience: measure without a target bitmap.

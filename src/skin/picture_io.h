@@ -1,7 +1,10 @@
 // Loading pictures from files into 24-bit bitmaps: BMP (our own reader) and JPEG (libjpeg).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "platform/bitmap.h"
 
@@ -9,14 +12,35 @@ namespace talvaron {
 
 enum class PictureFormat { Bmp, Jpeg };
 
-// Reads a BMP file (1, 4, 8, 16, 24 or 32 bits per pixel, bottom-up or top-down) into 24 bits.
-// False for a missing, truncated or malformed file; never reads outside the file's bytes.
+// Reads a BMP file (1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed, bit fields or RLE,
+// bottom-up or top-down) into 24 bits. False for a missing, truncated or malformed file; never
+// reads outside the file's bytes.
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out);
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out);
-// Decodes a JPEG file at best quality into 24 bits. False for a missing or malformed file.
+// Decodes a JPEG file at best quality (accurate integer DCT, smooth upsampling, no scaling) into
+// 24 bits. False for a missing, malformed or truncated file; a bad file never ends the process.
 bool LoadJpegFile(const std::filesystem::path& path, Bitmap& out);
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out);
-// Writes a 24-bit bottom-up BMP (atomically).
+// Writes a 24-bit bottom-up BMP (atomically). False for an empty bitmap or a write failure.
 bool SaveBmpFile(const std::filesystem::path& path, const Bitmap& bmp);
+
+// The extension of a file name as the skin files use it: the text from the last dot of the last
+// path element, dot included ("" when the name has no dot). "a.JPG" gives ".JPG".
+std::string PictureExtension(const std::filesystem::path& path);
+
+// A picture of a skin description: JPEG when the extension is exactly ".jpg" or ".jpeg" (lower
+// case), any other file is read as a BMP. False (no picture) when the path is empty, the file does
+// not exist or cannot be decoded, or the picture has no pixels.
+bool LoadSkinPicture(const std::filesystem::path& path, Bitmap& out);
+
+// A skin picture cut to width x height from its top-left corner; where the file's picture is
+// smaller than that, the rest is black. False when loading fails or a size is 0 or below.
+bool LoadPictureCut(const std::filesystem::path& path, int width, int height, Bitmap& out);
+
+// A picture of the menu style: false when the file does not exist or its name has no extension;
+// JPEG when the extension is ".jpg" or ".jpeg" in any case, otherwise BMP; false when it has no
+// pixels. When 0 < maxWidth < width the right part is dropped, likewise the bottom part for
+// maxHeight.
+bool LoadPictureLimited(const std::filesystem::path& path, int maxWidth, int maxHeight, Bitmap& out);
 
 }  // namespace talvaron
