@@ -6,6 +6,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [[ -z "${WINEPREFIX:-}" ]]; then
   WINEPREFIX="$(mktemp -d /tmp/talvaron-wine.XXXXXX)"
   export WINEPREFIX
-  trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+  trap '"$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 fi
-wine64 "$@"
+WINE="$(command -v wine64 || command -v wine)"
+"$WINE" "$@"

@@ -67,7 +67,8 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
 }
 
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string line = std::string(key) + "=" + std::string(value);
+    std::string line;
+    line.append(key).append("=").append(value);
     bool inSection = false;
     std::size_t sectionStart = lines_.size();
     std::size_t lastEntry = lines_.size();
@@ -95,7 +96,9 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     // A trailing empty element stands for the file's final line end; keep it last.
     bool trailing = !lines_.empty() && lines_.back().raw.empty();
     if (trailing) lines_.pop_back();
-    lines_.push_back(Line{"[" + std::string(section) + "]"});
+    std::string header;
+    header.append("[").append(section).append("]");
+    lines_.push_back(Line{header});
     lines_.push_back(Line{line});
     lines_.push_back(Line{""});
 }

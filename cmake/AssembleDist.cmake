@@ -1,0 +1,15 @@
+# Copies the delivered skin set into a program folder: SRC/* -> DST/skins/, except the files that
+# live at the program folder's root (factory settings, tray icons, help page).
+set(root_files config-set.ini Icon.ico IconUnplug.ico)
+file(MAKE_DIRECTORY ${DST}/skins)
+if(NOT EXISTS ${SRC})
+  return()
+endif()
+file(GLOB entries RELATIVE ${SRC} ${SRC}/*)
+foreach(e ${entries})
+  if(e IN_LIST root_files OR e STREQUAL "help")
+    file(COPY ${SRC}/${e} DESTINATION ${DST})
+  else()
+    file(COPY ${SRC}/${e} DESTINATION ${DST}/skins)
+  endif()
+endforeach()

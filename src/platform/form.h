@@ -1,0 +1,165 @@
+// Borderless windows ("forms") with an optional shape, and the picture controls that show a
+// 24-bit bitmap and deliver the mouse. The Desktop is what the program asks about the session as
+// a whole: the foreground window, the cursor, the physical state of the primary button and what
+// lies under a screen point. In the headless backend the desktop is an in-memory model that tests
+// drive (move the cursor, press and release buttons, change the foreground window).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace talvaron {
+
+class Application;
+class Desktop;
+class PictureControl;
+
+struct Point {
+    int x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// One rectangle of a window shape: left/top inclusive, right/bottom exclusive.
+struct RegionRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const RegionRect&) const = default;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+class Form {
+public:
+    explicit Form(Desktop& desktop);
+    ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    Desktop& GetDesktop() const;
+
+    // Screen position and size; the form has no frame, so its client area is the whole window.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetBounds(int left, int top, int width, int height);
+    // When set, the form takes the size of the union of its visible controls.
+    void SetAutoSize(bool on);
+
+    bool Visible() const;
+    void Show();
+    void Hide();
+    // Painting through an off-screen buffer (avoids flicker); a hint only.
+    bool DoubleBuffered() const;
+    void SetDoubleBuffered(bool on);
+
+    // Window shape as one-pixel-high rectangles in client coordinates; an empty list given to
+    // SetRegion still is a shape (nothing of the window shows). ClearRegion restores the full
+    // rectangle. Each call repaints the window.
+    void SetRegion(std::vector<RegionRect> rects);
+    void ClearRegion();
+    bool HasRegion() const;
+    const std::vector<RegionRect>& Region() const;
+    // Whether the screen point lies on the window (its rectangle and its shape).
+    bool ContainsScreenPoint(Point screen) const;
+
+    // The topmost visible control under a client point; disabled controls are skipped unless
+    // allowDisabled is set. Null when none.
+    PictureControl* ControlAtPos(Point client, bool allowDisabled = false) const;
+    Point ScreenToClient(Point screen) const;
+    // Child controls, front first.
+    const std::vector<PictureControl*>& Controls() const;
+
+    struct Impl;
+
+private:
+    friend class PictureControl;
+    friend class Desktop;
+    std::unique_ptr<Impl> impl_;
+};
+
+class PictureControl {
+public:
+    // x, y in this control's client coordinates; the button as the system reports it (logical).
+    using MouseHandler = std::function<void(PictureControl&, MouseButton, int x, int y)>;
+
+    explicit PictureControl(Form& parent);
+    ~PictureControl();
+    PictureControl(const PictureControl&) = delete;
+    PictureControl& operator=(const PictureControl&) = delete;
+
+    Form& Parent() const;
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetPosition(int left, int top);
+    void SetSize(int width, int height);
+    bool Enabled() const;
+    void SetEnabled(bool on);
+    bool Visible() const;
+    void SetVisible(bool on);
+
+    // Shows a copy of the picture; the control sizes itself to it and repaints.
+    void SetPicture(const Bitmap& picture);
+    const Bitmap& Picture() const;
+    // How often the picture was handed over (each hand-over repaints).
+    int PaintCount() const;
+
+    // Puts the control in front of its siblings.
+    void BringToFront();
+
+    MouseHandler OnMouseDown;
+    MouseHandler OnMouseMove;
+    MouseHandler OnMouseUp;
+
+    struct Impl;
+
+private:
+    friend class Form;
+    friend class Desktop;
+    std::unique_ptr<Impl> impl_;
+};
+
+class Desktop {
+public:
+    explicit Desktop(Application& app);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    Application& App() const;
+
+    Point CursorPos() const;
+    Form* Foreground() const;
+    bool IsForeground(const Form& form) const;
+    // Physical state of the primary button: the left one, or the right one when the user has
+    // swapped the buttons.
+    bool PrimaryButtonDown() const;
+    bool ButtonsSwapped() const;
+    // The topmost visible window under a screen point, or null.
+    Form* WindowFromPoint(Point screen) const;
+
+    // Headless model: what the user does. Moving the cursor and pressing or releasing a physical
+    // button deliver the mouse events to the control under the cursor (or to the control that
+    // holds the mouse capture while a button is down). A press activates the window under the
+    // cursor first, as a click does.
+    void SetForeground(Form* form);
+    void SetButtonsSwapped(bool swapped);
+    void MoveCursor(int x, int y);
+    void PressButton(MouseButton physical);
+    void ReleaseButton(MouseButton physical);
+    // Moves the cursor without delivering anything (the pointer left through a fast move).
+    void WarpCursor(int x, int y);
+
+    struct Impl;
+
+private:
+    friend class Form;
+    friend class PictureControl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace talvaron

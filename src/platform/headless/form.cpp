@@ -1,0 +1,267 @@
+// In-memory windows, picture controls and desktop for tests and the command-line tool.
+#include <algorithm>
+
+#include "platform/form.h"
+
+namespace talvaron {
+
+struct Form::Impl {
+    Desktop* desktop = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool autoSize = false;
+    bool visible = true;
+    bool doubleBuffered = false;
+    bool hasRegion = false;
+    std::vector<RegionRect> region;
+    std::vector<PictureControl*> controls;  // front first
+};
+
+struct PictureControl::Impl {
+    Form* parent = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool enabled = true;
+    bool visible = true;
+    Bitmap picture;
+    int paintCount = 0;
+};
+
+struct Desktop::Impl {
+    Application* app = nullptr;
+    std::vector<Form*> forms;  // front first
+    Form* foreground = nullptr;
+    Point cursor;
+    bool swapped = false;
+    bool buttons[3] = {false, false, false};  // physical left, right, middle
+    PictureControl* capture = nullptr;
+
+    // The control under the cursor and the client coordinates of the cursor in it.
+    PictureControl* Target(int& x, int& y) {
+        PictureControl* control = capture;
+        if (!control) {
+            Form* form = nullptr;
+            for (Form* f : forms)
+                if (f->ContainsScreenPoint(cursor)) {
+                    form = f;
+                    break;
+                }
+            if (form) control = form->ControlAtPos(form->ScreenToClient(cursor));
+        }
+        if (control) {
+            Form& form = control->Parent();
+            x = cursor.x - form.Left() - control->Left();
+            y = cursor.y - form.Top() - control->Top();
+        }
+        return control;
+    }
+    MouseButton Logical(MouseButton physical) const {
+        if (!swapped || physical == MouseButton::Middle) return physical;
+        return physical == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
+    }
+    bool AnyButtonDown() const { return buttons[0] || buttons[1] || buttons[2]; }
+};
+
+namespace {
+
+void Remove(std::vector<PictureControl*>& list, PictureControl* c) {
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
+void UpdateAutoSize(Form& form, Form::Impl& f) {
+    if (!f.autoSize) return;
+    int w = 0, h = 0;
+    for (PictureControl* c : f.controls) {
+        if (!c->Visible()) continue;
+        w = std::max(w, c->Left() + c->Width());
+        h = std::max(h, c->Top() + c->Height());
+    }
+    form.SetBounds(f.left, f.top, w, h);
+}
+
+}  // namespace
+
+// ---- Form
+
+Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
+    impl_->desktop = &desktop;
+    desktop.impl_->forms.insert(desktop.impl_->forms.begin(), this);
+}
+
+Form::~Form() {
+    for (PictureControl* c : impl_->controls) c->impl_->parent = nullptr;
+    if (!impl_->desktop) return;
+    auto& d = *impl_->desktop->impl_;
+    d.forms.erase(std::remove(d.forms.begin(), d.forms.end(), this), d.forms.end());
+    if (d.foreground == this) d.foreground = nullptr;
+    for (PictureControl* c : impl_->controls)
+        if (d.capture == c) d.capture = nullptr;
+}
+
+Desktop& Form::GetDesktop() const { return *impl_->desktop; }
+int Form::Left() const { return impl_->left; }
+int Form::Top() const { return impl_->top; }
+int Form::Width() const { return impl_->width; }
+int Form::Height() const { return impl_->height; }
+void Form::SetBounds(int left, int top, int width, int height) {
+    impl_->left = left;
+    impl_->top = top;
+    impl_->width = std::max(0, width);
+    impl_->height = std::max(0, height);
+}
+void Form::SetAutoSize(bool on) {
+    impl_->autoSize = on;
+    UpdateAutoSize(*this, *impl_);
+}
+bool Form::Visible() const { return impl_->visible; }
+void Form::Show() { impl_->visible = true; }
+void Form::Hide() { impl_->visible = false; }
+bool Form::DoubleBuffered() const { return impl_->doubleBuffered; }
+void Form::SetDoubleBuffered(bool on) { impl_->doubleBuffered = on; }
+
+void Form::SetRegion(std::vector<RegionRect> rects) {
+    impl_->region = std::move(rects);
+    impl_->hasRegion = true;
+}
+void Form::ClearRegion() {
+    impl_->region.clear();
+    impl_->hasRegion = false;
+}
+bool Form::HasRegion() const { return impl_->hasRegion; }
+const std::vector<RegionRect>& Form::Region() const { return impl_->region; }
+
+bool Form::ContainsScreenPoint(Point screen) const {
+    if (!impl_->visible) return false;
+    Point p = ScreenToClient(screen);
+    if (p.x < 0 || p.y < 0 || p.x >= impl_->width || p.y >= impl_->height) return false;
+    if (!impl_->hasRegion) return true;
+    for (const RegionRect& r : impl_->region)
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
+    return false;
+}
+
+PictureControl* Form::ControlAtPos(Point client, bool allowDisabled) const {
+    for (PictureControl* c : impl_->controls) {
+        if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
+        if (client.x >= c->Left() && client.y >= c->Top() && client.x < c->Left() + c->Width() &&
+            client.y < c->Top() + c->Height())
+            return c;
+    }
+    return nullptr;
+}
+
+Point Form::ScreenToClient(Point screen) const { return {screen.x - impl_->left, screen.y - impl_->top}; }
+const std::vector<PictureControl*>& Form::Controls() const { return impl_->controls; }
+
+// ---- PictureControl
+
+PictureControl::PictureControl(Form& parent) : impl_(std::make_unique<Impl>()) {
+    impl_->parent = &parent;
+    parent.impl_->controls.insert(parent.impl_->controls.begin(), this);
+}
+
+PictureControl::~PictureControl() {
+    Form* parent = impl_->parent;
+    if (!parent) return;
+    Remove(parent->impl_->controls, this);
+    if (Desktop* desktop = parent->impl_->desktop)
+        if (desktop->impl_->capture == this) desktop->impl_->capture = nullptr;
+}
+
+Form& PictureControl::Parent() const { return *impl_->parent; }
+int PictureControl::Left() const { return impl_->left; }
+int PictureControl::Top() const { return impl_->top; }
+int PictureControl::Width() const { return impl_->width; }
+int PictureControl::Height() const { return impl_->height; }
+void PictureControl::SetPosition(int left, int top) {
+    impl_->left = left;
+    impl_->top = top;
+    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+}
+void PictureControl::SetSize(int width, int height) {
+    impl_->width = std::max(0, width);
+    impl_->height = std::max(0, height);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+}
+bool PictureControl::Enabled() const { return impl_->enabled; }
+void PictureControl::SetEnabled(bool on) { impl_->enabled = on; }
+bool PictureControl::Visible() const { return impl_->visible; }
+void PictureControl::SetVisible(bool on) {
+    impl_->visible = on;
+    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+}
+
+void PictureControl::SetPicture(const Bitmap& picture) {
+    impl_->picture = picture;
+    ++impl_->paintCount;
+    SetSize(picture.width, picture.height);
+}
+const Bitmap& PictureControl::Picture() const { return impl_->picture; }
+int PictureControl::PaintCount() const { return impl_->paintCount; }
+
+void PictureControl::BringToFront() {
+    if (!impl_->parent) return;
+    auto& list = impl_->parent->impl_->controls;
+    Remove(list, this);
+    list.insert(list.begin(), this);
+}
+
+// ---- Desktop
+
+Desktop::Desktop(Application& app) : impl_(std::make_unique<Impl>()) { impl_->app = &app; }
+
+Desktop::~Desktop() {
+    for (Form* f : impl_->forms) f->impl_->desktop = nullptr;
+}
+
+Application& Desktop::App() const { return *impl_->app; }
+Point Desktop::CursorPos() const { return impl_->cursor; }
+Form* Desktop::Foreground() const { return impl_->foreground; }
+bool Desktop::IsForeground(const Form& form) const { return impl_->foreground == &form; }
+bool Desktop::PrimaryButtonDown() const { return impl_->buttons[impl_->swapped ? 1 : 0]; }
+bool Desktop::ButtonsSwapped() const { return impl_->swapped; }
+
+Form* Desktop::WindowFromPoint(Point screen) const {
+    for (Form* f : impl_->forms)
+        if (f->ContainsScreenPoint(screen)) return f;
+    return nullptr;
+}
+
+void Desktop::SetForeground(Form* form) {
+    impl_->foreground = form;
+    if (!form) return;
+    auto& forms = impl_->forms;
+    forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+    forms.insert(forms.begin(), form);
+}
+
+void Desktop::SetButtonsSwapped(bool swapped) { impl_->swapped = swapped; }
+
+void Desktop::MoveCursor(int x, int y) {
+    impl_->cursor = {x, y};
+    int cx = 0, cy = 0;
+    PictureControl* target = impl_->Target(cx, cy);
+    if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, cx, cy);
+}
+
+void Desktop::WarpCursor(int x, int y) { impl_->cursor = {x, y}; }
+
+void Desktop::PressButton(MouseButton physical) {
+    impl_->buttons[static_cast<int>(physical)] = true;
+    if (impl_->capture == nullptr) {
+        if (Form* window = WindowFromPoint(impl_->cursor)) SetForeground(window);
+    }
+    int cx = 0, cy = 0;
+    PictureControl* target = impl_->Target(cx, cy);
+    if (!target) return;
+    impl_->capture = target;
+    if (target->OnMouseDown) target->OnMouseDown(*target, impl_->Logical(physical), cx, cy);
+}
+
+void Desktop::ReleaseButton(MouseButton physical) {
+    impl_->buttons[static_cast<int>(physical)] = false;
+    int cx = 0, cy = 0;
+    PictureControl* target = impl_->Target(cx, cy);
+    if (!impl_->AnyButtonDown()) impl_->capture = nullptr;
+    if (target && target->OnMouseUp) target->OnMouseUp(*target, impl_->Logical(physical), cx, cy);
+}
+
+}  // namespace talvaron
