@@ -1,0 +1,68 @@
+// Choosing the decoder of a picture file by its extension, and the loaders the skin engine uses.
+#include "skin/picture_io.h"
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "skin/picture_ops.h"
+
+namespace talvaron {
+namespace {
+
+bool LoadAs(PictureFormat format, const std::filesystem::path& path, Bitmap& out) {
+    const bool ok = format == PictureFormat::Jpeg ? LoadJpegFile(path, out) : LoadBmpFile(path, out);
+    if (ok && !out.Empty()) return true;
+    out = Bitmap();
+    return false;
+}
+
+}  // namespace
+
+std::string PictureExtension(const std::filesystem::path& path) {
+    const std::string name = PathToUtf8(path);
+    // Both separators count: skin values are written with backslashes.
+    const std::size_t cut = name.find_last_of("/\\:.");
+    if (cut == std::string::npos || name[cut] != '.') return {};
+    return name.substr(cut);
+}
+
+bool LoadSkinPicture(const std::filesystem::path& path, Bitmap& out) {
+    out = Bitmap();
+    if (path.empty() || !FileExists(path)) return false;
+    const std::string ext = PictureExtension(path);
+    const bool jpeg = ext == ".jpg" || ext == ".jpeg";
+    return LoadAs(jpeg ? PictureFormat::Jpeg : PictureFormat::Bmp, path, out);
+}
+
+bool LoadPictureCut(const std::filesystem::path& path, int width, int height, Bitmap& out) {
+    out = Bitmap();
+    Bitmap whole;
+    if (width <= 0 || height <= 0 || !LoadSkinPicture(path, whole)) return false;
+    if (whole.width == width && whole.height == height) {
+        out = std::move(whole);
+        return true;
+    }
+    if (!MakeBlankPicture(width, height, out)) return false;
+    CopyPictureArea(out, 0, 0, whole, 0, 0, width, height);
+    return true;
+}
+
+bool LoadPictureLimited(const std::filesystem::path& path, int maxWidth, int maxHeight, Bitmap& out) {
+    out = Bitmap();
+    if (path.empty() || !FileExists(path)) return false;
+    const std::string ext = PictureExtension(path);
+    if (ext.empty()) return false;
+    const bool jpeg = EqualsNoCase(ext, ".jpg") || EqualsNoCase(ext, ".jpeg");
+    Bitmap whole;
+    if (!LoadAs(jpeg ? PictureFormat::Jpeg : PictureFormat::Bmp, path, whole)) return false;
+    const int w = maxWidth > 0 && maxWidth < whole.width ? maxWidth : whole.width;
+    const int h = maxHeight > 0 && maxHeight < whole.height ? maxHeight : whole.height;
+    if (w == whole.width && h == whole.height) {
+        out = std::move(whole);
+        return true;
+    }
+    MakeBlankPicture(w, h, out);
+    CopyPictureArea(out, 0, 0, whole, 0, 0, w, h);
+    return true;
+}
+
+}  // namespace talvaron

@@ -1,0 +1,242 @@
+// Picture routines working directly on rows of 24-bit pixels. Every rectangle is clipped to the
+// pictures it touches before a single byte is read or written.
+#include "skin/picture_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace talvaron {
+namespace {
+
+std::uint8_t* PixelAt(Bitmap& b, int x, int y) { return b.Row(y) + static_cast<std::size_t>(x) * 3; }
+const std::uint8_t* PixelAt(const Bitmap& b, int x, int y) { return b.Row(y) + static_cast<std::size_t>(x) * 3; }
+
+bool SameColor(const std::uint8_t* p, Color c) { return p[0] == BlueOf(c) && p[1] == GreenOf(c) && p[2] == RedOf(c); }
+
+// One source pixel's share of a destination pixel along one axis.
+struct Tap {
+    int index;
+    double weight;
+};
+
+// The taps of every destination pixel in [first, last) along one axis, for a destination run of
+// dstLen pixels showing the source run [srcStart, srcStart + srcLen). Only source pixels inside
+// [validLo, validHi) are used; weights are normalised, and a pixel with no usable source has none.
+std::vector<std::vector<Tap>> AxisTaps(std::int64_t dstStart, std::int64_t dstLen, std::int64_t srcStart,
+                                       std::int64_t srcLen, int first, int last, int validLo, int validHi) {
+    std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(std::max(0, last - first)));
+    const double scale = static_cast<double>(srcLen) / static_cast<double>(dstLen);
+    for (int d = first; d < last; ++d) {
+        std::vector<Tap>& t = taps[static_cast<std::size_t>(d - first)];
+        const double i = static_cast<double>(d - dstStart);
+        if (srcLen > dstLen) {  // shrinking: average the covered area
+            const double a = static_cast<double>(srcStart) + i * scale, b = a + scale;
+            const std::int64_t lo = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(a)), validLo);
+            const std::int64_t hi = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(b)), validHi);
+            for (std::int64_t j = lo; j < hi; ++j) {
+                const double w = std::min(b, static_cast<double>(j + 1)) - std::max(a, static_cast<double>(j));
+                if (w > 1e-9) t.push_back({static_cast<int>(j), w});
+            }
+        } else {  // growing or equal: interpolate between the two nearest pixel centres
+            double pos = static_cast<double>(srcStart) + (i + 0.5) * scale - 0.5;
+            pos = std::clamp(pos, static_cast<double>(srcStart), static_cast<double>(srcStart + srcLen - 1));
+            const std::int64_t j0 = static_cast<std::int64_t>(std::floor(pos));
+            const double f = pos - static_cast<double>(j0);
+            const Tap candidates[2] = {{static_cast<int>(j0), 1.0 - f}, {static_cast<int>(j0 + 1), f}};
+            for (const Tap& c : candidates) {
+                if (c.weight > 1e-9 && c.index >= validLo && c.index < validHi) t.push_back(c);
+            }
+        }
+        double sum = 0;
+        for (const Tap& c : t) sum += c.weight;
+        for (Tap& c : t) c.weight /= sum;
+    }
+    return taps;
+}
+
+}  // namespace
+
+PixelRect ClipRect(const PixelRect& r, int width, int height) {
+    PixelRect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+    if (c.IsEmpty()) return {};
+    return c;
+}
+
+void CopyPictureArea(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, int w, int h) {
+    if (dst.Empty() || src.Empty() || w <= 0 || h <= 0) return;
+    std::int64_t x0 = dx, y0 = dy, x1 = sx, y1 = sy, cw = w, ch = h;
+    // Move the start into both pictures, then cut the size to what both still hold.
+    const std::int64_t skipX = std::max({std::int64_t{0}, -x0, -x1});
+    const std::int64_t skipY = std::max({std::int64_t{0}, -y0, -y1});
+    x0 += skipX, x1 += skipX, cw -= skipX;
+    y0 += skipY, y1 += skipY, ch -= skipY;
+    cw = std::min({cw, dst.width - x0, src.width - x1});
+    ch = std::min({ch, dst.height - y0, src.height - y1});
+    if (cw <= 0 || ch <= 0) return;
+    const std::size_t bytes = static_cast<std::size_t>(cw) * 3;
+    // Within one picture, go against the direction of the move so no row is overwritten unread.
+    const bool upwards = &dst == &src && y0 > y1;
+    for (std::int64_t k = 0; k < ch; ++k) {
+        const std::int64_t i = upwards ? ch - 1 - k : k;
+        std::memmove(PixelAt(dst, static_cast<int>(x0), static_cast<int>(y0 + i)),
+                     PixelAt(src, static_cast<int>(x1), static_cast<int>(y1 + i)), bytes);
+    }
+}
+
+void CopyPictureRect(Bitmap& dst, const Bitmap& src, const PixelRect& rect) {
+    if (rect.IsEmpty()) return;
+    const std::int64_t w = std::int64_t{rect.right} - rect.left, h = std::int64_t{rect.bottom} - rect.top;
+    CopyPictureArea(dst, rect.left, rect.top, src, rect.left, rect.top, static_cast<int>(std::min<std::int64_t>(w, 1 << 30)),
+                    static_cast<int>(std::min<std::int64_t>(h, 1 << 30)));
+}
+
+void CopyColorKeyed(Bitmap& dst, const PixelRect& rect, const Bitmap& src, const Bitmap* mask, Color key) {
+    const PixelRect r = ClipRect(rect, dst.width, dst.height);
+    if (r.IsEmpty() || src.Empty()) return;
+    const bool sameSize = src.width == dst.width && src.height == dst.height;
+    for (int y = r.top; y < r.bottom; ++y) {
+        // Offsets from the rectangle's corner, in 64 bits: the corner may lie far outside.
+        const std::int64_t oy = std::int64_t{y} - rect.top;
+        const std::int64_t sy = sameSize ? y : oy;
+        if (sy < 0 || sy >= src.height) continue;
+        if (mask != nullptr && (oy >= mask->height || mask->Empty())) continue;
+        std::uint8_t* out = PixelAt(dst, r.left, y);
+        for (int x = r.left; x < r.right; ++x, out += 3) {
+            const std::int64_t ox = std::int64_t{x} - rect.left;
+            const std::int64_t sx = sameSize ? x : ox;
+            if (sx < 0 || sx >= src.width) continue;
+            const std::uint8_t* in = PixelAt(src, static_cast<int>(sx), static_cast<int>(sy));
+            const std::uint8_t* keyPixel = in;
+            if (mask != nullptr) {
+                if (ox >= mask->width) continue;
+                keyPixel = PixelAt(*mask, static_cast<int>(ox), static_cast<int>(oy));
+            }
+            if (!SameColor(keyPixel, key)) std::memcpy(out, in, 3);
+        }
+    }
+}
+
+bool MakeBlankPicture(int width, int height, Bitmap& out) {
+    out = Bitmap();
+    if (width <= 0 || height <= 0) return false;
+    out.Resize(width, height);
+    return true;
+}
+
+bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const PixelRect& srcRect) {
+    if (dst.Empty() || src.Empty() || dstRect.IsEmpty() || srcRect.IsEmpty()) return false;
+    const PixelRect visible = ClipRect(dstRect, dst.width, dst.height);
+    const PixelRect readable = ClipRect(srcRect, src.width, src.height);
+    if (visible.IsEmpty() || readable.IsEmpty()) return true;  // nothing to show, nothing wrong
+    const std::int64_t dw = std::int64_t{dstRect.right} - dstRect.left, dh = std::int64_t{dstRect.bottom} - dstRect.top;
+    const std::int64_t sw = std::int64_t{srcRect.right} - srcRect.left, sh = std::int64_t{srcRect.bottom} - srcRect.top;
+    const auto columns = AxisTaps(dstRect.left, dw, srcRect.left, sw, visible.left, visible.right, readable.left,
+                                  readable.right);
+    const auto rows =
+        AxisTaps(dstRect.top, dh, srcRect.top, sh, visible.top, visible.bottom, readable.top, readable.bottom);
+    int rowLo = readable.bottom, rowHi = readable.top;
+    for (const auto& t : rows) {
+        for (const Tap& tap : t) rowLo = std::min(rowLo, tap.index), rowHi = std::max(rowHi, tap.index + 1);
+    }
+    if (rowLo >= rowHi) return true;
+    // Horizontal pass over the source rows the vertical pass needs, then the vertical pass. All
+    // reading of src ends before dst is written, so both may be the same picture.
+    const std::size_t vw = static_cast<std::size_t>(visible.Width());
+    std::vector<float> across(static_cast<std::size_t>(rowHi - rowLo) * vw * 3, 0.0f);
+    for (int y = rowLo; y < rowHi; ++y) {
+        float* out = across.data() + static_cast<std::size_t>(y - rowLo) * vw * 3;
+        for (std::size_t i = 0; i < vw; ++i, out += 3) {
+            for (const Tap& tap : columns[i]) {
+                const std::uint8_t* p = PixelAt(src, tap.index, y);
+                for (int c = 0; c < 3; ++c) out[c] += static_cast<float>(tap.weight) * p[c];
+            }
+        }
+    }
+    for (int y = visible.top; y < visible.bottom; ++y) {
+        const auto& rowTaps = rows[static_cast<std::size_t>(y - visible.top)];
+        if (rowTaps.empty()) continue;
+        std::uint8_t* out = PixelAt(dst, visible.left, y);
+        for (std::size_t i = 0; i < vw; ++i, out += 3) {
+            if (columns[i].empty()) continue;
+            for (int c = 0; c < 3; ++c) {
+                double v = 0;
+                for (const Tap& tap : rowTaps)
+                    v += tap.weight * across[(static_cast<std::size_t>(tap.index - rowLo) * vw + i) * 3 + c];
+                out[c] = static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+            }
+        }
+    }
+    return true;
+}
+
+bool BlendPictures(Bitmap& dst, const Bitmap& src, int alpha) {
+    if (&dst == &src || dst.Empty() || dst.width != src.width || dst.height != src.height) return false;
+    if (alpha > 255) return true;
+    if (alpha <= 0) {
+        dst.pixels = src.pixels;
+        return true;
+    }
+    const unsigned a = static_cast<unsigned>(alpha), b = 256u - a;
+    const std::size_t n = static_cast<std::size_t>(dst.width) * dst.height * 3;
+    std::uint8_t* d = dst.pixels.data();
+    const std::uint8_t* s = src.pixels.data();
+    for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<std::uint8_t>((a * d[i] + b * s[i]) >> 8);
+    return true;
+}
+
+bool BlurPicture(Bitmap& picture, int radius, int centreWeight) {
+    if (picture.Empty() || radius <= 0) return false;
+    const int r = std::min(radius, 25);
+    const std::int64_t w = std::max(centreWeight, 0);
+    const int width = picture.width, height = picture.height;
+    const std::size_t rowValues = static_cast<std::size_t>(width) * 3;
+    // Running sums along each row: across[y][x] = sum of columns x-r..x+r (clipped).
+    std::vector<std::uint32_t> across(rowValues * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = picture.Row(y);
+        std::uint32_t* out = across.data() + rowValues * y;
+        std::uint32_t sum[3] = {0, 0, 0};
+        for (int x = 0; x <= std::min(r, width - 1); ++x)
+            for (int c = 0; c < 3; ++c) sum[c] += in[x * 3 + c];
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) out[x * 3 + c] = sum[c];
+            const int enter = x + r + 1, leave = x - r;
+            for (int c = 0; c < 3; ++c) {
+                if (enter < width) sum[c] += in[enter * 3 + c];
+                if (leave >= 0) sum[c] -= in[leave * 3 + c];
+            }
+        }
+    }
+    // Running sums of those down the columns. The box sums come from `across` only, so each row can
+    // be written in place once its own unblurred value has been read.
+    std::vector<std::uint32_t> down(rowValues, 0);
+    for (int y = 0; y <= std::min(r, height - 1); ++y) {
+        const std::uint32_t* a = across.data() + rowValues * y;
+        for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::int64_t rowsIn = std::min(height - 1, y + r) - std::max(0, y - r) + 1;
+        std::uint8_t* row = picture.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const std::int64_t n = rowsIn * (std::min(width - 1, x + r) - std::max(0, x - r) + 1);
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t i = static_cast<std::size_t>(x) * 3 + c;
+                row[i] = static_cast<std::uint8_t>((w * row[i] + down[i]) / (w + n));
+            }
+        }
+        const int enter = y + r + 1, leave = y - r;
+        if (enter < height) {
+            const std::uint32_t* a = across.data() + rowValues * enter;
+            for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
+        }
+        if (leave >= 0) {
+            const std::uint32_t* a = across.data() + rowValues * leave;
+            for (std::size_t i = 0; i < rowValues; ++i) down[i] -= a[i];
+        }
+    }
+    return true;
+}
+
+}  // namespace talvaron

@@ -1,0 +1,430 @@
+// BMP and JPEG reading, the BMP writer and the rules that pick a decoder by extension.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include <jpeglib.h>
+
+#include "platform/text.h"
+#include "skin/picture_io.h"
+#include "support/test_support.h"
+
+namespace talvaron {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::TempDir;
+using test::WriteBytes;
+
+constexpr Color kRed = MakeColor(255, 0, 0), kGreen = MakeColor(0, 255, 0), kBlue = MakeColor(0, 0, 255),
+                kWhite = 0xFFFFFF, kBlack = 0;
+
+void Put16(Bytes& b, std::uint32_t v) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, std::uint32_t v) {
+    Put16(b, v);
+    Put16(b, v >> 16);
+}
+
+// The parts of a hand-made BMP file; setters so that a case names only what it changes.
+struct BmpSpec {
+    std::uint32_t infoSize = 40;
+    std::int32_t width = 2, height = 2;  // negative height: top-down
+    int bitCount = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t colorsUsed = 0;
+    Bytes extra;          // masks and/or palette, as they follow the header
+    Bytes masksInHeader;  // for headers of 52 bytes and more
+    Bytes pixels;
+
+    BmpSpec& Info(std::uint32_t v) { return infoSize = v, *this; }
+    BmpSpec& Size(std::int32_t w, std::int32_t h) { return width = w, height = h, *this; }
+    BmpSpec& Bits(int v) { return bitCount = v, *this; }
+    BmpSpec& Compression(std::uint32_t v) { return compression = v, *this; }
+    BmpSpec& ColorsUsed(std::uint32_t v) { return colorsUsed = v, *this; }
+    BmpSpec& Extra(Bytes v) { return extra = std::move(v), *this; }
+    BmpSpec& HeaderMasks(Bytes v) { return masksInHeader = std::move(v), *this; }
+    BmpSpec& Pixels(Bytes v) { return pixels = std::move(v), *this; }
+};
+
+// A BMP file from hand-written parts: file header, info header, extra bytes, pixel bytes.
+Bytes MakeBmp(const BmpSpec& s) {
+    Bytes info;
+    if (s.infoSize == 12) {
+        Put32(info, 12);
+        Put16(info, static_cast<std::uint32_t>(s.width));
+        Put16(info, static_cast<std::uint32_t>(s.height));
+        Put16(info, 1);
+        Put16(info, static_cast<std::uint32_t>(s.bitCount));
+    } else {
+        Put32(info, s.infoSize);
+        Put32(info, static_cast<std::uint32_t>(s.width));
+        Put32(info, static_cast<std::uint32_t>(s.height));
+        Put16(info, 1);
+        Put16(info, static_cast<std::uint32_t>(s.bitCount));
+        Put32(info, s.compression);
+        Put32(info, static_cast<std::uint32_t>(s.pixels.size()));
+        Put32(info, 0);
+        Put32(info, 0);
+        Put32(info, s.colorsUsed);
+        Put32(info, 0);
+        info.insert(info.end(), s.masksInHeader.begin(), s.masksInHeader.end());
+        info.resize(s.infoSize, 0);
+    }
+    const std::uint32_t offset = static_cast<std::uint32_t>(14 + info.size() + s.extra.size());
+    Bytes file = {'B', 'M'};
+    Put32(file, static_cast<std::uint32_t>(offset + s.pixels.size()));
+    Put32(file, 0);
+    Put32(file, offset);
+    file.insert(file.end(), info.begin(), info.end());
+    file.insert(file.end(), s.extra.begin(), s.extra.end());
+    file.insert(file.end(), s.pixels.begin(), s.pixels.end());
+    return file;
+}
+
+Bytes Palette(std::initializer_list<Color> colors) {
+    Bytes b;
+    for (Color c : colors) b.insert(b.end(), {BlueOf(c), GreenOf(c), RedOf(c), 0});
+    return b;
+}
+
+struct BmpCase {
+    const char* name;
+    BmpSpec spec;
+    std::vector<Color> expected;  // top-down, row by row
+};
+
+std::vector<BmpCase> BmpCases() {
+    std::vector<BmpCase> cases;
+    // Pictures are 2 x 2 unless said otherwise; rows in the file are bottom-up unless the height
+    // is negative.
+    cases.push_back({"1 bit", BmpSpec().Bits(1).Extra(Palette({kBlack, kWhite})).Pixels({0x40, 0, 0, 0, 0x80, 0, 0, 0}),
+                     {kWhite, kBlack, kBlack, kWhite}});
+    cases.push_back({"4 bit, short palette",
+                     BmpSpec().Bits(4).ColorsUsed(3).Extra(Palette({kRed, kGreen, kBlue})).Pixels({0x02, 0, 0, 0, 0x12, 0, 0, 0}),
+                     {kGreen, kBlue, kRed, kBlue}});
+    cases.push_back({"8 bit, top-down",
+                     BmpSpec().Size(2, -2).Bits(8).ColorsUsed(4).Extra(Palette({kBlack, kRed, kGreen, kWhite})).Pixels({3, 1, 0, 0, 0, 2, 0, 0}),
+                     {kWhite, kRed, kBlack, kGreen}});
+    cases.push_back({"16 bit 5-5-5", BmpSpec().Bits(16).Pixels({0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}),
+                     {kRed, kGreen, kBlue, kWhite}});
+    cases.push_back({"16 bit 5-6-5 bit fields",
+                     BmpSpec().Bits(16).Compression(3).Extra({0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0})
+                         .Pixels({0x00, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0x1F, 0x00}),
+                     {kRed, kBlue, kBlack, kGreen}});
+    cases.push_back({"24 bit", BmpSpec().Pixels({255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}),
+                     {kRed, kWhite, kBlue, kBlack}});
+    cases.push_back({"24 bit, top-down", BmpSpec().Size(2, -2).Pixels({255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}),
+                     {kBlue, kBlack, kRed, kWhite}});
+    cases.push_back({"24 bit, OS/2 core header", BmpSpec().Info(12).Pixels({0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0}),
+                     {kBlue, kBlack, kGreen, kRed}});
+    cases.push_back({"32 bit", BmpSpec().Bits(32).Pixels({0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9, 1, 2, 3, 9}),
+                     {kBlue, MakeColor(3, 2, 1), kRed, kGreen}});
+    cases.push_back({"32 bit, bit fields in a version 4 header",
+                     BmpSpec().Info(108).Size(2, -2).Bits(32).Compression(3)
+                         .HeaderMasks({0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0})  // red in the top byte
+                         .Pixels({0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0}),
+                     {kRed, kGreen, kBlue, kBlack}});
+    // 4 x 2: bottom row an absolute run of three then a run of one; top row a delta that skips two
+    // pixels (left at palette entry 0), then a run of two.
+    cases.push_back({"8 bit run-length",
+                     BmpSpec().Size(4, 2).Bits(8).Compression(1).ColorsUsed(3).Extra(Palette({kBlack, kRed, kGreen}))
+                         .Pixels({0, 3, 1, 2, 1, 0, 1, 0, 0, 0, 0, 2, 2, 0, 2, 2, 0, 1}),
+                     {kBlack, kBlack, kGreen, kGreen, kRed, kGreen, kRed, kBlack}});
+    cases.push_back({"4 bit run-length",
+                     BmpSpec().Size(3, 1).Bits(4).Compression(2).ColorsUsed(3).Extra(Palette({kBlack, kRed, kGreen}))
+                         .Pixels({3, 0x12, 0, 1}),
+                     {kRed, kGreen, kRed}});
+    return cases;
+}
+
+std::vector<Color> PixelsOf(const Bitmap& b) {
+    std::vector<Color> v;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) v.push_back(b.Pixel(x, y));
+    return v;
+}
+
+TEST(BmpReader, DecodesEveryDepthAndOrientation) {
+    for (const BmpCase& c : BmpCases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = MakeBmp(c.spec);
+        Bitmap b;
+        ASSERT_TRUE(DecodeBmp(file.data(), file.size(), b));
+        EXPECT_EQ(b.width, c.spec.width);
+        EXPECT_EQ(b.height, std::abs(c.spec.height));
+        EXPECT_EQ(PixelsOf(b), c.expected);
+    }
+}
+
+TEST(BmpReader, RejectsMalformedFiles) {
+    const BmpSpec good = BmpSpec().Pixels(Bytes(16, 7));
+    struct Bad {
+        const char* name;
+        BmpSpec spec;
+        std::size_t patchAt = 0;
+        Bytes patch = {};
+    };
+    const std::vector<Bad> bad = {
+        {"wrong magic", good, 0, {'M', 'B'}},
+        {"zero width", BmpSpec(good).Size(0, 2)},
+        {"lowest height", BmpSpec(good).Size(2, INT32_MIN)},
+        {"huge picture", BmpSpec(good).Size(30000, 30000)},
+        {"7 bits per pixel", BmpSpec(good).Bits(7)},
+        {"bit fields at 24 bits", BmpSpec(good).Compression(3).Extra(Bytes(12, 0xFF))},
+        {"scattered mask bits",
+         BmpSpec().Bits(16).Compression(3).Extra({0x0F, 0xF0, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}).Pixels(Bytes(8, 7))},
+        {"embedded PNG", BmpSpec(good).Compression(5)},
+        {"run-length top-down", BmpSpec(good).Size(2, -2).Bits(8).Compression(1)},
+        {"info size beyond the file", good, 14, {0xFF, 0xFF, 0, 0}},
+        {"pixel offset beyond the file", good, 10, {0xFF, 0xFF, 0, 0}},
+        {"too few pixel bytes", BmpSpec().Pixels(Bytes(13, 7))},
+    };
+    for (const Bad& c : bad) {
+        SCOPED_TRACE(c.name);
+        Bytes file = MakeBmp(c.spec);
+        std::copy(c.patch.begin(), c.patch.end(), file.begin() + static_cast<std::ptrdiff_t>(c.patchAt));
+        Bitmap b(1, 1);
+        EXPECT_FALSE(DecodeBmp(file.data(), file.size(), b));
+        EXPECT_TRUE(b.Empty());
+    }
+    Bitmap b;
+    EXPECT_FALSE(DecodeBmp(nullptr, 0, b));
+}
+
+TEST(BmpReader, TruncatedAndDamagedFilesNeverReadOutside) {
+    for (const BmpCase& c : BmpCases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = MakeBmp(c.spec);
+        // Every prefix: copied into its own buffer so that a read past the end is caught.
+        for (std::size_t n = 0; n < file.size(); ++n) {
+            const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+            Bitmap b;
+            const bool ok = DecodeBmp(cut.data(), cut.size(), b);
+            if (c.spec.compression == 0 && n + 3 < file.size()) {  // only padding may be missing
+                EXPECT_FALSE(ok) << n;
+            }
+        }
+        std::mt19937 random(12345);
+        for (int round = 0; round < 300; ++round) {
+            Bytes damaged = file;
+            for (int k = 0; k < 3; ++k) damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+            Bitmap b;
+            if (DecodeBmp(damaged.data(), damaged.size(), b)) {
+                EXPECT_FALSE(b.Empty());
+            }
+        }
+    }
+}
+
+TEST(BmpWriter, WritesBottomUp24BitFilesThatReadBack) {
+    TempDir dir;
+    Bitmap picture(3, 2);  // odd width: rows need padding
+    const std::vector<Color> colors = {kRed, kGreen, kBlue, kWhite, MakeColor(1, 2, 3), kBlack};
+    for (int i = 0; i < 6; ++i) picture.SetPixel(i % 3, i / 3, colors[static_cast<std::size_t>(i)]);
+    ASSERT_TRUE(SaveBmpFile(dir / "out.bmp", picture));
+    const Bytes file = test::ReadBytes(dir / "out.bmp");
+    ASSERT_EQ(file.size(), 14u + 40 + 2 * 12);
+    EXPECT_EQ(file[28], 24);  // bits per pixel
+    EXPECT_EQ(file[22], 2);   // positive height: bottom-up
+    EXPECT_EQ(file[54 + 2], 255);  // first stored row is the bottom one: white
+    Bitmap back;
+    ASSERT_TRUE(LoadBmpFile(dir / "out.bmp", back));
+    EXPECT_EQ(PixelsOf(back), colors);
+    EXPECT_FALSE(SaveBmpFile(dir / "empty.bmp", Bitmap()));
+    EXPECT_FALSE(LoadBmpFile(dir / "missing.bmp", back));
+}
+
+// A JPEG made by libjpeg itself, so the round trip checks our decoder against a real encoder.
+Bytes EncodeJpeg(const Bitmap& picture, bool grey, int quality = 95) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < picture.width; ++x) {
+            const Color c = picture.Pixel(x, y);
+            if (grey) {
+                row[static_cast<std::size_t>(x)] = RedOf(c);
+            } else {
+                row[static_cast<std::size_t>(x) * 3] = RedOf(c);
+                row[static_cast<std::size_t>(x) * 3 + 1] = GreenOf(c);
+                row[static_cast<std::size_t>(x) * 3 + 2] = BlueOf(c);
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
+Bitmap Gradient(int w, int h, bool grey) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto v = static_cast<std::uint8_t>(x * 255 / (w - 1));
+            b.SetPixel(x, y, grey ? MakeColor(v, v, v) : MakeColor(v, static_cast<std::uint8_t>(y * 255 / (h - 1)), 128));
+        }
+    return b;
+}
+
+int MaxDifference(const Bitmap& a, const Bitmap& b) {
+    int worst = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) worst = std::max(worst, std::abs(a.pixels[i] - b.pixels[i]));
+    return worst;
+}
+
+TEST(JpegReader, RoundTripKeepsPixelsWithinTolerance) {
+    for (bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "colour");
+        const Bitmap original = Gradient(24, 17, grey);
+        const Bytes file = EncodeJpeg(original, grey);
+        Bitmap decoded;
+        ASSERT_TRUE(DecodeJpeg(file.data(), file.size(), decoded));
+        ASSERT_EQ(decoded.width, 24);
+        ASSERT_EQ(decoded.height, 17);
+        EXPECT_LE(MaxDifference(original, decoded), 12);
+    }
+}
+
+TEST(JpegReader, RejectsDamagedFilesWithoutEndingTheProcess) {
+    const Bytes good = EncodeJpeg(Gradient(32, 32, false), false);
+    Bitmap b;
+    EXPECT_FALSE(DecodeJpeg(nullptr, 0, b));
+    const std::vector<Bytes> bad = {
+        {},
+        {0xFF, 0xD8},
+        Bytes(good.begin(), good.begin() + 20),                      // inside the headers
+        Bytes(good.begin(), good.begin() + static_cast<long>(good.size() / 2)),  // inside the scan
+        Bytes(200, 0x55),
+    };
+    for (const Bytes& data : bad) {
+        SCOPED_TRACE(data.size());
+        EXPECT_FALSE(DecodeJpeg(data.data(), data.size(), b));
+        EXPECT_TRUE(b.Empty());
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        Bytes damaged = good;
+        for (int k = 0; k < 4; ++k) damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        if (DecodeJpeg(damaged.data(), damaged.size(), b)) {
+            EXPECT_FALSE(b.Empty());
+        }
+    }
+}
+
+TEST(PictureFiles, ExtensionIsTheTextFromTheLastDotOfTheName) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"a.jpg", ".jpg"}, {"x.tar.JPEG", ".JPEG"}, {"file.", "."}, {"noext", ""},
+        {"dir.v2/file", ""}, {"skins\\Mouse.d\\pic", ""}, {"skins/MouseImage\\m.bmp", ".bmp"},
+    };
+    for (const auto& [name, ext] : cases) EXPECT_EQ(PictureExtension(PathFromUtf8(name)), ext) << name;
+}
+
+// Files for the loaders: a 4 x 3 picture as BMP and as JPEG under the names the cases need.
+class PictureLoaders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        picture_ = Gradient(4, 3, false);
+        ASSERT_TRUE(SaveBmpFile(dir_ / "pic.bmp", picture_));
+        bmp_ = test::ReadBytes(dir_ / "pic.bmp");
+        jpeg_ = EncodeJpeg(picture_, false);
+    }
+    std::filesystem::path Write(const char* name, const Bytes& bytes) {
+        WriteBytes(dir_ / name, bytes);
+        return dir_ / name;
+    }
+    TempDir dir_;
+    Bitmap picture_;
+    Bytes bmp_, jpeg_;
+};
+
+TEST_F(PictureLoaders, SkinPicturesTreatOnlyLowerCaseJpegExtensionsAsJpeg) {
+    struct Case {
+        const char* name;
+        bool jpegBytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a.jpg", true, true},   {"b.jpeg", true, true},  {"c.JPG", true, false},  // upper case: read as BMP
+        {"d.JPG", false, true},  {"e.bmp", false, true},  {"f.jpg", false, false}, {"g", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap b;
+        EXPECT_EQ(LoadSkinPicture(Write(c.name, c.jpegBytes ? jpeg_ : bmp_), b), c.loads);
+        EXPECT_EQ(b.Empty(), !c.loads);
+        if (c.loads) {
+            EXPECT_EQ(b.width, 4);
+        }
+    }
+    Bitmap b;
+    EXPECT_FALSE(LoadSkinPicture({}, b));
+    EXPECT_FALSE(LoadSkinPicture(dir_ / "missing.bmp", b));
+    EXPECT_FALSE(LoadSkinPicture(dir_.path(), b));  // a folder, as an empty skin value gives
+}
+
+TEST_F(PictureLoaders, LimitedLoadIgnoresCaseNeedsAnExtensionAndCutsToTheLimits) {
+    struct Case {
+        const char* name;
+        bool jpegBytes;
+        int maxW, maxH;
+        bool loads;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"a.JPG", true, 0, 0, true, 4, 3},    {"b.Jpeg", true, 0, 0, true, 4, 3},
+        {"c.bmp", false, 2, 0, true, 2, 3},   {"d.bmp", false, 0, 1, true, 4, 1},
+        {"e.bmp", false, 9, 9, true, 4, 3},   {"f.bmp", false, -2, -1, true, 4, 3},
+        {"g", false, 0, 0, false, 0, 0},      {"h.JPG", false, 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap b;
+        EXPECT_EQ(LoadPictureLimited(Write(c.name, c.jpegBytes ? jpeg_ : bmp_), c.maxW, c.maxH, b), c.loads);
+        EXPECT_EQ(b.width, c.w);
+        EXPECT_EQ(b.height, c.h);
+        if (c.loads && !c.jpegBytes) {
+            EXPECT_EQ(b.Pixel(c.w - 1, c.h - 1), picture_.Pixel(c.w - 1, c.h - 1));
+        }
+    }
+    Bitmap b;
+    EXPECT_FALSE(LoadPictureLimited(dir_ / "missing.bmp", 0, 0, b));
+}
+
+TEST_F(PictureLoaders, CutKeepsTheTopLeftCornerAndPadsWithBlack) {
+    const auto path = Write("p.bmp", bmp_);
+    Bitmap b;
+    ASSERT_TRUE(LoadPictureCut(path, 2, 2, b));
+    EXPECT_EQ(b.width, 2);
+    EXPECT_EQ(b.Pixel(1, 1), picture_.Pixel(1, 1));
+    ASSERT_TRUE(LoadPictureCut(path, 6, 4, b));
+    EXPECT_EQ(b.Pixel(3, 2), picture_.Pixel(3, 2));
+    EXPECT_EQ(b.Pixel(5, 3), kBlack);
+    EXPECT_EQ(b.Pixel(4, 0), kBlack);
+    EXPECT_FALSE(LoadPictureCut(path, 0, 2, b));
+    EXPECT_FALSE(LoadPictureCut(dir_ / "none.bmp", 2, 2, b));
+}
+
+}  // namespace
+}  // namespace talvaron
