@@ -15,7 +15,7 @@ namespace talvaron {
 
 class Application;
 class Desktop;
-class PictureControl;
+class Image;
 
 struct Point {
     int x = 0, y = 0;
@@ -67,28 +67,28 @@ public:
 
     // The topmost visible control under a client point; disabled controls are skipped unless
     // allowDisabled is set. Null when none.
-    PictureControl* ControlAtPos(Point client, bool allowDisabled = false) const;
+    Image* ControlAtPos(Point client, bool allowDisabled = false) const;
     Point ScreenToClient(Point screen) const;
     // Child controls, front first.
-    const std::vector<PictureControl*>& Controls() const;
+    const std::vector<Image*>& Controls() const;
 
     struct Impl;
 
 private:
-    friend class PictureControl;
+    friend class Image;
     friend class Desktop;
     std::unique_ptr<Impl> impl_;
 };
 
-class PictureControl {
+class Image {
 public:
     // x, y in this control's client coordinates; the button as the system reports it (logical).
-    using MouseHandler = std::function<void(PictureControl&, MouseButton, int x, int y)>;
+    using MouseHandler = std::function<void(Image&, MouseButton, int x, int y)>;
 
-    explicit PictureControl(Form& parent);
-    ~PictureControl();
-    PictureControl(const PictureControl&) = delete;
-    PictureControl& operator=(const PictureControl&) = delete;
+    explicit Image(Form& parent);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
 
     Form& Parent() const;
     int Left() const;
@@ -158,7 +158,7 @@ public:
 
 private:
     friend class Form;
-    friend class PictureControl;
+    friend class Image;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -13,10 +13,10 @@ struct Form::Impl {
     bool doubleBuffered = false;
     bool hasRegion = false;
     std::vector<RegionRect> region;
-    std::vector<PictureControl*> controls;  // front first
+    std::vector<Image*> controls;  // front first
 };
 
-struct PictureControl::Impl {
+struct Image::Impl {
     Form* parent = nullptr;
     int left = 0, top = 0, width = 0, height = 0;
     bool enabled = true;
@@ -32,11 +32,11 @@ struct Desktop::Impl {
     Point cursor;
     bool swapped = false;
     bool buttons[3] = {false, false, false};  // physical left, right, middle
-    PictureControl* capture = nullptr;
+    Image* capture = nullptr;
 
     // The control under the cursor and the client coordinates of the cursor in it.
-    PictureControl* Target(int& x, int& y) {
-        PictureControl* control = capture;
+    Image* Target(int& x, int& y) {
+        Image* control = capture;
         if (!control) {
             Form* form = nullptr;
             for (Form* f : forms)
@@ -62,14 +62,14 @@ struct Desktop::Impl {
 
 namespace {
 
-void Remove(std::vector<PictureControl*>& list, PictureControl* c) {
+void Remove(std::vector<Image*>& list, Image* c) {
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
 }
 
 void UpdateAutoSize(Form& form, Form::Impl& f) {
     if (!f.autoSize) return;
     int w = 0, h = 0;
-    for (PictureControl* c : f.controls) {
+    for (Image* c : f.controls) {
         if (!c->Visible()) continue;
         w = std::max(w, c->Left() + c->Width());
         h = std::max(h, c->Top() + c->Height());
@@ -87,12 +87,12 @@ Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
 }
 
 Form::~Form() {
-    for (PictureControl* c : impl_->controls) c->impl_->parent = nullptr;
+    for (Image* c : impl_->controls) c->impl_->parent = nullptr;
     if (!impl_->desktop) return;
     auto& d = *impl_->desktop->impl_;
     d.forms.erase(std::remove(d.forms.begin(), d.forms.end(), this), d.forms.end());
     if (d.foreground == this) d.foreground = nullptr;
-    for (PictureControl* c : impl_->controls)
+    for (Image* c : impl_->controls)
         if (d.capture == c) d.capture = nullptr;
 }
 
@@ -138,8 +138,8 @@ bool Form::ContainsScreenPoint(Point screen) const {
     return false;
 }
 
-PictureControl* Form::ControlAtPos(Point client, bool allowDisabled) const {
-    for (PictureControl* c : impl_->controls) {
+Image* Form::ControlAtPos(Point client, bool allowDisabled) const {
+    for (Image* c : impl_->controls) {
         if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
         if (client.x >= c->Left() && client.y >= c->Top() && client.x < c->Left() + c->Width() &&
             client.y < c->Top() + c->Height())
@@ -149,16 +149,16 @@ PictureControl* Form::ControlAtPos(Point client, bool allowDisabled) const {
 }
 
 Point Form::ScreenToClient(Point screen) const { return {screen.x - impl_->left, screen.y - impl_->top}; }
-const std::vector<PictureControl*>& Form::Controls() const { return impl_->controls; }
+const std::vector<Image*>& Form::Controls() const { return impl_->controls; }
 
-// ---- PictureControl
+// ---- Image
 
-PictureControl::PictureControl(Form& parent) : impl_(std::make_unique<Impl>()) {
+Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) {
     impl_->parent = &parent;
     parent.impl_->controls.insert(parent.impl_->controls.begin(), this);
 }
 
-PictureControl::~PictureControl() {
+Image::~Image() {
     Form* parent = impl_->parent;
     if (!parent) return;
     Remove(parent->impl_->controls, this);
@@ -166,38 +166,38 @@ PictureControl::~PictureControl() {
         if (desktop->impl_->capture == this) desktop->impl_->capture = nullptr;
 }
 
-Form& PictureControl::Parent() const { return *impl_->parent; }
-int PictureControl::Left() const { return impl_->left; }
-int PictureControl::Top() const { return impl_->top; }
-int PictureControl::Width() const { return impl_->width; }
-int PictureControl::Height() const { return impl_->height; }
-void PictureControl::SetPosition(int left, int top) {
+Form& Image::Parent() const { return *impl_->parent; }
+int Image::Left() const { return impl_->left; }
+int Image::Top() const { return impl_->top; }
+int Image::Width() const { return impl_->width; }
+int Image::Height() const { return impl_->height; }
+void Image::SetPosition(int left, int top) {
     impl_->left = left;
     impl_->top = top;
     if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
 }
-void PictureControl::SetSize(int width, int height) {
+void Image::SetSize(int width, int height) {
     impl_->width = std::max(0, width);
     impl_->height = std::max(0, height);
     if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
 }
-bool PictureControl::Enabled() const { return impl_->enabled; }
-void PictureControl::SetEnabled(bool on) { impl_->enabled = on; }
-bool PictureControl::Visible() const { return impl_->visible; }
-void PictureControl::SetVisible(bool on) {
+bool Image::Enabled() const { return impl_->enabled; }
+void Image::SetEnabled(bool on) { impl_->enabled = on; }
+bool Image::Visible() const { return impl_->visible; }
+void Image::SetVisible(bool on) {
     impl_->visible = on;
     if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
 }
 
-void PictureControl::SetPicture(const Bitmap& picture) {
+void Image::SetPicture(const Bitmap& picture) {
     impl_->picture = picture;
     ++impl_->paintCount;
     SetSize(picture.width, picture.height);
 }
-const Bitmap& PictureControl::Picture() const { return impl_->picture; }
-int PictureControl::PaintCount() const { return impl_->paintCount; }
+const Bitmap& Image::Picture() const { return impl_->picture; }
+int Image::PaintCount() const { return impl_->paintCount; }
 
-void PictureControl::BringToFront() {
+void Image::BringToFront() {
     if (!impl_->parent) return;
     auto& list = impl_->parent->impl_->controls;
     Remove(list, this);
@@ -238,7 +238,7 @@ void Desktop::SetButtonsSwapped(bool swapped) { impl_->swapped = swapped; }
 void Desktop::MoveCursor(int x, int y) {
     impl_->cursor = {x, y};
     int cx = 0, cy = 0;
-    PictureControl* target = impl_->Target(cx, cy);
+    Image* target = impl_->Target(cx, cy);
     if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, cx, cy);
 }
 
@@ -250,7 +250,7 @@ void Desktop::PressButton(MouseButton physical) {
         if (Form* window = WindowFromPoint(impl_->cursor)) SetForeground(window);
     }
     int cx = 0, cy = 0;
-    PictureControl* target = impl_->Target(cx, cy);
+    Image* target = impl_->Target(cx, cy);
     if (!target) return;
     impl_->capture = target;
     if (target->OnMouseDown) target->OnMouseDown(*target, impl_->Logical(physical), cx, cy);
@@ -259,7 +259,7 @@ void Desktop::PressButton(MouseButton physical) {
 void Desktop::ReleaseButton(MouseButton physical) {
     impl_->buttons[static_cast<int>(physical)] = false;
     int cx = 0, cy = 0;
-    PictureControl* target = impl_->Target(cx, cy);
+    Image* target = impl_->Target(cx, cy);
     if (!impl_->AnyButtonDown()) impl_->capture = nullptr;
     if (target && target->OnMouseUp) target->OnMouseUp(*target, impl_->Logical(physical), cx, cy);
 }

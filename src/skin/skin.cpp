@@ -1,0 +1,563 @@
+#include "skin/skin.h"
+
+#include <cmath>
+
+#include "platform/application.h"
+#include "skin/picture_io.h"
+
+namespace talvaron {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+int ClampInt(int v, int lo, int hi) {
+    // The upper bound first: a range given upside down ends at its lower bound.
+    if (v > hi) v = hi;
+    if (v < lo) v = lo;
+    return v;
+}
+
+std::u16string DecimalText(long long v) {
+    std::string s = std::to_string(v);
+    return std::u16string(s.begin(), s.end());
+}
+
+std::optional<Bitmap> LoadPicture(const std::filesystem::path& folder, std::string_view name) {
+    Bitmap bmp;
+    if (name.empty() || !LoadSkinPicture(SkinFilePath(folder, name), bmp) || bmp.Empty()) return std::nullopt;
+    return bmp;
+}
+
+}  // namespace
+
+// ---- geometry
+
+double DirectionOf(double dx, double dy) {
+    if (dx == 0 && dy == 0) return 0;
+    double a = std::atan2(dy, dx) * kDegreesPerRadian;
+    return a < 0 ? a + 360 : a;
+}
+
+double AngleAround(Point p, Point q, Point c) {
+    double a = DirectionOf(q.x - c.x, q.y - c.y) - DirectionOf(p.x - c.x, p.y - c.y);
+    return a < 0 ? a + 360 : a;
+}
+
+TSkinZone ZoneFromItem(const SkinItem& item) {
+    TSkinZone z;
+    z.Rect = {item.x, item.y, item.x + item.w, item.y + item.h};
+    z.OuterRadius = item.outerRadius;
+    z.InnerRadius = item.innerRadius;
+    z.Center = {item.cx, item.cy};
+    z.ArcStart = {item.sx, item.sy};
+    z.ArcEnd = {item.ex, item.ey};
+    z.IsRing = item.cx >= 0 && item.cy >= 0 && item.outerRadius > 0 && item.innerRadius > 0 &&
+               item.innerRadius < item.outerRadius;
+    z.IsArc = z.IsRing && item.sx >= 0 && item.sy >= 0 && item.ex >= 0 && item.ey >= 0;
+    if (z.IsArc) {
+        z.Sweep = AngleAround(z.ArcStart, z.ArcEnd, z.Center);
+        z.StartAngle = DirectionOf(z.ArcStart.x - z.Center.x, z.ArcStart.y - z.Center.y);
+    }
+    if (z.IsRing) z.MidRadius = (item.outerRadius + item.innerRadius) / 2;
+    return z;
+}
+
+bool HitTestZone(const TSkinButton& button, const TSkinZone& zone, int x, int y) {
+    const PixelRect& r = zone.Rect;
+    if (x < r.left || x > r.right || y < r.top || y > r.bottom) return false;
+    if (!zone.IsRing) return true;
+    double dx = static_cast<double>(x) - zone.Center.x, dy = static_cast<double>(y) - zone.Center.y;
+    auto d = static_cast<long long>(std::sqrt(dx * dx + dy * dy));
+    if (d > zone.OuterRadius || (zone.InnerRadius >= 1 && d < zone.InnerRadius)) return false;
+    if (!zone.IsArc) return true;
+    if (AngleAround(zone.ArcStart, {x, y}, zone.Center) <= zone.Sweep) return true;
+    const PixelRect& t = button.Thumb.Rect;
+    return button.Kind == skSlider && x >= t.left && x <= t.right && y >= t.top && y <= t.bottom;
+}
+
+// ---- value rules
+
+void KeepThumbInTrack(TSkinButton& b) {
+    PixelRect& t = b.Thumb.Rect;
+    const PixelRect& k = b.Track.Rect;
+    if (t.left < k.left) {
+        int d = k.left - t.left;
+        t.left += d;
+        t.right += d;
+    } else if (t.right > k.right) {
+        int d = t.right - k.right;
+        t.left -= d;
+        t.right -= d;
+    }
+    if (t.top < k.top) {
+        int d = k.top - t.top;
+        t.top += d;
+        t.bottom += d;
+    } else if (t.bottom > k.bottom) {
+        int d = t.bottom - k.bottom;
+        t.top -= d;
+        t.bottom -= d;
+    }
+}
+
+void CentreThumbAtAngle(TSkinButton& b, double angle) {
+    PixelRect& t = b.Thumb.Rect;
+    int w = t.Width(), h = t.Height();
+    double direction = (b.Main.StartAngle + angle) / kDegreesPerRadian;
+    int x = static_cast<int>(std::cos(direction) * b.Main.MidRadius + b.Main.Center.x);
+    int y = static_cast<int>(std::sin(direction) * b.Main.MidRadius + b.Main.Center.y);
+    t.left = x - w / 2;
+    t.right = t.left + w;
+    t.top = y - h / 2;
+    t.bottom = t.top + h;
+}
+
+void PlaceSliderThumb(TSkinButton& b) {
+    PixelRect& t = b.Thumb.Rect;
+    if (t.IsEmpty() || b.SliderMax <= b.SliderMin) {
+        t = {};
+        return;
+    }
+    int w = t.Width();
+    long long p = b.SliderReversed ? static_cast<long long>(b.SliderMax) - b.SliderValue
+                                   : static_cast<long long>(b.SliderValue) - b.SliderMin;
+    long long range = static_cast<long long>(b.SliderMax) - b.SliderMin;
+    if (!b.Main.IsRing) {
+        float step = static_cast<float>(b.Track.Rect.Width() - w) / static_cast<float>(range);
+        t.left = b.Track.Rect.left + static_cast<int>(static_cast<float>(p) * step + 0.5f);
+        t.right = t.left + w;
+    } else {
+        double angle = b.Main.Sweep / static_cast<double>(range) * static_cast<double>(p) + 0.5;
+        b.Thumb.Sweep = angle;
+        CentreThumbAtAngle(b, angle);
+    }
+    KeepThumbInTrack(b);
+}
+
+void ApplySliderValue(TSkinButton& b, int value) {
+    if (b.Kind != skSlider) return;
+    b.SliderValue = ClampInt(value, b.SliderMin, b.SliderMax);
+    if (!b.Thumb.Captured) PlaceSliderThumb(b);
+}
+
+bool SliderValueAt(const TSkinButton& b, int x, int y, int& value) {
+    const PixelRect& track = b.Track.Rect;
+    x = ClampInt(x, track.left, track.right);
+    if (b.SliderMax <= b.SliderMin) return false;
+    long long range = static_cast<long long>(b.SliderMax) - b.SliderMin;
+    long long p = 0;
+    if (b.Main.IsRing) {
+        double a = AngleAround(b.Main.ArcStart, {x, y}, b.Main.Center);
+        if (a > b.Main.Sweep) return false;
+        if (b.Main.Sweep > 0) {
+            float q = static_cast<float>(range) / static_cast<float>(b.Main.Sweep);
+            p = static_cast<long long>(static_cast<float>(a) * q + 0.5f);
+        }
+    } else if (track.Width() > 0) {
+        float q = static_cast<float>(range + 1) / static_cast<float>(track.Width());
+        p = static_cast<long long>(static_cast<float>(x - track.left) * q);
+    }
+    long long v = b.SliderReversed ? b.SliderMax - p : b.SliderMin + p;
+    value = static_cast<int>(v < b.SliderMin ? b.SliderMin : (v > b.SliderMax ? b.SliderMax : v));
+    return true;
+}
+
+bool ApplySliderPointer(TSkinButton& b, int x, int y) {
+    int value = 0;
+    if (!SliderValueAt(b, x, y, value) || value == b.SliderValue) return false;
+    ApplySliderValue(b, value);
+    return true;
+}
+
+void ApplySpinValue(TSkinButton& b, int value, const std::u16string& text) {
+    if (b.Kind != skSpin) return;
+    b.SpinValue = ClampInt(value, b.SpinMin, b.SpinMax);
+    b.Caption = b.SpinShowNumber ? DecimalText(b.SpinValue) : text;
+}
+
+bool StepSpin(TSkinButton& b, bool up) {
+    long long next = static_cast<long long>(b.SpinValue) + (up ? 1 : -1);
+    if (up ? next > b.SpinMax : next < b.SpinMin) return false;
+    std::u16string text = b.Caption;
+    ApplySpinValue(b, static_cast<int>(next), text);
+    return true;
+}
+
+void ApplyGaugeValue(TSkinButton& b, int value) {
+    if (b.Kind != skGauge) return;
+    b.GaugeValue = value;
+    if (!b.GaugeShowText) {
+        b.Caption.clear();
+    } else if (value < 0) {
+        b.Caption = u"?";
+    } else {
+        long long range = static_cast<long long>(b.GaugeMax) - b.GaugeMin;
+        if (range <= 0) range = 1;
+        long long v = ClampInt(value, b.GaugeMin, b.GaugeMax);
+        long long percent = (v - b.GaugeMin) * 100 / range;
+        b.Caption = DecimalText(percent < 0 ? 0 : (percent > 100 ? 100 : percent)) + u"%";
+    }
+}
+
+int GaugeBarPercent(const TSkinButton& b) {
+    long long range = static_cast<long long>(b.GaugeMax) - b.GaugeMin;
+    if (range < 1) range = 1;
+    long long v = ClampInt(b.GaugeValue, b.GaugeMin, b.GaugeMax);
+    long long percent = ((v - b.GaugeMin) * 100 + range - 1) / range;
+    return static_cast<int>(percent < 0 ? 0 : (percent > 100 ? 100 : percent));
+}
+
+std::vector<RegionRect> BuildRegionRects(const Bitmap& mask, Color keyColor) {
+    std::vector<RegionRect> rects;
+    rects.reserve(static_cast<std::size_t>(mask.height));
+    for (int y = 0; y < mask.height; ++y) {
+        const std::uint8_t* row = mask.Row(y);
+        int x = 0;
+        while (x < mask.width) {
+            auto keyed = [&](int i) {
+                const std::uint8_t* p = row + i * 3;
+                return MakeColor(p[2], p[1], p[0]) == keyColor;
+            };
+            while (x < mask.width && keyed(x)) ++x;
+            if (x >= mask.width) break;
+            int start = x;
+            while (x < mask.width && !keyed(x)) ++x;
+            rects.push_back({start, y, x, y + 1});
+        }
+    }
+    return rects;
+}
+
+// ---- TSkinButton
+
+TSkinButton::TSkinButton(const SkinItem& item) : Name(item.name), Main(ZoneFromItem(item)) {
+    SpinZones[0] = SpinZones[1] = SpinZones[2] = Main;
+    Thumb = Track = Main;
+    TextRect = Main.Rect;
+}
+
+// ---- TSkin
+
+TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
+             Image* pictureControl, ClickHandler onClick)
+    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl) {
+    if (OwnerForm) {
+        leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
+        leaveTimer_->Tag = 1;
+        leaveTimer_->OnTimer = [this](Timer&) { LeaveTimerTick(); };
+        OwnerForm->SetDoubleBuffered(true);
+    }
+    if (PictureControl) {
+        auto handler = [this](Image& image, MouseButton, int x, int y) {
+            Desktop& desktop = image.Parent().GetDesktop();
+            bool foreground = OwnerForm && desktop.IsForeground(*OwnerForm);
+            MouseEvent(x, y, foreground, desktop.PrimaryButtonDown());
+        };
+        PictureControl->OnMouseDown = handler;
+        PictureControl->OnMouseMove = handler;
+        PictureControl->OnMouseUp = handler;
+    }
+
+    SkinDescription desc;
+    DescriptionRead = ReadSkinDescription(SkinFilePath(folder, iniName), desc);
+    MaskPath = SkinFilePath(folder, desc.mask);
+    Normal = LoadPicture(folder, desc.normal);
+    Over = LoadPicture(folder, desc.over);
+    Down = LoadPicture(folder, desc.down);
+    Disable = LoadPicture(folder, desc.disable);
+    StartPos = {desc.startX, desc.startY};
+    ThumbPicture = LoadPicture(folder, kThumbPictureName);
+    if (ThumbPicture) ThumbKeyColor = ThumbPicture->Pixel(0, ThumbPicture->height / 2);
+    for (const SkinItem& item : desc.items) {
+        auto button = std::make_unique<TSkinButton>(item);
+        // The colour under the control's centre; a centre outside the picture counts as no picture.
+        int sx = item.x + item.w / 2, sy = item.y + item.h / 2;
+        if (Normal && Normal->Contains(sx, sy)) {
+            button->BaseColor = Normal->Pixel(sx, sy);
+            button->TextColor = button->BaseColor ^ 0xFFFFFF;
+        }
+        Buttons.push_back(std::move(button));
+    }
+    if (Normal) Composite = *Normal;
+    if (PictureControl) {
+        PictureControl->SetPicture(Composite);
+        PictureControl->SetPosition(left, top);
+    }
+}
+
+TSkin::~TSkin() {
+    leaveTimer_.reset();
+    TimerId = 0;
+    if (PictureControl) {
+        PictureControl->OnMouseDown = nullptr;
+        PictureControl->OnMouseMove = nullptr;
+        PictureControl->OnMouseUp = nullptr;
+    }
+}
+
+bool TSkin::ApplyWindowRegion(Color keyColor) {
+    if (!OwnerForm) return false;
+    Bitmap mask;
+    if (!LoadBmpFile(MaskPath, mask) || mask.Empty()) {
+        OwnerForm->ClearRegion();
+        return false;
+    }
+    OwnerForm->SetRegion(BuildRegionRects(mask, keyColor));
+    return true;
+}
+
+void TSkin::SetCharset(int charset, bool redraw) {
+    if (charset == Charset) return;
+    Charset = charset;
+    if (redraw) RedrawAll();
+}
+
+void TSkin::DrawAndPresent(TSkinButton& button) {
+    DrawButton(button);
+    Present(false);
+}
+
+void TSkin::RedrawAll() {
+    for (auto& b : Buttons) DrawButton(*b);
+    Present(true);
+}
+
+void TSkin::ReleaseHover() { MouseEvent(0, 0, false, false); }
+
+void TSkin::ShowOnTop() {
+    if (PictureControl) PictureControl->BringToFront();
+}
+
+TSkinButton* TSkin::FindButton(std::string_view name) const {
+    for (const auto& b : Buttons)
+        if (b->Name == name) return b.get();
+    return nullptr;
+}
+
+void TSkin::SetRadioGroup(std::string_view name, int group) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->Kind = skCheck;
+        b->Group = group;
+    }
+}
+
+void TSkin::SetRadioGroups(const std::vector<std::string>& names, int group) {
+    for (const auto& n : names) SetRadioGroup(n, group);
+}
+
+void TSkin::SetColorSwatch(std::string_view name) {
+    if (TSkinButton* b = FindButton(name)) b->Kind = skSwatch;
+}
+
+void TSkin::SetSwatchColor(std::string_view name, Color color) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->SwatchColor = color;
+        DrawAndPresent(*b);
+    }
+}
+
+void TSkin::SetButtonColors(std::string_view name, Color textColor, Color baseColor, bool redraw) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->TextColor = textColor;
+        b->BaseColor = baseColor;
+        if (redraw) {
+            DrawAndPresent(*b);
+        }
+    }
+}
+
+void TSkin::SetButtonText(std::string_view name, const std::u16string& text) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Caption == text) return;
+    b->Caption = text;
+    DrawAndPresent(*b);
+}
+
+void TSkin::SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize,
+                         std::int64_t color, bool disable, bool wordWrap, const PixelRect& textRect) {
+    if (TSkinButton* b = FindButton(name)) SetTextStyle(*b, text, align, fontSize, color, disable, wordWrap, textRect);
+}
+
+void TSkin::SetTextStyle(TSkinButton& b, const std::u16string& text, int align, int fontSize, std::int64_t color,
+                         bool disable, bool wordWrap, const PixelRect& textRect) {
+    b.Caption = text;
+    if (textRect.Width() >= 1 && textRect.Height() >= 1) b.TextRect = textRect;
+    b.WordWrap = wordWrap;
+    b.TextAlign = align;
+    b.FontSize = fontSize;
+    if (color >= 0) b.TextColor = static_cast<Color>(color);
+    if (disable) b.Enabled = false;
+}
+
+void TSkin::SetButtonEnabled(std::string_view name, bool enabled) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Enabled == enabled) return;
+    b->Enabled = enabled;
+    DrawAndPresent(*b);
+}
+
+void TSkin::SetButtonsEnabled(const std::vector<std::string>& names, bool enabled) {
+    for (const auto& n : names) SetButtonEnabled(n, enabled);
+}
+
+bool TSkin::IsButtonChecked(std::string_view name) const {
+    const TSkinButton* b = FindButton(name);
+    return b && b->Checked;
+}
+
+void TSkin::SetButtonChecked(std::string_view name, bool checked) {
+    if (TSkinButton* b = FindButton(name)) CheckButton(*b, checked);
+}
+
+void TSkin::CheckButton(TSkinButton& button, bool checked) {
+    TSkinButton* b = &button;
+    if (b->Checked == checked) return;
+    if (b->Group < 0) {
+        b->Checked = b->Main.Down = checked;
+        DrawAndPresent(*b);
+        return;
+    }
+    if (!checked) return;  // a radio button is unchecked only by checking another of its group
+    b->Checked = b->Main.Down = true;
+    DrawButton(*b);
+    for (auto& other : Buttons) {
+        if (other.get() == b || other->Group != b->Group || !other->Checked) continue;
+        other->Checked = other->Main.Down = false;
+        DrawButton(*other);
+    }
+    Present(false);
+}
+
+void TSkin::SetButtonsChecked(const std::vector<std::string>& names, bool checked) {
+    for (const auto& n : names) SetButtonChecked(n, checked);
+}
+
+void TSkin::SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->Kind = skSpin;
+    b->SpinMin = min;
+    b->SpinMax = max;
+    b->SpinShowNumber = showNumber;
+    for (TSkinZone& z : b->SpinZones) z = b->Main;
+    b->SpinZones[0].Rect.right = b->Main.Rect.right - 16;
+    b->SpinZones[1].Rect.left = b->SpinZones[2].Rect.left = b->Main.Rect.right - 15;
+    int top = b->SpinZones[1].Rect.top, bottom = b->SpinZones[1].Rect.bottom;
+    b->SpinZones[1].Rect.bottom = bottom - (bottom - top) / 2;
+    b->SpinZones[2].Rect.top = b->SpinZones[1].Rect.bottom + 1;
+    ApplySpinValue(*b, value, text);
+}
+
+void TSkin::SetSpinValue(std::string_view name, int value, const std::u16string& text) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Kind != skSpin) return;
+    ApplySpinValue(*b, value, text);
+    DrawAndPresent(*b);
+}
+
+void TSkin::SetupSlider(std::string_view name, int min, int max, int value, bool reversed) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->Kind = skSlider;
+    b->SliderMin = min;
+    b->SliderMax = max;
+    b->SliderReversed = reversed;
+    b->Track = b->Main;
+    b->Thumb = b->Track;
+    int tw = ThumbPicture ? ThumbPicture->width : 0, th = ThumbPicture ? ThumbPicture->height : 0;
+    const PixelRect& track = b->Track.Rect;
+    if (tw > 0 && th > 0 && tw / 2 < track.Width() && track.Height() >= th)
+        b->Thumb.Rect = {0, track.top, tw, track.top + th};
+    else
+        b->Thumb.Rect = {};
+    ApplySliderValue(*b, value);
+}
+
+void TSkin::SetSliderValue(std::string_view name, int value) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Kind != skSlider) return;
+    ApplySliderValue(*b, value);
+    DrawAndPresent(*b);
+}
+
+void TSkin::SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText,
+                       bool reversed) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    b->Kind = skGauge;
+    b->GaugeMin = min;
+    b->GaugeMax = max;
+    b->GaugeShowText = showText;
+    b->GaugeReversed = reversed;
+    b->GaugeThreshold = threshold;
+    ApplyGaugeValue(*b, value);
+}
+
+void TSkin::SetGaugeValue(std::string_view name, int value) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Kind != skGauge) return;
+    ApplyGaugeValue(*b, value);
+    DrawAndPresent(*b);
+}
+
+void TSkin::SetGaugeThreshold(std::string_view name, int threshold) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->GaugeThreshold = threshold;
+        DrawAndPresent(*b);
+    }
+}
+
+void TSkin::SetStatic(std::string_view name) {
+    if (TSkinButton* b = FindButton(name)) {
+        b->Kind = skStatic;
+        b->Active = false;
+    }
+}
+
+void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file) {
+    TSkinButton* b = FindButton(name);
+    if (!b || b->Kind != skStatic || !Normal || Composite.Empty()) return;
+    std::optional<Bitmap> picture = LoadPicture(folder, file);
+    if (!picture) return;
+    const PixelRect& r = b->Main.Rect;
+    CopyPictureArea(*Normal, r.left, r.top, *picture, 0, 0, r.Width(), r.Height());
+    CopyPictureArea(Composite, r.left, r.top, *picture, 0, 0, r.Width(), r.Height());
+    Present(true);
+}
+
+void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path& folder, std::string_view normalFile,
+                              std::string_view overFile, std::string_view downFile, const PixelRect& rect,
+                              std::string_view maskFile) {
+    TSkinButton* b = FindButton(name);
+    if (!b) return;
+    int w = rect.Width(), h = rect.Height();
+    auto cut = [&](std::string_view file) -> std::optional<Bitmap> {
+        Bitmap bmp;
+        if (file.empty() || !LoadPictureCut(SkinFilePath(folder, file), w, h, bmp) || bmp.Empty()) return std::nullopt;
+        return bmp;
+    };
+    b->ExtraNormal = cut(normalFile);
+    b->ExtraOver = cut(overFile);
+    b->ExtraDown = cut(downFile);
+    b->ExtraMask.reset();
+    if (b->ExtraNormal && b->ExtraOver && b->ExtraDown) {
+        b->ExtraMask = cut(maskFile);
+        b->ExtraRect = rect;
+    } else {
+        b->ExtraNormal.reset();
+        b->ExtraOver.reset();
+        b->ExtraDown.reset();
+        b->ExtraRect = {};
+    }
+}
+
+void TSkin::LinkExtraArea(std::string_view name, std::string_view areaName) {
+    TSkinButton* b = FindButton(name);
+    TSkinButton* area = FindButton(areaName);
+    if (!b || !area) return;
+    b->ExtraRect = area->Main.Rect;
+    area->Active = false;
+}
+
+}  // namespace talvaron

@@ -1,0 +1,217 @@
+// A skinned window surface: one skin description turned into pictures and controls.
+//
+// TSkin owns the window's four state pictures, the composite picture shown in the owner's picture
+// control, and one TSkinButton per entry of the description. The owner decides by name what kind
+// each control is, sets texts and values by name, and is called back through OnClick when the
+// user clicks or changes a control. Nothing of the window is drawn or hit-tested by the owner.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/form.h"
+#include "skin/picture_ops.h"
+#include "skin/skin_file.h"
+
+namespace talvaron {
+
+class Timer;
+
+enum SkinKind : std::int8_t { skPush = 0, skCheck = 1, skSwatch = 2, skSpin = 3, skSlider = 4, skGauge = 5, skStatic = 6 };
+
+// An interactive area of a control; secondary zones are copies of the control's own zone with
+// another rectangle, so they carry the same ring geometry.
+struct TSkinZone {
+    PixelRect Rect;
+    bool IsRing = false;
+    bool IsArc = false;
+    int OuterRadius = -1;
+    int InnerRadius = -1;
+    Point Center{-1, -1};
+    Point ArcStart{-1, -1};
+    Point ArcEnd{-1, -1};
+    // Clockwise angle from the start direction to the end direction of an arc, [0, 360); 360 for
+    // a zone that is not an arc. A slider's thumb zone keeps the thumb's current angle here.
+    double Sweep = 360.0;
+    double StartAngle = 0.0;  // direction of ArcStart seen from Center; 0 unless IsArc
+    int MidRadius = 0;
+    bool Down = false;
+    bool Hover = false;
+    bool Captured = false;
+    bool Clicked = false;
+};
+
+class TSkinButton {
+public:
+    explicit TSkinButton(const SkinItem& item);
+    TSkinButton(const TSkinButton&) = delete;
+    TSkinButton& operator=(const TSkinButton&) = delete;
+
+    std::u16string Caption;
+    SkinKind Kind = skPush;
+    bool Enabled = true;
+    bool Active = true;
+    bool Checked = false;
+    TSkinZone* ActiveZone = nullptr;  // the secondary zone that owns the mouse, if any
+    int Group = -1;
+    std::string Name;
+    Color BaseColor = 0xFFFFFF;
+    Color TextColor = 0;
+    int TextAlign = -1;  // 0 centred, below 0 left, above 0 right
+    int FontSize = 8;
+    bool WordWrap = false;
+    TSkinZone Main;
+    bool Changed = false;
+    Color SwatchColor = 0;
+    int SpinMin = -1, SpinMax = -1, SpinValue = -1;
+    bool SpinShowNumber = true;
+    TSkinZone SpinZones[3];  // 0 text part, 1 up arrow, 2 down arrow
+    int SliderMin = -1, SliderMax = -1, SliderValue = -1;
+    bool SliderReversed = false;
+    TSkinZone Thumb;
+    TSkinZone Track;
+    int GaugeMin = 0;
+    int GaugeMax = 100;
+    int GaugeThreshold = 0;
+    int GaugeValue = -1;
+    bool GaugeShowText = false;
+    bool GaugeReversed = false;
+    PixelRect TextRect;
+    std::optional<Bitmap> ExtraNormal, ExtraOver, ExtraDown, ExtraMask;
+    PixelRect ExtraRect;
+};
+
+class TSkin {
+public:
+    using ClickHandler = std::function<void(TSkin&, TSkinButton&)>;
+
+    // Reads folder + iniName. With a picture control, its mouse events drive the controls, it
+    // shows the composite and it is moved to (left, top). Either pointer may be null (a skin that
+    // is only drawn, as the command-line tool does).
+    TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
+          Image* pictureControl, ClickHandler onClick);
+    ~TSkin();
+    TSkin(const TSkin&) = delete;
+    TSkin& operator=(const TSkin&) = delete;
+
+    // --- window
+    // Shapes the owner form from the mask picture; false (full rectangle) when it cannot be read.
+    bool ApplyWindowRegion(Color keyColor);
+    void SetCharset(int charset, bool redraw);
+    void RedrawAll();
+    void ReleaseHover();
+    void ShowOnTop();
+
+    // --- controls by name (exact, case-sensitive; an unknown name does nothing)
+    TSkinButton* FindButton(std::string_view name) const;
+    void SetRadioGroup(std::string_view name, int group);
+    void SetRadioGroups(const std::vector<std::string>& names, int group);
+    void SetColorSwatch(std::string_view name);
+    void SetSwatchColor(std::string_view name, Color color);
+    void SetButtonColors(std::string_view name, Color textColor, Color baseColor, bool redraw);
+    void SetButtonText(std::string_view name, const std::u16string& text);
+    // color < 0 keeps the text colour; textRect is used when at least 1 x 1.
+    void SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize, std::int64_t color,
+                      bool disable, bool wordWrap, const PixelRect& textRect = {});
+    void SetTextStyle(TSkinButton& button, const std::u16string& text, int align, int fontSize, std::int64_t color,
+                      bool disable, bool wordWrap, const PixelRect& textRect = {});
+    void SetButtonEnabled(std::string_view name, bool enabled);
+    void SetButtonsEnabled(const std::vector<std::string>& names, bool enabled);
+    bool IsButtonChecked(std::string_view name) const;
+    void SetButtonChecked(std::string_view name, bool checked);
+    void SetButtonsChecked(const std::vector<std::string>& names, bool checked);
+    void SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text);
+    void SetSpinValue(std::string_view name, int value, const std::u16string& text);
+    void SetupSlider(std::string_view name, int min, int max, int value, bool reversed);
+    void SetSliderValue(std::string_view name, int value);
+    void SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText, bool reversed);
+    void SetGaugeValue(std::string_view name, int value);
+    void SetGaugeThreshold(std::string_view name, int threshold);
+    void SetStatic(std::string_view name);
+    void ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file);
+    void SetButtonPictures(std::string_view name, const std::filesystem::path& folder, std::string_view normalFile,
+                           std::string_view overFile, std::string_view downFile, const PixelRect& rect,
+                           std::string_view maskFile);
+    void LinkExtraArea(std::string_view name, std::string_view areaName);
+
+    // --- drawing
+    // Paints one control into the composite and marks it dirty.
+    void DrawButton(TSkinButton& button);
+    // Hands the composite to the picture control when forced or dirty.
+    void Present(bool force);
+
+    // --- mouse
+    // One mouse event at (x, y) in picture coordinates; what the picture control's handler runs.
+    void MouseEvent(int x, int y, bool foreground, bool buttonDown);
+    // One tick of the leave-detection timer.
+    void LeaveTimerTick();
+
+    // --- state (read by owners and tests)
+    std::optional<Bitmap> Normal, Over, Down, Disable;
+    ClickHandler OnClick;
+    std::optional<Bitmap> ThumbPicture;
+    Color ThumbKeyColor = 0;
+    unsigned TimerId = 0;  // 1 while the leave-detection timer runs
+    Form* OwnerForm = nullptr;
+    Image* PictureControl = nullptr;
+    std::vector<std::unique_ptr<TSkinButton>> Buttons;
+    TSkinButton* CapturedButton = nullptr;
+    Point DragOrigin;
+    bool Dragging = false;
+    bool Dirty = false;
+    std::filesystem::path MaskPath;
+    Bitmap Composite;
+    Point StartPos{-1, -1};
+    int Charset = 1;
+    bool DescriptionRead = false;  // the description file existed and was read
+
+private:
+    void CheckButton(TSkinButton& button, bool checked);
+    void DrawAndPresent(TSkinButton& button);
+    void StartLeaveTimer(bool wanted);
+    bool UpdateZone(TSkinButton& button, TSkinZone& zone, int x, int y, bool buttonDown, bool foreground);
+    bool UpdateButton(TSkinButton& button, int x, int y, bool buttonDown, bool foreground);
+    void DispatchClicks(int x, int y, bool buttonDown, bool foreground);
+    std::unique_ptr<Timer> leaveTimer_;
+};
+
+// --- geometry and value rules, shared by drawing, the mouse and tests
+
+// Direction of (dx, dy) in degrees, clockwise on screen from "right", in [0, 360).
+double DirectionOf(double dx, double dy);
+// Clockwise angle from p to q around c, in [0, 360).
+double AngleAround(Point p, Point q, Point c);
+// Zone geometry from a description entry.
+TSkinZone ZoneFromItem(const SkinItem& item);
+// Whether (x, y) hits the zone of the button (edges included, rings and arcs respected).
+bool HitTestZone(const TSkinButton& button, const TSkinZone& zone, int x, int y);
+
+// Places the slider's thumb for its value (thumbWidth/Height: the thumb's size before placing).
+void PlaceSliderThumb(TSkinButton& button);
+// Centres the thumb on the ring's middle circle at `angle` degrees clockwise from the arc's start.
+void CentreThumbAtAngle(TSkinButton& button, double angle);
+// Moves the thumb back inside the track.
+void KeepThumbInTrack(TSkinButton& button);
+// The value a pointer position maps to; false when it maps to nothing (outside an arc, no range).
+bool SliderValueAt(const TSkinButton& button, int x, int y, int& value);
+// Clamps and stores the value; places the thumb unless it is being dragged.
+void ApplySliderValue(TSkinButton& button, int value);
+// Applies the pointer position; true when the value changed.
+bool ApplySliderPointer(TSkinButton& button, int x, int y);
+void ApplySpinValue(TSkinButton& button, int value, const std::u16string& text);
+bool StepSpin(TSkinButton& button, bool up);
+void ApplyGaugeValue(TSkinButton& button, int value);
+// Percentage of the bar (rounded up) and of the text (truncated).
+int GaugeBarPercent(const TSkinButton& button);
+
+// The window shape of a mask: every maximal run of pixels that are not keyColor, row by row.
+std::vector<RegionRect> BuildRegionRects(const Bitmap& mask, Color keyColor);
+
+}  // namespace talvaron

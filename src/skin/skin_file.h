@@ -1,0 +1,48 @@
+// Skin descriptions: the small INI file that names a window's state pictures and lists its
+// controls ("SkinItem" entries) by name and position.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvaron {
+
+// A control name holds at most this many characters; a longer name makes the entry invalid.
+constexpr std::size_t kMaxSkinItemName = 259;
+
+// One entry of the "BUTTONPOS" section: "name,x,y,w,h[,cx,cy,outer,inner[,sx,sy,ex,ey]]".
+// Optional fields are -1 when absent.
+struct SkinItem {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    int cx = -1, cy = -1, outerRadius = -1, innerRadius = -1;
+    int sx = -1, sy = -1, ex = -1, ey = -1;
+};
+
+// Parses one entry the way "%[^,],%d,%d,..." reads it: the name is every character up to the
+// first comma (no trimming), numbers may have leading blanks and a sign, reading stops at the
+// first field that does not convert. False when the entry is not a valid control: an empty or
+// over-long name, fewer than the four required numbers, or a width or height of 0 or below.
+bool ParseSkinItem(std::string_view value, SkinItem& out);
+
+struct SkinDescription {
+    // Raw values of the "SCREEN" section (empty when absent).
+    std::string mask, normal, over, down, disable;
+    int startX = -1, startY = -1;  // "StartPosi"; a coordinate that does not convert stays -1
+    std::vector<SkinItem> items;   // valid entries of "BUTTONPOS" in file order
+};
+
+// Reads folder + file. False (and an empty description) when the file cannot be read.
+bool ReadSkinDescription(const std::filesystem::path& file, SkinDescription& out);
+
+// Joins a name read from a skin to the skin folder as plain concatenation: a value may name a
+// subfolder ("MouseImage\pic.jpg"); backslashes act as separators on every system. An empty
+// name gives the bare folder.
+std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view name);
+
+// The slider thumb picture shared by every skin of a folder.
+inline constexpr std::string_view kThumbPictureName = "scroll_arrow_down.bmp";
+
+}  // namespace talvaron

@@ -1,0 +1,231 @@
+// How mouse activity over a skin's picture control becomes hover and pressed looks, clicks,
+// checked states, spin steps, slider drags and window drags, and how the engine notices that the
+// pointer has left the window.
+#include "platform/application.h"
+#include "skin/skin.h"
+
+namespace talvaron {
+
+namespace {
+
+bool IsThumbDrag(const TSkinButton& b) {
+    return b.Kind == skSlider && b.ActiveZone == &b.Thumb && b.Active;
+}
+
+// Moves a dragged thumb to follow the pointer.
+void DragThumb(TSkinButton& b, int x, int y) {
+    PixelRect& t = b.Thumb.Rect;
+    int w = t.Width();
+    if (!b.Main.IsRing) {
+        t.left = x - w / 2;
+        t.right = t.left + w;
+    } else if (b.Main.IsArc) {
+        double a = AngleAround(b.Main.ArcStart, {x, y}, b.Main.Center);
+        if (a <= b.Main.Sweep) {
+            b.Thumb.Sweep = a;
+            CentreThumbAtAngle(b, a);
+        }
+    }
+    KeepThumbInTrack(b);
+}
+
+}  // namespace
+
+bool TSkin::UpdateZone(TSkinButton& b, TSkinZone& zone, int x, int y, bool buttonDown, bool foreground) {
+    bool pressing = foreground && buttonDown;
+    if (IsThumbDrag(b) && &zone == &b.Thumb && b.Thumb.Captured) {
+        DragThumb(b, x, y);
+        int value = 0;
+        if (SliderValueAt(b, x, y, value) && value != b.SliderValue) b.Thumb.Clicked = true;
+        if (pressing) {
+            b.Main.Captured = true;
+            b.Main.Clicked = b.Thumb.Clicked;
+            return true;
+        }
+    }
+    if (b.ActiveZone && &zone != &b.Main && &zone != b.ActiveZone) return false;
+    bool forced = false;
+    if (IsThumbDrag(b)) {
+        if (pressing) {
+            b.Main.Captured = true;
+            b.Main.Clicked = true;
+            return true;
+        }
+        forced = true;
+    }
+    bool changed = false;
+    if (foreground && b.Active && (forced || HitTestZone(b, zone, x, y))) {
+        if (!zone.Hover) {
+            zone.Hover = true;
+            changed = true;
+        }
+        if (zone.Down) {
+            if (!buttonDown && zone.Captured) {
+                zone.Captured = zone.Down = false;
+                zone.Clicked = true;
+                changed = true;
+            }
+        } else if (buttonDown) {
+            zone.Down = zone.Captured = true;
+            changed = true;
+        }
+    } else {
+        if (zone.Down || zone.Hover) {
+            zone.Down = zone.Hover = false;
+            changed = true;
+        }
+        if (!buttonDown || !foreground) zone.Captured = false;
+    }
+    if (&zone != &b.Main) {
+        if (!b.ActiveZone && zone.Captured) b.ActiveZone = &zone;
+        else if (b.ActiveZone == &zone && !zone.Captured) b.ActiveZone = nullptr;
+    }
+    return changed;
+}
+
+bool TSkin::UpdateButton(TSkinButton& b, int x, int y, bool buttonDown, bool foreground) {
+    bool changed = UpdateZone(b, b.Main, x, y, buttonDown, foreground);
+    if (b.Kind == skSpin) {
+        for (TSkinZone& z : b.SpinZones) changed |= UpdateZone(b, z, x, y, buttonDown, foreground);
+    } else if (b.Kind == skSlider) {
+        if (UpdateZone(b, b.Thumb, x, y, buttonDown, foreground)) {
+            changed = true;
+            UpdateZone(b, b.Track, x, y, false, false);  // the thumb took the event: clear the track
+        } else {
+            changed |= UpdateZone(b, b.Track, x, y, buttonDown, foreground);
+        }
+    }
+    b.Changed = changed;
+    return changed;
+}
+
+void TSkin::MouseEvent(int x, int y, bool foreground, bool buttonDown) {
+    if (!buttonDown || !foreground) Dragging = false;
+    bool timerWanted = false;
+    if (Dragging) {
+        if (OwnerForm) {
+            Point cursor = OwnerForm->GetDesktop().CursorPos();
+            if (!(cursor == DragOrigin)) {
+                OwnerForm->SetBounds(OwnerForm->Left() + cursor.x - DragOrigin.x,
+                                     OwnerForm->Top() + cursor.y - DragOrigin.y, OwnerForm->Width(),
+                                     OwnerForm->Height());
+                DragOrigin = cursor;
+            }
+        }
+        StartLeaveTimer(false);
+        return;
+    }
+    if (CapturedButton) {
+        TSkinButton& b = *CapturedButton;
+        if (UpdateButton(b, x, y, buttonDown, foreground)) {
+            b.Changed = false;
+            DrawButton(b);
+        }
+        if (!b.Main.Captured) CapturedButton = nullptr;
+    } else {
+        for (auto& bp : Buttons) {
+            TSkinButton& b = *bp;
+            // Controls that lost the pointer are drawn first, those that gained it afterwards,
+            // so that overlapping extra areas end up showing the new state.
+            if (UpdateButton(b, x, y, buttonDown, foreground) && !b.Main.Hover) {
+                b.Changed = false;
+                DrawButton(b);
+            }
+            if (b.Active && b.Main.Hover && !b.Main.Clicked && !b.Main.Captured) timerWanted = true;
+            if (!CapturedButton && b.Main.Captured) CapturedButton = &b;
+        }
+        for (auto& bp : Buttons) {
+            if (!bp->Changed) continue;
+            bp->Changed = false;
+            DrawButton(*bp);
+        }
+        if (foreground && buttonDown && !CapturedButton) {
+            // A press on the bare window surface drags the window.
+            if (OwnerForm) DragOrigin = OwnerForm->GetDesktop().CursorPos();
+            Dragging = true;
+            timerWanted = true;
+        }
+    }
+    Present(false);
+    DispatchClicks(x, y, buttonDown, foreground);
+    StartLeaveTimer(timerWanted);
+}
+
+void TSkin::DispatchClicks(int x, int y, bool buttonDown, bool foreground) {
+    bool release = false;
+    // The handler may change any control; walk by index so that the list is read afresh.
+    for (std::size_t i = 0; i < Buttons.size(); ++i) {
+        TSkinButton& b = *Buttons[i];
+        if (!b.Main.Clicked) continue;
+        b.Main.Clicked = false;
+        if (!b.Enabled) continue;
+        bool fire = false;
+        switch (b.Kind) {
+        case skCheck:
+            if (b.Group < 0) {
+                CheckButton(b, !b.Checked);
+                fire = true;
+            } else if (!b.Checked) {
+                CheckButton(b, true);
+                fire = true;
+            }
+            break;
+        case skSpin: {
+            bool up = b.SpinZones[1].Clicked, down = b.SpinZones[2].Clicked;
+            b.SpinZones[0].Clicked = b.SpinZones[1].Clicked = b.SpinZones[2].Clicked = false;
+            if (up) fire = StepSpin(b, true);
+            else if (down) fire = StepSpin(b, false);
+            break;
+        }
+        case skSlider: {
+            bool thumb = b.Thumb.Clicked, track = b.Track.Clicked;
+            b.Thumb.Clicked = b.Track.Clicked = false;
+            if (thumb || track) fire = ApplySliderPointer(b, x, y);
+            if (thumb && (!buttonDown || !foreground)) PlaceSliderThumb(b);
+            break;
+        }
+        case skGauge:
+            break;
+        default:
+            fire = true;
+            break;
+        }
+        if (!fire) continue;
+        DrawButton(b);
+        if (OnClick) {
+            OnClick(*this, b);
+            if (!buttonDown || !foreground) release = true;
+        }
+    }
+    if (release) ReleaseHover();
+    // What the dispatch drew (a stepped spin field, a moved slider) shows at once.
+    Present(false);
+}
+
+void TSkin::StartLeaveTimer(bool wanted) {
+    TimerId = 0;
+    if (!leaveTimer_) return;
+    leaveTimer_->SetEnabled(false);
+    if (wanted) {
+        leaveTimer_->SetEnabled(true);
+        TimerId = 1;
+    }
+}
+
+void TSkin::LeaveTimerTick() {
+    if (!PictureControl || !OwnerForm) {
+        StartLeaveTimer(false);
+        return;
+    }
+    Desktop& desktop = OwnerForm->GetDesktop();
+    if (desktop.PrimaryButtonDown()) return;
+    Point cursor = desktop.CursorPos();
+    bool left = OwnerForm->ControlAtPos(OwnerForm->ScreenToClient(cursor)) != PictureControl ||
+                !desktop.IsForeground(*OwnerForm) || desktop.WindowFromPoint(cursor) != OwnerForm;
+    if (left) {
+        ReleaseHover();
+        StartLeaveTimer(false);
+    }
+}
+
+}  // namespace talvaron

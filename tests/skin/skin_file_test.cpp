@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "skin/skin.h"
+#include "skin/skin_file.h"
+#include "skin_fixture.h"
+
+namespace talvaron {
+namespace {
+
+using test::SkinFolder;
+
+struct EntryCase {
+    std::string text;
+    bool valid;
+    SkinItem expect;
+};
+
+TEST(SkinEntry, ParsesLikeTheEntryFormat) {
+    const std::string longName(kMaxSkinItemName, 'n');
+    const EntryCase cases[] = {
+        {"Btn1,10,20,30,40", true, {"Btn1", 10, 20, 30, 40}},
+        {"Ring, 1, 2, 3, 4, 50, 60, 20, 10, 1, 2, 3, 4", true, {"Ring", 1, 2, 3, 4, 50, 60, 20, 10, 1, 2, 3, 4}},
+        {"Part,1,2,3,4,5,6,x,9", true, {"Part", 1, 2, 3, 4, 5, 6}},  // reading stops at the first bad field
+        {"Sp ace ,-1,+2,3,4", true, {"Sp ace ", -1, 2, 3, 4}},     // no trimming of the name
+        {"Big,1,2,99999999999,4", true, {"Big", 1, 2, 2147483647, 4}},
+        {longName + ",1,2,3,4", true, {longName, 1, 2, 3, 4}},
+        {longName + "x,1,2,3,4", false, {}},  // over-long names are not entries
+        {",1,2,3,4", false, {}},
+        {"Btn1,1,2,3", false, {}},
+        {"Btn1,1,2,0,4", false, {}},
+        {"Btn1,1,2,3,-4", false, {}},
+        {"Btn1 ,1 ,2,3,4", false, {}},  // a blank before a comma ends the conversions
+        {"Btn1", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        SkinItem item;
+        ASSERT_EQ(ParseSkinItem(c.text, item), c.valid);
+        if (!c.valid) continue;
+        EXPECT_EQ(item.name, c.expect.name);
+        int got[] = {item.x, item.y, item.w, item.h, item.cx, item.cy, item.outerRadius, item.innerRadius,
+                     item.sx, item.sy, item.ex, item.ey};
+        int want[] = {c.expect.x, c.expect.y, c.expect.w, c.expect.h, c.expect.cx, c.expect.cy,
+                      c.expect.outerRadius, c.expect.innerRadius, c.expect.sx, c.expect.sy, c.expect.ex, c.expect.ey};
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(got[i], want[i]) << "field " << i + 2;
+    }
+}
+
+TEST(SkinDescriptionFile, ReadsScreenAndEntriesInFileOrder) {
+    SkinFolder f;
+    test::WriteText(f.dir / "a.ini",
+                    "[screen]\nMASK = m.bmp \nnormal=n.jpg\nStartPosi=40\n"
+                    "[ButtonPos]\nz=Last,1,1,1,1\n1=Bad,1,1\na=Second,2,2,2,2\nBtn1=\nx=Dup,3,3,3,3\n"
+                    "y=Dup,4,4,4,4\n");
+    SkinDescription d;
+    ASSERT_TRUE(ReadSkinDescription(f.dir / "a.ini", d));
+    EXPECT_EQ(d.mask, "m.bmp");
+    EXPECT_EQ(d.normal, "n.jpg");
+    EXPECT_EQ(d.over, "");
+    EXPECT_EQ(d.startX, 40);
+    EXPECT_EQ(d.startY, -1);
+    std::vector<std::string> names;
+    for (const auto& i : d.items) names.push_back(i.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Last", "Second", "Dup", "Dup"}));
+
+    for (auto [text, x, y] : {std::tuple{"StartPosi=12,34", 12, 34}, {"StartPosi=", -1, -1}, {"StartPosi=a,5", -1, -1},
+                              {"StartPosi=-3,x", -3, -1}}) {
+        test::WriteText(f.dir / "b.ini", std::string("[SCREEN]\n") + text + "\n");
+        ASSERT_TRUE(ReadSkinDescription(f.dir / "b.ini", d));
+        EXPECT_EQ(d.startX, x) << text;
+        EXPECT_EQ(d.startY, y) << text;
+    }
+    EXPECT_FALSE(ReadSkinDescription(f.dir / "missing.ini", d));
+    EXPECT_TRUE(d.items.empty());
+}
+
+TEST(SkinDescriptionFile, NamesJoinTheFolderByConcatenation) {
+    std::filesystem::path folder = "/skins";
+    EXPECT_EQ(SkinFilePath(folder, "MouseImage\\MouseImage0.jpg"), folder / "MouseImage" / "MouseImage0.jpg");
+    EXPECT_EQ(SkinFilePath(folder, ""), folder);
+}
+
+TEST(SkinZoneGeometry, RingAndArcConditions) {
+    struct Case {
+        const char* entry;
+        bool ring, arc;
+        double sweep, start;
+        int mid;
+    };
+    const Case cases[] = {
+        {"Btn1,10,20,30,40", false, false, 360, 0, 0},
+        {"R,0,0,100,100,50,50,40,20", true, false, 360, 0, 30},
+        {"R,0,0,100,100,50,50,40,0", false, false, 360, 0, 0},    // inner radius 0: no ring
+        {"R,0,0,100,100,50,50,40,40", false, false, 360, 0, 0},   // inner = outer: no ring
+        {"R,0,0,100,100,-1,50,40,20", false, false, 360, 0, 0},
+        {"A,0,0,100,100,50,50,40,20,50,90,90,50", true, true, 270, 90, 30},  // from down, clockwise to right
+        {"A,0,0,100,100,50,50,40,20,10,50,50,10", true, true, 90, 180, 30},
+        {"A,0,0,100,100,50,50,40,20,90,50,90,50", true, true, 0, 0, 30},  // start = end: sweep 0
+        {"A,0,0,100,100,50,50,40,20,90,50,-1,50", true, false, 360, 0, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        SkinItem item;
+        ASSERT_TRUE(ParseSkinItem(c.entry, item));
+        TSkinZone z = ZoneFromItem(item);
+        EXPECT_EQ(z.IsRing, c.ring);
+        EXPECT_EQ(z.IsArc, c.arc);
+        EXPECT_NEAR(z.Sweep, c.sweep, 1e-9);
+        EXPECT_NEAR(z.StartAngle, c.start, 1e-9);
+        EXPECT_EQ(z.MidRadius, c.mid);
+        EXPECT_EQ(z.Rect, (PixelRect{item.x, item.y, item.x + item.w, item.y + item.h}));
+    }
+}
+
+TEST(SkinConstruction, LoadsPicturesThumbAndSampledColours) {
+    SkinFolder f;
+    Bitmap normal(40, 20, MakeColor(1, 2, 3));
+    normal.SetPixel(15, 10, MakeColor(200, 100, 50));  // centre of "Btn1"
+    f.Picture("normal.bmp", normal);
+    f.Picture("over.JPG", 40, 20, 0);  // an upper-case JPG is read as a BMP
+    Bitmap thumb(6, 5, MakeColor(9, 9, 9));
+    thumb.SetPixel(0, 2, MakeColor(255, 0, 255));
+    f.Picture("scroll_arrow_down.bmp", thumb);
+    test::WriteText(f.dir / "skin.ini",
+                    "[SCREEN]\nNormal=normal.bmp\nOver=over.JPG\nDown=nothing.bmp\nMask=mask.bmp\nStartPosi=5,6\n"
+                    "[BUTTONPOS]\n1=Btn1,10,5,10,10\n2=Edge,30,15,30,30\n");
+    TSkin skin(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(skin.DescriptionRead);
+    ASSERT_TRUE(skin.Normal && skin.Over);
+    EXPECT_FALSE(skin.Down);
+    EXPECT_FALSE(skin.Disable);
+    EXPECT_EQ(skin.StartPos, (Point{5, 6}));
+    EXPECT_EQ(skin.MaskPath, f.dir / "mask.bmp");
+    ASSERT_TRUE(skin.ThumbPicture);
+    EXPECT_EQ(skin.ThumbKeyColor, MakeColor(255, 0, 255));
+    ASSERT_EQ(skin.Buttons.size(), 2u);
+    EXPECT_EQ(skin.Buttons[0]->BaseColor, MakeColor(200, 100, 50));
+    EXPECT_EQ(skin.Buttons[0]->TextColor, MakeColor(55, 155, 205));
+    // A centre outside the picture samples nothing: the default colours.
+    EXPECT_EQ(skin.Buttons[1]->BaseColor, 0xFFFFFFu);
+    EXPECT_EQ(skin.Buttons[1]->TextColor, 0u);
+    EXPECT_EQ(skin.Composite.pixels, skin.Normal->pixels);
+}
+
+TEST(SkinConstruction, MissingDescriptionGivesAnEmptySkin) {
+    SkinFolder f;
+    TSkin skin(f.dir.path(), "none.ini", 0, 0, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(skin.DescriptionRead);
+    EXPECT_TRUE(skin.Buttons.empty());
+    EXPECT_TRUE(skin.Composite.Empty());
+    EXPECT_FALSE(skin.ThumbPicture);
+    EXPECT_EQ(skin.ThumbKeyColor, 0u);
+    EXPECT_EQ(skin.StartPos, (Point{-1, -1}));
+    skin.RedrawAll();  // nothing to draw, nothing breaks
+    EXPECT_EQ(skin.FindButton("x"), nullptr);
+}
+
+}  // namespace
+}  // namespace talvaron
