@@ -1,27 +1,192 @@
+// talvaronctl macro new / check / show and keys: create, validate and print macro files, and
+// list the program's key numbers.
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "cli/cli.h"
+#include "macros/key_names.h"
+#include "macros/macro_store.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
 namespace talvaron::cli {
 
-int MacroNew(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
-    return kExitUsage;
+namespace {
+
+// Exactly one FILE argument; false with a usage message otherwise.
+bool SingleFileArgument(const Args& args, std::string_view usage, std::ostream& err) {
+    if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return true;
+    err << "talvaronctl: usage: talvaronctl " << usage << "\n";
+    return false;
 }
 
-int MacroCheck(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
-    return kExitUsage;
+std::string Hex(unsigned value, int digits, bool prefix) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, prefix ? "0x%0*X" : "%0*x", digits, value);
+    return buf;
 }
 
-int MacroShow(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
-    return kExitUsage;
+struct MacroFileReading {
+    bool readable = false;
+    MacroFileCheck check;
+    MacroFileImage image{};
+};
+
+// Reads a macro file without repairing it. Files of the wrong size are judged by their size alone.
+MacroFileReading ReadMacroFileForCli(const std::string& file) {
+    MacroFileReading r;
+    const std::filesystem::path path = PathFromUtf8(file);
+    const auto size = FileSize(path);
+    if (!size) return r;
+    std::vector<std::uint8_t> bytes;
+    if (*size != kMacroFileSize) {
+        r.readable = true;
+        r.check.problem = MacroFileProblem::WrongSize;
+        r.check.size = static_cast<std::size_t>(*size);
+        return r;
+    }
+    if (!ReadWholeFile(path, bytes, kMacroFileSize)) return r;
+    r.readable = true;
+    r.check = CheckMacroFileBytes(bytes);
+    if (r.check.problem == MacroFileProblem::None) RecordFromBytes(std::span<const std::uint8_t>(bytes), r.image);
+    return r;
 }
 
-int Keys(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
-    return kExitUsage;
+std::string Problem(const MacroFileCheck& c) {
+    switch (c.problem) {
+        case MacroFileProblem::None:
+            return {};
+        case MacroFileProblem::WrongSize:
+            return "wrong size: " + std::to_string(c.size) + " bytes, expected " + std::to_string(kMacroFileSize);
+        case MacroFileProblem::TooManyMacros:
+            return "too many macros: " + std::to_string(c.count) + ", at most " + std::to_string(kMacroCapacity);
+        case MacroFileProblem::BadChecksum:
+            return "bad checksum: stored " + Hex(c.storedChecksum, 4, true) + ", computed " +
+                   Hex(c.computedChecksum, 4, true);
+    }
+    return "unknown problem";
+}
+
+// Reads FILE for a command; prints the one-line error and returns false when it cannot be used.
+bool ReadUsable(const std::string& file, MacroFileReading& r, int& code, std::ostream& err) {
+    r = ReadMacroFileForCli(file);
+    if (!r.readable) {
+        err << "talvaronctl: cannot read '" << file << "'\n";
+        code = kExitUsage;
+        return false;
+    }
+    return true;
+}
+
+// A macro name in double quotes; quotes, backslashes and control characters escaped.
+std::string QuotedName(const std::u16string& name) {
+    std::string quoted = "\"";
+    for (char ch : Utf16ToUtf8(name)) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            quoted += '\\';
+            quoted += ch;
+        } else if (u < 0x20 || u == 0x7F) {
+            quoted += "\\x" + Hex(u, 2, false);
+        } else {
+            quoted += ch;
+        }
+    }
+    return quoted + "\"";
+}
+
+// "+NAME" for a press, "-NAME" for a release; keys without a name as their number.
+std::string EventText(std::uint8_t key, bool press) {
+    const std::u16string name = KeyNameOf(key);
+    return std::string(press ? "+" : "-") + (name.empty() ? Hex(key, 2, true) : Utf16ToUtf8(name));
+}
+
+std::string RepeatModes(const ButtonSlot& m) {
+    std::string modes;
+    const std::uint8_t switches[] = {m.RepeatMode1, m.RepeatMode2, m.RepeatMode3};
+    for (int i = 0; i < 3; ++i) {
+        if (!switches[i]) continue;
+        if (!modes.empty()) modes += '+';
+        modes += std::to_string(i + 1);
+    }
+    return modes.empty() ? "none" : modes;
+}
+
+void ShowMacro(std::size_t index, const ButtonSlot& m, std::ostream& out) {
+    const ButtonFunction& f = m.Function;
+    out << index << " " << QuotedName(m.MacroName()) << " repeat " << (m.RepeatCount ? int(m.RepeatCount) : 1)
+        << " delay " << (m.DelaySwitch ? "on" : "off") << " mode " << RepeatModes(m) << " events " << f.Count();
+    if (f.EventCount != f.Count()) out << " (stored " << int(f.EventCount) << ")";
+    if (f.Count() > 0) {
+        out << ":";
+        for (std::size_t i = 0; i < f.Count(); ++i) out << " " << EventText(f.Events[i], f.IsPress(i));
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+int MacroNew(const Args& args, std::ostream& out, std::ostream& err) {
+    if (!SingleFileArgument(args, "macro new FILE", err)) return kExitUsage;
+    MacroStore store;
+    if (!SaveMacroFile(store, PathFromUtf8(args[0]))) {
+        err << "talvaronctl: cannot write '" << args[0] << "'\n";
+        return kExitUsage;
+    }
+    out << "wrote empty macro file to " << args[0] << "\n";
+    return kExitOk;
+}
+
+int MacroCheck(const Args& args, std::ostream& out, std::ostream& err) {
+    if (!SingleFileArgument(args, "macro check FILE", err)) return kExitUsage;
+    MacroFileReading r;
+    int code = kExitOk;
+    if (!ReadUsable(args[0], r, code, err)) return code;
+    const std::string problem = Problem(r.check);
+    if (!problem.empty()) {
+        out << "invalid: " << problem << "\n";
+        return kExitInvalid;
+    }
+    out << "valid\n";
+    return kExitOk;
+}
+
+int MacroShow(const Args& args, std::ostream& out, std::ostream& err) {
+    if (!SingleFileArgument(args, "macro show FILE", err)) return kExitUsage;
+    MacroFileReading r;
+    int code = kExitOk;
+    if (!ReadUsable(args[0], r, code, err)) return code;
+    const std::string problem = Problem(r.check);
+    if (!problem.empty()) {
+        err << "talvaronctl: '" << args[0] << "' is not a valid macro file: " << problem << "\n";
+        return kExitInvalid;
+    }
+    const std::size_t count = std::min<std::size_t>(r.image.Count.Get(), kMacroCapacity);
+    out << "macros " << count << "\n";
+    for (std::size_t i = 0; i < count; ++i) ShowMacro(i, r.image.Records[i], out);
+    return kExitOk;
+}
+
+// One line per key number: number, virtual key ("--" when none), extended flag, device code, all
+// in two-digit lower-case hexadecimal, then the name when the key has one.
+int Keys(const Args& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "talvaronctl: usage: talvaronctl keys\n";
+        return kExitUsage;
+    }
+    for (unsigned n = kFirstKeyNumber; n <= kLastKeyNumber; ++n) {
+        const auto key = static_cast<std::uint8_t>(n);
+        const VirtualKey vk = VirtualKeyOf(key);
+        out << Hex(n, 2, false) << " " << (vk.found ? Hex(vk.virtualKey, 2, false) : "--") << " "
+            << (vk.extended ? 1 : 0) << " " << Hex(DeviceKeyCodeOf(key), 2, false);
+        const std::u16string name = KeyNameOf(key);
+        if (!name.empty()) out << " " << Utf16ToUtf8(name);
+        out << "\n";
+    }
+    return kExitOk;
 }
 
 }  // namespace talvaron::cli
