@@ -100,7 +100,8 @@ private:
     bool pluggedIn_ = true;
     bool checkedOut_ = false;
     bool open_ = false;
-    std::uint64_t source_ = 0;  // which node or virtual device it came from
+    std::uint64_t source_ = 0;     // which node or virtual device it came from
+    std::size_t collection_ = 0;  // which top-level collection of that node
 };
 
 using HidDevicePtr = std::shared_ptr<HidDevice>;

@@ -1,0 +1,192 @@
+// The link to the mouse: the receiver's wire format, the state of the transport, the resend
+// cycle and the battery display, and DeviceLink, which owns the link's timers and carries out
+// the transport (transport.cpp), the command set (command_set.cpp) and the interpretation of the
+// mouse's reports (device_reports.cpp).
+//
+// Everything runs on the user-interface thread. What the link needs from the rest of the
+// program (the window, the settings files, the profile files, the system's pointer settings)
+// it asks of a DeviceLinkHost, which the main form implements.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "device/profile_table.h"
+#include "platform/application.h"
+#include "platform/hid.h"
+
+namespace talvaron {
+
+// ---------------------------------------------------------------------------------------------
+// Wire format of the receiver.
+
+inline constexpr std::uint8_t kReceiverReportId = 5;
+inline constexpr std::uint16_t kReceiverUsagePage = 0xF1F2;
+inline constexpr std::uint16_t kReceiverUsage = 0xF1F2;
+inline constexpr std::uint16_t kReceiverInputReportLength = 6;   // report id + 5 data bytes
+inline constexpr std::uint16_t kReceiverOutputReportLength = 7;  // report id + CommandFrame
+inline constexpr std::size_t kDeviceReportSize = 5;
+
+// Opcodes (byte 0 of a CommandFrame).
+enum DeviceOpcode : std::uint8_t {
+    kOpLighting = 0x31,     // report rate, wake-up and brightness, breathing
+    kOpButtonChunk = 0x51,  // four bytes of a button's data at an offset
+    kOpButtonEnd = 0x52,    // end of a button's data
+    kOpButtonShort = 0x53,  // a button with a single key or a device function
+    kOpDpiLevel = 0xB2,     // one DPI level: colour and DPI code
+};
+
+// Kinds of the mouse's own reports (byte 0 of an input report's data).
+enum DeviceReportKind : std::uint8_t {
+    kReportConfirm = 0x62,  // "b": the profile write is confirmed
+    kReportBattery = 0x75,  // "u": battery reading, 0 charging, 255 charged
+    kReportDpi = 0x76,      // "v": DPI level chosen on the mouse
+};
+
+// The six bytes written after the report id: opcode and five parameters.
+using CommandFrame = std::array<std::uint8_t, 6>;
+
+inline constexpr Millis kAckTimeout = 3000;
+inline constexpr Millis kSettleTime = 100;
+inline constexpr Millis kResendInterval = 2000;
+inline constexpr Millis kChargerInterval = 750;
+inline constexpr std::size_t kBatteryHistorySize = 16;
+inline constexpr int kBatteryFrames = 7;
+
+// Opcodes after whose echo the mouse needs a short pause.
+constexpr bool NeedsSettle(std::uint8_t opcode) {
+    return opcode == kOpLighting || opcode == kOpButtonEnd || opcode == kOpButtonShort;
+}
+
+// The DPI code the mouse uses for DpiIndex 0..5 (800, 1200, 1600, 2400, 3200, 4800 dpi).
+inline constexpr std::array<std::uint8_t, 6> kDpiCodes = {5, 4, 0, 1, 2, 3};
+inline constexpr std::array<std::uint8_t, 4> kBrightnessCodes = {0x00, 0x01, 0x02, 0x04};
+inline constexpr std::array<std::uint8_t, 4> kBreathingCodes = {0x00, 0x10, 0x20, 0x40};
+
+// The skin's battery picture for a picture index 0..7.
+std::string BatteryPictureFile(int index);
+
+// ---------------------------------------------------------------------------------------------
+// State.
+
+struct TransportState {
+    HidDevicePtr OpenReceiver;  // the claimed receiver, or none
+    CommandFrame LastCommand{};
+    bool AckPending = false;
+    std::array<std::uint8_t, kDeviceReportSize> DeviceReport{};
+};
+
+struct ResendState {
+    bool ResendPending = false;  // a profile write waits for the mouse's confirmation
+    // An apply asked for while a resend tick was sending; it runs once the tick has returned.
+    bool ApplyHeldBack = false;
+};
+
+struct BatteryState {
+    int BatteryLevel = -1;  // smoothed raw reading, -1 = none
+    std::array<std::uint16_t, kBatteryHistorySize> BatteryHistory{};
+    int BatteryHistoryCount = 0;
+    int ChargeTickCount = 0;
+};
+
+// The settings and start-up flags the link reads, bound to where the program keeps them.
+struct LinkEnvironment {
+    const bool& AppStarted;
+    bool& ShowOnArrival;
+    const std::int32_t& VendorId;
+    const std::int32_t& ProductId;
+    const std::int32_t& DpiIndicator;
+    const int& BatteryEmpty;  // raw readings that count as empty and full
+    const int& BatteryFull;
+    const std::int32_t& BatteryValidMin;
+    const std::int32_t& BatteryValidMax;
+    std::int32_t& LastDeviceDpi;
+};
+
+// What the link asks of the rest of the program.
+class DeviceLinkHost {
+public:
+    virtual ~DeviceLinkHost() = default;
+    // Tray icon, tray menu and window follow the receiver's presence.
+    virtual void UpdatePresenceUi() = 0;
+    virtual void ShowConfigWindow(bool visible, bool reload) = 0;
+    virtual void CloseMainWindow() = 0;
+    // Locks (tray stops reacting, hourglass, controls disabled) or unlocks the window.
+    virtual void LockUserInterface(bool locked) = 0;
+    // Saves "CurrentProfile" and "DPI Indicator"; false stops the apply (the host has shown why).
+    virtual bool SaveProfileChoice() = 0;
+    virtual void ApplyPointerSettings() = 0;
+    virtual void SaveAllProfiles() = 0;
+    virtual void SaveDeviceDpi(int level) = 0;
+    // The displayed profile's DPI level changed under the DPI page.
+    virtual void RefreshDpiPage() = 0;
+    // The battery display of the main skin; BatteryDisplayExists is false before the skin is built.
+    virtual bool BatteryDisplayExists() = 0;
+    virtual void SetBatteryGauge(int thresholdPercent, int value) = 0;
+    virtual void ShowBatteryPicture(const std::string& file) = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class DeviceLink {
+public:
+    DeviceLink(Application& app, HidDeviceController& hidCtrl, ProfileTable& profiles, LinkEnvironment env,
+               DeviceLinkHost& host);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    Timer TimerDevAck;          // acknowledgement timeout, reused for the settle pause
+    Timer TimerDeviceResend;    // 2000 ms confirmation cycle; Tag is 1 while a tick sends
+    Timer TimerBatteryCharger;  // 750 ms charging animation; Tag is the frame 1..7
+    TransportState Transport;
+    ResendState Resend;
+    BatteryState Battery;
+
+    // Transport.
+    bool IsReceiver(HidDevice& device);
+    bool IsOpen() const;
+    bool SendCommand(std::uint8_t opcode, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4,
+                     std::uint8_t p5);
+    bool HidCtrlEnumerate(HidDevice& device);
+    void HidCtrlArrival(HidDevice& device);
+    void HidCtrlDeviceUnplug(HidDevice& device);
+    void HidCtrlDeviceData(HidDevice& device, std::uint8_t reportId, const std::uint8_t* data, std::size_t size);
+
+    // Command set.
+    bool SendButton(int j);
+    bool SendDpiLevel(int i);
+    bool SendLighting(std::uint8_t reportRate, int brightness, int speed, bool motionWakeup);
+    bool SendLightingPass(bool final);
+    // The whole-profile write. False when a command failed, the settings could not be saved,
+    // or the write was held back until a sending resend tick has returned.
+    bool ApplyToDevice(bool makeCurrent);
+    void TimerDeviceResendTimer();
+
+    // Reports and battery.
+    void HandleDeviceReport();
+    int AddBatterySample(int v);
+    void ResetBattery();
+    void SetCharging(bool charging);
+    int BatteryPictureIndex() const;
+    void RefreshBattery();
+    void TimerBatteryChargerTimer();
+
+private:
+    bool SendDpiLevelOf(const DeviceProfile& profile, int i);
+    bool WaitWhile(const std::function<bool()>& condition);
+
+    Application& app_;
+    HidDeviceController& hidCtrl_;
+    ProfileTable& profiles_;
+    LinkEnvironment env_;
+    DeviceLinkHost& host_;
+    bool heldBackMakeCurrent_ = false;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace talvaron

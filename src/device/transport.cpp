@@ -1,0 +1,160 @@
+// Finding, claiming and following the receiver, writing commands and waiting for their echo.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "device/device_link.h"
+
+namespace talvaron {
+
+DeviceLink::DeviceLink(Application& app, HidDeviceController& hidCtrl, ProfileTable& profiles, LinkEnvironment env,
+                       DeviceLinkHost& host)
+    : TimerDevAck(app, kAckTimeout, false),
+      TimerDeviceResend(app, kResendInterval, false),
+      TimerBatteryCharger(app, kChargerInterval, false),
+      app_(app),
+      hidCtrl_(hidCtrl),
+      profiles_(profiles),
+      env_(env),
+      host_(host),
+      alive_(std::make_shared<bool>(true)) {
+    TimerDevAck.OnTimer = [](Timer& t) { t.SetEnabled(false); };
+    TimerDeviceResend.OnTimer = [this](Timer&) { TimerDeviceResendTimer(); };
+    TimerBatteryCharger.OnTimer = [this](Timer&) { TimerBatteryChargerTimer(); };
+    hidCtrl_.OnEnumerate = [this](HidDevice& d) { return HidCtrlEnumerate(d); };
+    hidCtrl_.OnArrival = [this](HidDevice& d) { HidCtrlArrival(d); };
+    hidCtrl_.OnDeviceUnplug = [this](HidDevice& d) { HidCtrlDeviceUnplug(d); };
+    hidCtrl_.OnDeviceData = [this](HidDevice& d, std::uint8_t id, const std::uint8_t* data, std::size_t size) {
+        HidCtrlDeviceData(d, id, data, size);
+    };
+}
+
+DeviceLink::~DeviceLink() {
+    hidCtrl_.OnEnumerate = nullptr;
+    hidCtrl_.OnArrival = nullptr;
+    hidCtrl_.OnDeviceUnplug = nullptr;
+    hidCtrl_.OnDeviceData = nullptr;
+    hidCtrl_.CheckIn(Transport.OpenReceiver);
+}
+
+namespace {
+
+bool HasReportId(const HidDevice& device, HidReportType type, std::uint8_t id) {
+    std::vector<HidValueCap> caps;
+    if (device.GetValueCaps(type, caps) != HIDP_STATUS_SUCCESS) return false;  // counts as empty
+    return std::any_of(caps.begin(), caps.end(), [id](const HidValueCap& c) { return c.ReportID == id; });
+}
+
+}  // namespace
+
+bool DeviceLink::IsReceiver(HidDevice& device) {
+    if (!device.PluggedIn()) return false;
+    if (static_cast<std::int32_t>(device.VendorID()) != env_.VendorId ||
+        static_cast<std::int32_t>(device.ProductID()) != env_.ProductId)
+        return false;
+    const HidCaps& caps = device.Caps();
+    if (caps.UsagePage != kReceiverUsagePage || caps.Usage != kReceiverUsage) return false;
+    if (caps.InputReportByteLength != kReceiverInputReportLength ||
+        caps.OutputReportByteLength != kReceiverOutputReportLength)
+        return false;
+    return HasReportId(device, HidReportType::Input, kReceiverReportId) &&
+           HasReportId(device, HidReportType::Output, kReceiverReportId);
+}
+
+bool DeviceLink::IsOpen() const {
+    const HidDevicePtr& r = Transport.OpenReceiver;
+    return r && r->PluggedIn() && r->IsCheckedOut();
+}
+
+// Runs messages (sleeping between them) while the condition holds and the program is not ending.
+bool DeviceLink::WaitWhile(const std::function<bool()>& condition) {
+    while (!app_.Terminated() && condition()) {
+        if (!app_.HandleMessage()) return false;
+    }
+    return !app_.Terminated();
+}
+
+bool DeviceLink::SendCommand(std::uint8_t opcode, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3,
+                             std::uint8_t p4, std::uint8_t p5) {
+    if (!IsOpen()) return false;
+    Transport.LastCommand = {opcode, p1, p2, p3, p4, p5};
+    std::uint8_t buffer[128] = {};
+    buffer[0] = kReceiverReportId;
+    std::memcpy(buffer + 1, Transport.LastCommand.data(), Transport.LastCommand.size());
+
+    TimerDevAck.SetEnabled(false);
+    TimerDevAck.SetInterval(kAckTimeout);
+    TimerDevAck.SetEnabled(true);
+    Transport.AckPending = true;
+
+    // The wait belongs to the receiver written to: if it goes and another one is claimed while
+    // we wait, this command has still failed.
+    HidDevicePtr receiver = Transport.OpenReceiver;
+    std::size_t length = std::min<std::size_t>(receiver->Caps().OutputReportByteLength, sizeof buffer);
+    std::size_t written = 0;
+    if (!receiver->WriteFile(buffer, length, written) || written != length) return false;
+
+    WaitWhile([&] {
+        return IsOpen() && Transport.OpenReceiver == receiver && Transport.AckPending && TimerDevAck.Enabled();
+    });
+    if (Transport.AckPending || app_.Terminated()) return false;
+
+    if (NeedsSettle(opcode)) {
+        TimerDevAck.SetEnabled(false);
+        TimerDevAck.SetInterval(kSettleTime);
+        TimerDevAck.SetEnabled(true);
+        if (!WaitWhile([&] { return TimerDevAck.Enabled(); })) return false;
+    } else {
+        TimerDevAck.SetEnabled(false);
+    }
+    return true;
+}
+
+bool DeviceLink::HidCtrlEnumerate(HidDevice& device) {
+    if (!env_.AppStarted || app_.Terminated()) return false;
+    if (IsReceiver(device)) {
+        HidCtrlArrival(device);
+        if (IsOpen()) return false;
+    }
+    return true;
+}
+
+void DeviceLink::HidCtrlArrival(HidDevice& device) {
+    if (!env_.AppStarted || app_.Terminated() || IsOpen()) return;
+    if (static_cast<std::int32_t>(device.VendorID()) != env_.VendorId ||
+        static_cast<std::int32_t>(device.ProductID()) != env_.ProductId || !IsReceiver(device))
+        return;
+    // A receiver that has gone but whose removal is not handled yet is given back first.
+    if (Transport.OpenReceiver) hidCtrl_.CheckIn(Transport.OpenReceiver);
+    Transport.OpenReceiver = hidCtrl_.CheckOutByCallback([this](HidDevice& d) { return IsReceiver(d); });
+    if (!IsOpen()) return;
+    Resend.ResendPending = false;
+    TimerDeviceResend.SetEnabled(false);
+    SetCharging(false);
+    ResetBattery();
+    app_.Sleep(hidCtrl_.DeviceThreadSleepTime);
+    host_.UpdatePresenceUi();
+    host_.ShowConfigWindow(env_.ShowOnArrival, true);
+    env_.ShowOnArrival = false;
+}
+
+void DeviceLink::HidCtrlDeviceUnplug(HidDevice& device) {
+    if (!env_.AppStarted || app_.Terminated() || Transport.OpenReceiver.get() != &device) return;
+    Resend.ResendPending = false;
+    TimerDeviceResend.SetEnabled(false);
+    hidCtrl_.CheckIn(Transport.OpenReceiver);
+    SetCharging(false);
+    host_.UpdatePresenceUi();
+    host_.CloseMainWindow();
+    hidCtrl_.Enumerate();
+}
+
+void DeviceLink::HidCtrlDeviceData(HidDevice& device, std::uint8_t reportId, const std::uint8_t* data,
+                                   std::size_t size) {
+    if (!env_.AppStarted || app_.Terminated() || Transport.OpenReceiver.get() != &device || !IsOpen()) return;
+    if (reportId != kReceiverReportId || size != kDeviceReportSize || !data) return;
+    std::memcpy(Transport.DeviceReport.data(), data, kDeviceReportSize);
+    HandleDeviceReport();
+}
+
+}  // namespace talvaron

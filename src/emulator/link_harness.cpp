@@ -1,0 +1,36 @@
+#include "emulator/link_harness.h"
+
+namespace talvaron {
+
+WriteOutcome WriteProfileAndConfirm(Application& app, DeviceLink& link, Millis limit) {
+    if (!link.IsOpen()) return WriteOutcome::NoReceiver;
+    if (!link.ApplyToDevice(true)) return link.IsOpen() ? WriteOutcome::CommandFailed : WriteOutcome::NoReceiver;
+    bool expired = false;
+    Timer deadline(app, limit, true);
+    deadline.OnTimer = [&](Timer& t) {
+        t.SetEnabled(false);
+        expired = true;
+    };
+    for (;;) {
+        if (!link.IsOpen()) return WriteOutcome::NoReceiver;
+        const bool ticking = link.TimerDeviceResend.Enabled() || link.TimerDeviceResend.Tag != 0;
+        if (!ticking) {
+            if (link.Resend.ResendPending) return WriteOutcome::CommandFailed;  // a first pass failed
+            const bool finalAcked = link.Transport.LastCommand[0] == kOpLighting && !link.Transport.AckPending;
+            return finalAcked ? WriteOutcome::Confirmed : WriteOutcome::CommandFailed;
+        }
+        if (expired || app.Terminated() || !app.HandleMessage()) return WriteOutcome::NotConfirmed;
+    }
+}
+
+const char* Describe(WriteOutcome outcome) {
+    switch (outcome) {
+        case WriteOutcome::Confirmed: return "the mouse confirmed the profile";
+        case WriteOutcome::NoReceiver: return "no receiver (or it was removed during the write)";
+        case WriteOutcome::CommandFailed: return "a command was not acknowledged";
+        case WriteOutcome::NotConfirmed: return "the mouse did not confirm the profile";
+    }
+    return "";
+}
+
+}  // namespace talvaron
