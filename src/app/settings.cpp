@@ -1,0 +1,179 @@
+#include "app/settings.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+
+namespace talvaron {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string NotAnInteger(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
+std::string UnableToWrite(const fs::path& file) { return "Unable to write to " + PathToUtf8(file); }
+
+bool WriteValue(const fs::path& file, std::string_view key, std::string_view value, std::string& error) {
+    if (IniWriteString(file, kSettingSection, key, value)) return true;
+    error = UnableToWrite(file);
+    return false;
+}
+
+bool WriteInt(const fs::path& file, std::string_view key, std::int32_t value, std::string& error) {
+    return WriteValue(file, key, std::to_string(value), error);
+}
+
+int Digit(char c, bool hex) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (!hex) return -1;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+int ThresholdOf(std::int32_t vol, std::int32_t percent) {
+    // vol * percent fits in 64 bits; beyond 1e6 the result is far above 255 anyway.
+    const std::int64_t volPercent = static_cast<std::int64_t>(vol) * percent;
+    if (volPercent <= 0) return 0;
+    if (volPercent > 1000000) return 255;
+    return static_cast<int>(std::min<std::int64_t>((volPercent * 1275 - 1) / 90000, 255));
+}
+
+}  // namespace
+
+bool ParseIniInt(std::string_view text, bool hex, std::int32_t& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (!hex && i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size()) return false;
+    const std::uint64_t base = hex ? 16 : 10;
+    // Hex values use all 32 bits (FFFFFFFF is -1); decimal ones the signed range.
+    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    std::uint64_t v = 0;
+    for (; i < text.size(); ++i) {
+        const int d = Digit(text[i], hex);
+        if (d < 0) return false;
+        v = v * base + static_cast<std::uint64_t>(d);
+        if (v > limit) return false;
+    }
+    if (hex) {
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    } else {
+        value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v)) : static_cast<std::int32_t>(v);
+    }
+    return true;
+}
+
+bool ReadIniInt(const fs::path& file, std::string_view section, std::string_view key, std::int32_t& target,
+                std::int32_t def, bool hex, std::string& error) {
+    target = def;
+    const std::string text = IniReadString(file, section, key, "");
+    if (text.empty()) {
+        std::string written;
+        if (hex) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(def));
+            written = buf;
+        } else {
+            written = std::to_string(def);
+        }
+        if (IniWriteString(file, section, key, written)) return true;
+        error = UnableToWrite(file);
+        return false;
+    }
+    std::int32_t value = 0;
+    if (!ParseIniInt(text, hex, value)) {
+        error = NotAnInteger(text);
+        return false;
+    }
+    target = value;
+    return true;
+}
+
+bool ReadIniText(const fs::path& file, std::string_view section, std::string_view key, std::u16string& target,
+                 std::u16string_view def, std::string& error) {
+    const std::string text = IniReadString(file, section, key, "");
+    if (!text.empty()) {
+        target = Utf8ToUtf16(text);
+        return true;
+    }
+    target = std::u16string(def);
+    if (!def.empty() && !IniWriteString(file, section, key, Utf16ToUtf8(def))) error = UnableToWrite(file);
+    return false;
+}
+
+BatteryThresholds ComputeBatteryThresholds(std::int32_t minVol, std::int32_t maxVol, std::int32_t detectPercent) {
+    BatteryThresholds t;
+    t.Empty = ThresholdOf(minVol, detectPercent);
+    t.Full = std::max(ThresholdOf(maxVol, detectPercent), t.Empty);
+    return t;
+}
+
+bool LoadAppSettings(AppSettings& s, ProfileTable& profiles, std::string& error) {
+    const fs::path config = s.ConfigPath();
+    if (!FileExists(config) && FileExists(s.FactoryConfigPath())) {
+        CopyFileBytes(s.FactoryConfigPath(), config);  // a failed copy is not reported
+    }
+    const auto sec = kSettingSection;
+    std::int32_t current = 0;
+    if (!ReadIniInt(config, sec, "VID", s.VendorId, kBuiltInVendorId, true, error)) return false;
+    if (!ReadIniInt(config, sec, "PID", s.ProductId, kBuiltInProductId, true, error)) return false;
+    if (!ReadIniInt(config, sec, "CurrentProfile", current, 0, false, error)) return false;
+    profiles.CurrentProfile = ProfileTable::ValidIndex(current);
+    for (auto [key, target] : {std::pair<std::string_view, std::u16string*>{"WWW", &s.Www},
+                               {"Online", &s.Online},
+                               {"Help", &s.Help}}) {
+        std::string writeError;
+        ReadIniText(config, sec, key, *target, u"", writeError);
+        if (!writeError.empty()) {
+            error = writeError;
+            return false;
+        }
+    }
+    struct IntKey {
+        std::string_view key;
+        std::int32_t* target;
+        std::int32_t def;
+    };
+    const IntKey ints[] = {
+        {"Language", &s.Language, -1},
+        {"DPI Indicator", &s.DpiIndicator, 0},
+        {"BatteryMaxVol", &s.BatteryMaxVol, 420},
+        {"BatteryMinVol", &s.BatteryMinVol, 300},
+        {"BatteryDetectPercent", &s.BatteryDetectPercent, 50},
+        {"BatteryValidMin", &s.BatteryValidMin, 0},
+        {"BatteryValidMax", &s.BatteryValidMax, 249},
+    };
+    for (const IntKey& k : ints) {
+        if (!ReadIniInt(config, sec, k.key, *k.target, k.def, false, error)) return false;
+    }
+    s.Thresholds = ComputeBatteryThresholds(s.BatteryMinVol, s.BatteryMaxVol, s.BatteryDetectPercent);
+    profiles.DisplayedProfile = profiles.CurrentProfile;
+    return true;
+}
+
+bool SaveProfileChoice(const AppSettings& s, const ProfileTable& profiles, std::string& error) {
+    return WriteInt(s.ConfigPath(), "CurrentProfile", profiles.CurrentProfile, error) &&
+           WriteInt(s.ConfigPath(), "DPI Indicator", s.DpiIndicator, error);
+}
+
+bool SaveLanguage(const AppSettings& s, std::string& error) {
+    return WriteInt(s.ConfigPath(), "Language", s.Language, error);
+}
+
+bool LoadDeviceDpi(AppSettings& s, std::string& error) {
+    return ReadIniInt(s.DeviceDpiPath(), kSettingSection, "DPI", s.LastDeviceDpi, -1, false, error);
+}
+
+bool SaveDeviceDpi(AppSettings& s, std::int32_t level, std::string& error) {
+    s.LastDeviceDpi = level;
+    return WriteInt(s.DeviceDpiPath(), "DPI", level, error);
+}
+
+}  // namespace talvaron
