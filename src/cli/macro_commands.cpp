@@ -70,15 +70,19 @@ std::string Problem(const MacroFileCheck& c) {
     return "unknown problem";
 }
 
-// Reads FILE for a command; prints the one-line error and returns false when it cannot be used.
-bool ReadUsable(const std::string& file, MacroFileReading& r, int& code, std::ostream& err) {
-    r = ReadMacroFileForCli(file);
+// The start of every command on one macro file: the FILE argument, read without repair. Returns
+// the exit code to end with (usage or unreadable, after a one-line error), or -1 to carry on with
+// problem set to why the file is invalid ("" when it is valid).
+int ReadFileArgument(const Args& args, std::string_view usage, MacroFileReading& r, std::string& problem,
+                     std::ostream& err) {
+    if (!SingleFileArgument(args, usage, err)) return kExitUsage;
+    r = ReadMacroFileForCli(args[0]);
     if (!r.readable) {
-        err << "talvaronctl: cannot read '" << file << "'\n";
-        code = kExitUsage;
-        return false;
+        err << "talvaronctl: cannot read '" << args[0] << "'\n";
+        return kExitUsage;
     }
-    return true;
+    problem = Problem(r.check);
+    return -1;
 }
 
 // A macro name in double quotes; quotes, backslashes and control characters escaped.
@@ -141,25 +145,17 @@ int MacroNew(const Args& args, std::ostream& out, std::ostream& err) {
 }
 
 int MacroCheck(const Args& args, std::ostream& out, std::ostream& err) {
-    if (!SingleFileArgument(args, "macro check FILE", err)) return kExitUsage;
     MacroFileReading r;
-    int code = kExitOk;
-    if (!ReadUsable(args[0], r, code, err)) return code;
-    const std::string problem = Problem(r.check);
-    if (!problem.empty()) {
-        out << "invalid: " << problem << "\n";
-        return kExitInvalid;
-    }
-    out << "valid\n";
-    return kExitOk;
+    std::string problem;
+    if (const int code = ReadFileArgument(args, "macro check FILE", r, problem, err); code >= 0) return code;
+    out << (problem.empty() ? "valid" : "invalid: " + problem) << "\n";
+    return problem.empty() ? kExitOk : kExitInvalid;
 }
 
 int MacroShow(const Args& args, std::ostream& out, std::ostream& err) {
-    if (!SingleFileArgument(args, "macro show FILE", err)) return kExitUsage;
     MacroFileReading r;
-    int code = kExitOk;
-    if (!ReadUsable(args[0], r, code, err)) return code;
-    const std::string problem = Problem(r.check);
+    std::string problem;
+    if (const int code = ReadFileArgument(args, "macro show FILE", r, problem, err); code >= 0) return code;
     if (!problem.empty()) {
         err << "talvaronctl: '" << args[0] << "' is not a valid macro file: " << problem << "\n";
         return kExitInvalid;
