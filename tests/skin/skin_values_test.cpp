@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "platform/application.h"
+#include "skin/skin.h"
+#include "skin_fixture.h"
+
+namespace talvaron {
+namespace {
+
+using test::SkinFolder;
+
+// A skin whose thumb picture is `tw` x `th` (none when 0).
+std::unique_ptr<TSkin> MakeSkin(const SkinFolder& f, const std::vector<std::string>& items, int tw = 8, int th = 10) {
+    f.Skin(items, 300, 200);
+    if (tw > 0) f.Picture("scroll_arrow_down.bmp", tw, th, MakeColor(1, 1, 1));
+    return std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
+}
+
+TEST(SkinSpin, SetupSplitsZonesAndClamps) {
+    SkinFolder f;
+    auto skin = MakeSkin(f, {"Spin,10,20,60,21"});
+    skin->SetupSpin("Spin", 0, 9, 12, true, u"ignored");
+    TSkinButton& b = *skin->FindButton("Spin");
+    EXPECT_EQ(b.Kind, skSpin);
+    EXPECT_EQ(b.SpinValue, 9);
+    EXPECT_EQ(b.Caption, u"9");
+    EXPECT_EQ(b.SpinZones[0].Rect, (PixelRect{10, 20, 54, 41}));
+    EXPECT_EQ(b.SpinZones[1].Rect, (PixelRect{55, 20, 70, 31}));  // bottom = 41 - 21/2
+    EXPECT_EQ(b.SpinZones[2].Rect, (PixelRect{55, 32, 70, 41}));
+    EXPECT_FALSE(StepSpin(b, true));  // at the maximum
+    EXPECT_TRUE(StepSpin(b, false));
+    EXPECT_EQ(b.Caption, u"8");
+    skin->SetSpinValue("Spin", -5, u"");
+    EXPECT_EQ(b.SpinValue, 0);
+    EXPECT_FALSE(StepSpin(b, false));
+
+    skin->SetupSpin("Spin", 0, 5, 2, false, u"Level 3");
+    EXPECT_EQ(b.Caption, u"Level 3");
+    skin->SetSpinValue("Spin", 4, u"Level 5");
+    EXPECT_EQ(b.Caption, u"Level 5");
+    skin->SetupSlider("Spin", 0, 3, 1, false);
+    skin->SetSpinValue("Spin", 0, u"x");  // not a spin field any more: nothing happens
+    EXPECT_EQ(b.Caption, u"Level 5");
+}
+
+TEST(SkinSlider, StraightThumbPlacementAndPointerBands) {
+    SkinFolder f;
+    auto skin = MakeSkin(f, {"S,100,50,80,12"});
+    skin->SetupSlider("S", 0, 3, 0, false);
+    TSkinButton& b = *skin->FindButton("S");
+    for (auto [value, left] : {std::pair{0, 100}, {1, 124}, {2, 148}, {3, 172}, {7, 172}, {-2, 100}}) {
+        skin->SetSliderValue("S", value);
+        EXPECT_EQ(b.Thumb.Rect.left, left) << value;
+        EXPECT_EQ(b.Thumb.Rect.Width(), 8);
+        EXPECT_EQ(b.Thumb.Rect.top, 50);
+    }
+    for (auto [x, value] : {std::pair{119, 0}, {120, 1}, {50, 0}, {139, 1}, {140, 2}, {179, 3}, {180, 3}, {400, 3}}) {
+        int v = -1;
+        ASSERT_TRUE(SliderValueAt(b, x, 55, v));
+        EXPECT_EQ(v, value) << x;
+    }
+    // Reversed: the value grows towards the start of the track.
+    skin->SetupSlider("S", 0, 9, 0, true);
+    EXPECT_EQ(b.Thumb.Rect.right, 180);
+    skin->SetSliderValue("S", 9);
+    EXPECT_EQ(b.Thumb.Rect.left, 100);
+    int v = -1;
+    ASSERT_TRUE(SliderValueAt(b, 100, 55, v));
+    EXPECT_EQ(v, 9);
+    // The rightmost pixel while already at the end of the range is no change.
+    skin->SetSliderValue("S", 0);
+    EXPECT_FALSE(ApplySliderPointer(b, 180, 55));
+    EXPECT_TRUE(ApplySliderPointer(b, 100, 55));
+    EXPECT_EQ(b.SliderValue, 9);
+}
+
+TEST(SkinSlider, ThumbNeedsAFittingPictureAndARange) {
+    struct Case {
+        int tw, th;
+        const char* entry;
+        bool thumb;
+    };
+    const Case cases[] = {
+        {0, 0, "S,100,50,80,12", false},   // no thumb picture
+        {8, 13, "S,100,50,80,12", false},  // taller than the track
+        {160, 10, "S,100,50,80,12", false},  // half as wide as the track
+        {158, 10, "S,100,50,80,12", true},
+    };
+    for (const auto& c : cases) {
+        SkinFolder f;
+        auto skin = MakeSkin(f, {c.entry}, c.tw, c.th);
+        skin->SetupSlider("S", 0, 3, 2, false);
+        TSkinButton& b = *skin->FindButton("S");
+        EXPECT_EQ(!b.Thumb.Rect.IsEmpty(), c.thumb) << c.tw << "x" << c.th;
+        EXPECT_EQ(b.SliderValue, 2);
+        // Values still change from the track without a thumb.
+        EXPECT_TRUE(ApplySliderPointer(b, 100, 55));
+        EXPECT_EQ(b.SliderValue, 0);
+    }
+    SkinFolder f;
+    auto skin = MakeSkin(f, {"S,100,50,80,12"});
+    skin->SetupSlider("S", 5, 5, 5, false);  // no range: no thumb, no pointer mapping
+    TSkinButton& b = *skin->FindButton("S");
+    EXPECT_TRUE(b.Thumb.Rect.IsEmpty());
+    int v = 0;
+    EXPECT_FALSE(SliderValueAt(b, 150, 55, v));
+}
+
+TEST(SkinSlider, ArcPlacementAndPointer) {
+    SkinFolder f;
+    // Ring around (100,100), radii 40 and 20 (middle 30); the arc runs from straight down (90 degrees)
+    // clockwise through left and up to straight right: a sweep of 270 degrees.
+    auto skin = MakeSkin(f, {"Arc,50,50,101,101,100,100,40,20,100,140,140,100"}, 8, 8);
+    skin->SetupSlider("Arc", 0, 3, 0, false);
+    TSkinButton& b = *skin->FindButton("Arc");
+    ASSERT_TRUE(b.Main.IsArc);
+    struct Case {
+        int value;
+        int cx, cy;  // thumb centre
+    };
+    // Each step is 90 degrees (plus the half degree of rounding).
+    for (const Case& c : {Case{0, 99, 129}, Case{1, 70, 99}, Case{2, 100, 70}, Case{3, 129, 100}}) {
+        skin->SetSliderValue("Arc", c.value);
+        EXPECT_NEAR(b.Thumb.Sweep, c.value * 90 + 0.5, 1e-9);
+        EXPECT_EQ(b.Thumb.Rect.left + 4, c.cx) << c.value;
+        EXPECT_EQ(b.Thumb.Rect.top + 4, c.cy) << c.value;
+    }
+    for (auto [x, y, value] : {std::tuple{100, 130, 0}, {70, 100, 1}, {60, 60, 2}, {130, 99, 3}}) {
+        int v = -1;
+        ASSERT_TRUE(SliderValueAt(b, x, y, v));
+        EXPECT_EQ(v, value) << x << "," << y;
+    }
+    int v = -1;
+    EXPECT_FALSE(SliderValueAt(b, 130, 130, v));  // between the arc's end and its start
+}
+
+TEST(SkinGauge, TextAndBarPercentages) {
+    SkinFolder f;
+    auto skin = MakeSkin(f, {"G,0,0,100,10"});
+    skin->SetupGauge("G", 100, 255, -1, 0, true, false);
+    TSkinButton& b = *skin->FindButton("G");
+    EXPECT_EQ(b.Caption, u"?");
+    struct Case {
+        int value;
+        const char16_t* text;
+        int bar;
+    };
+    for (const Case& c : {Case{177, u"49%", 50}, Case{100, u"0%", 0}, Case{101, u"0%", 1}, Case{400, u"100%", 100},
+                          Case{50, u"0%", 0}}) {
+        skin->SetGaugeValue("G", c.value);
+        EXPECT_EQ(b.Caption, c.text) << c.value;
+        EXPECT_EQ(b.GaugeValue, c.value);
+        EXPECT_EQ(GaugeBarPercent(b), c.bar) << c.value;
+    }
+    skin->SetupGauge("G", 10, 10, 10, 0, false, false);  // empty range counts as 1; no text
+    EXPECT_EQ(b.Caption, u"");
+    EXPECT_EQ(GaugeBarPercent(b), 0);
+}
+
+TEST(SkinChecks, RadioGroupsAndCheckBoxes) {
+    SkinFolder f;
+    auto skin = MakeSkin(f, {"A,0,0,10,10", "B,10,0,10,10", "C,20,0,10,10", "Other,30,0,10,10", "Box,40,0,10,10"});
+    skin->SetRadioGroups({"A", "B", "C"}, 3);
+    skin->SetRadioGroup("Other", 4);
+    TSkinButton* other = skin->FindButton("Other");
+    other->Group = 3;  // membership is by group alone, whatever the kind
+    other->Kind = skPush;
+    other->Checked = true;
+    skin->SetButtonChecked("A", true);
+    EXPECT_TRUE(skin->IsButtonChecked("A"));
+    EXPECT_TRUE(skin->FindButton("A")->Main.Down);
+    EXPECT_FALSE(skin->IsButtonChecked("Other"));
+    skin->SetButtonChecked("B", true);
+    EXPECT_FALSE(skin->IsButtonChecked("A"));
+    EXPECT_FALSE(skin->FindButton("A")->Main.Down);
+    skin->SetButtonChecked("B", false);  // radio buttons are unchecked only through their group
+    EXPECT_TRUE(skin->IsButtonChecked("B"));
+    skin->Dirty = false;
+    skin->SetButtonChecked("B", true);  // already checked: nothing drawn
+    EXPECT_FALSE(skin->Dirty);
+
+    skin->SetRadioGroup("Box", -1);
+    skin->SetButtonsChecked({"Box", "Missing"}, true);
+    EXPECT_TRUE(skin->IsButtonChecked("Box"));
+    skin->SetButtonChecked("Box", false);
+    EXPECT_FALSE(skin->IsButtonChecked("Box"));
+    EXPECT_FALSE(skin->IsButtonChecked("box"));  // names are case-sensitive
+}
+
+TEST(SkinStyles, TextStyleExtrasAndUnknownNames) {
+    SkinFolder f;
+    auto skin = MakeSkin(f, {"Btn1,10,10,50,20", "BtnExt1,100,10,20,20", "Btn1,0,0,5,5"});
+    TSkinButton& b = *skin->FindButton("Btn1");
+    EXPECT_EQ(b.Main.Rect.left, 10);  // the first of two equal names
+    Color sampled = b.TextColor;
+    skin->SetTextStyle("Btn1", u"Copy", 1, 10, -1, true, true, {0, 0, 0, 5});
+    EXPECT_EQ(b.Caption, u"Copy");
+    EXPECT_EQ(b.TextColor, sampled);
+    EXPECT_EQ(b.TextRect, b.Main.Rect);  // a rectangle without height is not used
+    EXPECT_FALSE(b.Enabled);
+    EXPECT_TRUE(b.WordWrap);
+    EXPECT_EQ(b.FontSize, 10);
+    skin->SetTextStyle("Btn1", u"", -1, 8, 0xFFFFFF, false, false, {32, 10, 60, 30});
+    EXPECT_EQ(b.TextColor, 0xFFFFFFu);
+    EXPECT_EQ(b.TextRect, (PixelRect{32, 10, 60, 30}));
+    EXPECT_FALSE(b.Enabled);  // the disable flag only ever disables
+
+    skin->LinkExtraArea("Btn1", "BtnExt1");
+    EXPECT_EQ(b.ExtraRect, (PixelRect{100, 10, 120, 30}));
+    EXPECT_FALSE(skin->FindButton("BtnExt1")->Active);
+
+    // Own pictures need all three states; a missing one removes the extra area.
+    f.Picture("m0.bmp", 30, 30, 0);
+    f.Picture("m1.bmp", 30, 30, 0);
+    skin->SetButtonPictures("Btn1", f.dir.path(), "m0.bmp", "m1.bmp", "m1.bmp", {200, 0, 220, 25}, "");
+    EXPECT_EQ(b.ExtraRect, (PixelRect{200, 0, 220, 25}));
+    ASSERT_TRUE(b.ExtraNormal);
+    EXPECT_EQ(b.ExtraNormal->width, 20);
+    EXPECT_FALSE(b.ExtraMask);
+    skin->SetButtonPictures("Btn1", f.dir.path(), "m0.bmp", "m1.bmp", "m9.bmp", {200, 0, 220, 25}, "");
+    EXPECT_EQ(b.ExtraRect, PixelRect{});
+    EXPECT_FALSE(b.ExtraNormal || b.ExtraOver || b.ExtraDown);
+
+    // Operations on a name that does not exist do nothing.
+    skin->SetButtonText("Nope", u"x");
+    skin->SetupSlider("Nope", 0, 1, 0, false);
+    skin->SetStatic("Nope");
+    skin->LinkExtraArea("Btn1", "Nope");
+    EXPECT_EQ(b.ExtraRect, PixelRect{});
+}
+
+TEST(SkinRegion, RowsOfNonKeyPixels) {
+    Bitmap mask(5, 3, 0xFFFFFF);
+    mask.SetPixel(1, 0, 0);
+    mask.SetPixel(2, 0, 0);
+    mask.SetPixel(4, 0, 0x123456);
+    mask.SetPixel(4, 2, 0);  // a single pixel in the last column
+    EXPECT_EQ(BuildRegionRects(mask, 0xFFFFFF),
+              (std::vector<RegionRect>{{1, 0, 3, 1}, {4, 0, 5, 1}, {4, 2, 5, 3}}));
+    EXPECT_EQ(BuildRegionRects(Bitmap(3, 2, 0), 0xFFFFFF), (std::vector<RegionRect>{{0, 0, 3, 1}, {0, 1, 3, 2}}));
+
+    Application app;
+    Desktop desktop(app);
+    Form form(desktop);
+    SkinFolder f;
+    f.Skin({}, 5, 3);
+    f.Picture("mask.bmp", mask);
+    test::WriteText(f.dir / "m.ini", "[SCREEN]\nMask=mask.bmp\n");
+    TSkin shaped(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr);
+    EXPECT_TRUE(shaped.ApplyWindowRegion(0xFFFFFF));
+    EXPECT_EQ(form.Region().size(), 3u);
+    TSkin unshaped(f.dir.path(), "skin.ini", 0, 0, &form, nullptr, nullptr);
+    EXPECT_FALSE(unshaped.ApplyWindowRegion(0xFFFFFF));
+    EXPECT_FALSE(form.HasRegion());
+}
+
+}  // namespace
+}  // namespace talvaron
