@@ -1,0 +1,363 @@
+// Text measuring and drawing with FreeType, for the headless backend on Linux. Glyphs come from
+// DejaVu Sans (or Liberation Sans), with a per-glyph fallback to a CJK font where one is
+// installed; they are rendered with grey anti-aliasing and blended into the target bitmap.
+#ifndef _WIN32
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "platform/text_draw.h"
+
+namespace talvaron {
+namespace {
+
+constexpr const char* kRegularFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                         "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"};
+constexpr const char* kBoldFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                      "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"};
+constexpr const char* kCjkFonts[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                                     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+
+bool IsCjkCharset(int charset) { return charset == 128 || charset == 129 || charset == 134 || charset == 136; }
+
+// The fonts, loaded once from fixed system paths and kept for the life of the process in this one
+// cache object (a function-local static: the fonts are read-only data shared by every caller).
+// Choosing a pixel size changes a face's state, so every use of the faces holds `lock`.
+class FontCache {
+public:
+    static FontCache& Shared() {
+        static FontCache cache;
+        return cache;
+    }
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    std::mutex lock;
+    FT_Face regular = nullptr;
+    FT_Face bold = nullptr;
+    std::vector<FT_Face> cjk;
+
+private:
+    FontCache() {
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+            return;
+        }
+        regular = OpenFirst(kRegularFonts);
+        bold = OpenFirst(kBoldFonts);
+        for (const char* path : kCjkFonts) {
+            if (FT_Face face = Open(path)) cjk.push_back(face);
+        }
+    }
+    ~FontCache() {
+        if (library_ != nullptr) FT_Done_FreeType(library_);  // frees the faces too
+    }
+    FT_Face Open(const char* path) {
+        std::error_code ec;
+        if (library_ == nullptr || !std::filesystem::is_regular_file(path, ec)) return nullptr;
+        FT_Face face = nullptr;
+        if (FT_New_Face(library_, path, 0, &face) != 0) return nullptr;
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(face)) {
+            FT_Done_Face(face);
+            return nullptr;
+        }
+        return face;
+    }
+    template <std::size_t N>
+    FT_Face OpenFirst(const char* const (&paths)[N]) {
+        for (const char* path : paths) {
+            if (FT_Face face = Open(path)) return face;
+        }
+        return nullptr;
+    }
+
+    FT_Library library_ = nullptr;
+};
+
+struct Glyph {
+    char32_t code = 0;
+    FT_Face face = nullptr;
+    FT_UInt index = 0;
+    int advance = 0;
+    bool underline = false;
+};
+
+using Line = std::vector<Glyph>;
+
+int WidthOf(const Line& line) {
+    int w = 0;
+    for (const Glyph& g : line) w += g.advance;
+    return w;
+}
+
+bool IsCjk(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// One call's font: the chain of faces to search for each character, set to the pixel size.
+class Typesetter {
+public:
+    Typesetter(FontCache& fonts, const TextFont& font) {
+        pixels_ = std::clamp((font.pointSize * 96 + 36) / 72, 1, 1000);
+        FT_Face main = font.bold && fonts.bold != nullptr ? fonts.bold : fonts.regular;
+        wantBold_ = font.bold;
+        boldFace_ = fonts.bold;
+        if (IsCjkCharset(font.charset)) chain_.insert(chain_.end(), fonts.cjk.begin(), fonts.cjk.end());
+        if (main != nullptr) chain_.push_back(main);
+        if (!IsCjkCharset(font.charset)) chain_.insert(chain_.end(), fonts.cjk.begin(), fonts.cjk.end());
+        if (main != fonts.regular && fonts.regular != nullptr) chain_.push_back(fonts.regular);
+        for (FT_Face face : chain_) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels_));
+        if (!chain_.empty()) {
+            const FT_Size_Metrics& m = chain_.front()->size->metrics;
+            ascent_ = static_cast<int>((m.ascender + 63) >> 6);
+            const int descent = static_cast<int>((-m.descender + 63) >> 6);
+            lineHeight_ = std::max(1, ascent_ + descent);
+            const FT_Face f = chain_.front();
+            underlineOffset_ = std::max(1, static_cast<int>(-FT_MulFix(f->underline_position, m.y_scale) >> 6));
+            underlineThickness_ =
+                std::max(1, static_cast<int>((FT_MulFix(f->underline_thickness, m.y_scale) + 32) >> 6));
+        } else {
+            lineHeight_ = pixels_;
+            ascent_ = pixels_ * 4 / 5;
+        }
+    }
+
+    bool Usable() const { return !chain_.empty(); }
+    int LineHeight() const { return lineHeight_; }
+    int Ascent() const { return ascent_; }
+    int UnderlineOffset() const { return underlineOffset_; }
+    int UnderlineThickness() const { return underlineThickness_; }
+
+    Glyph Shape(char32_t code, bool underline) {
+        Glyph g{code, nullptr, 0, 0, underline};
+        for (FT_Face face : chain_) {
+            if (FT_UInt index = FT_Get_Char_Index(face, code)) {
+                g.face = face;
+                g.index = index;
+                break;
+            }
+        }
+        if (g.face == nullptr && !chain_.empty()) g.face = chain_.front();  // its "missing" box
+        if (g.face != nullptr && Load(g, false)) g.advance = static_cast<int>((g.face->glyph->advance.x + 32) >> 6);
+        return g;
+    }
+
+    // Loads (and with render, rasterises in grey) the glyph into its face's slot.
+    bool Load(const Glyph& g, bool render) {
+        if (FT_Load_Glyph(g.face, g.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
+        // Faces without a bold design (the fallbacks) are made bold by thickening their outlines.
+        if (wantBold_ && g.face != boldFace_) FT_GlyphSlot_Embolden(g.face->glyph);
+        return !render || FT_Render_Glyph(g.face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+    }
+
+private:
+    std::vector<FT_Face> chain_;
+    int pixels_ = 12;
+    int ascent_ = 0;
+    int lineHeight_ = 1;
+    int underlineOffset_ = 1;
+    int underlineThickness_ = 1;
+    bool wantBold_ = false;
+    FT_Face boldFace_ = nullptr;
+};
+
+struct Marked {
+    char32_t code;
+    bool underline;
+};
+
+// UTF-16 to code points, with the mnemonic prefix resolved unless noPrefix: "&x" underlines x,
+// "&&" is one '&', a final lone '&' is dropped.
+std::vector<Marked> Decode(const std::u16string& text, bool noPrefix) {
+    std::vector<char32_t> codes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            codes.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            codes.push_back(0xFFFD);
+        } else {
+            codes.push_back(c);
+        }
+    }
+    std::vector<Marked> out;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (!noPrefix && codes[i] == U'&') {
+            if (i + 1 >= codes.size()) break;
+            ++i;
+            out.push_back({codes[i], codes[i] != U'&'});
+            continue;
+        }
+        out.push_back({codes[i], false});
+    }
+    return out;
+}
+
+bool IsBreakChar(char32_t c) { return c == U'\r' || c == U'\n'; }
+
+// Splits one paragraph into lines no wider than width: between words, between CJK characters,
+// and inside a word that is wider than the whole line. Spaces at a break are dropped.
+void WrapParagraph(const Line& para, int width, std::vector<Line>& lines) {
+    std::size_t start = 0;
+    while (start < para.size()) {
+        int used = 0;
+        std::size_t i = start, lastBreak = start;  // lastBreak: end of the last whole word that fits
+        while (i < para.size()) {
+            const Glyph& g = para[i];
+            if (g.code == U' ') {
+                lastBreak = i;
+            } else if (i > start && (IsCjk(g.code) || IsCjk(para[i - 1].code))) {
+                lastBreak = i;
+            }
+            if (used + g.advance > width && i > start && g.code != U' ') break;
+            used += g.advance;
+            ++i;
+        }
+        std::size_t end = i;
+        if (i < para.size() && lastBreak > start) end = lastBreak;  // back to the last break
+        Line line(para.begin() + static_cast<std::ptrdiff_t>(start), para.begin() + static_cast<std::ptrdiff_t>(end));
+        while (!line.empty() && line.back().code == U' ') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end;
+        while (start < para.size() && para[start].code == U' ') ++start;
+    }
+    if (para.empty()) lines.emplace_back();
+}
+
+// Cuts a line that is wider than width and ends it with "..." so that it fits.
+void AddEllipsis(Line& line, int width, Typesetter& type) {
+    if (WidthOf(line) <= width) return;
+    const Glyph dot = type.Shape(U'.', false);
+    const int dots = 3 * dot.advance;
+    while (!line.empty() && WidthOf(line) + dots > width) line.pop_back();
+    line.insert(line.end(), 3, dot);
+}
+
+struct Layout {
+    std::vector<Line> lines;
+    int width = 0;
+    int height = 0;
+};
+
+Layout Arrange(const std::u16string& text, const TextRect& rect, std::uint32_t flags, Typesetter& type) {
+    Layout layout;
+    const bool single = (flags & kTextSingleLine) != 0;
+    std::vector<Line> paragraphs(1);
+    const std::vector<Marked> marked = Decode(text, (flags & kTextNoPrefix) != 0);
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        const char32_t c = marked[i].code;
+        if (IsBreakChar(c)) {
+            if (single) continue;
+            if (c == U'\r' && i + 1 < marked.size() && marked[i + 1].code == U'\n') ++i;
+            paragraphs.emplace_back();
+            continue;
+        }
+        paragraphs.back().push_back(type.Shape(c == U'\t' ? U' ' : c, marked[i].underline));
+    }
+    const int width = rect.Width();
+    for (Line& para : paragraphs) {
+        if ((flags & kTextWordBreak) != 0 && !single) {
+            WrapParagraph(para, width, layout.lines);
+        } else {
+            if ((flags & kTextEndEllipsis) != 0) AddEllipsis(para, width, type);
+            layout.lines.push_back(std::move(para));
+        }
+    }
+    for (const Line& line : layout.lines) layout.width = std::max(layout.width, WidthOf(line));
+    layout.height = static_cast<int>(layout.lines.size()) * type.LineHeight();
+    return layout;
+}
+
+std::uint8_t Mix(std::uint8_t dst, std::uint8_t src, unsigned alpha) {
+    return static_cast<std::uint8_t>((dst * (255u - alpha) + src * alpha + 127) / 255);
+}
+
+void Blend(Bitmap& target, const TextRect& clip, int x, int y, unsigned alpha, Color color) {
+    if (x < clip.left || y < clip.top || x >= clip.right || y >= clip.bottom || alpha == 0) return;
+    std::uint8_t* p = target.Row(y) + static_cast<std::size_t>(x) * 3;
+    p[0] = Mix(p[0], BlueOf(color), alpha);
+    p[1] = Mix(p[1], GreenOf(color), alpha);
+    p[2] = Mix(p[2], RedOf(color), alpha);
+}
+
+void DrawLine(Bitmap& target, const TextRect& clip, const Line& line, int x, int baseline, Typesetter& type,
+              Color color) {
+    for (const Glyph& g : line) {
+        if (g.face != nullptr && x < clip.right && x + g.advance + type.LineHeight() > clip.left && type.Load(g, true)) {
+            const FT_GlyphSlot slot = g.face->glyph;
+            const FT_Bitmap& bm = slot->bitmap;
+            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                for (unsigned row = 0; row < bm.rows; ++row) {
+                    const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+                    for (unsigned col = 0; col < bm.width; ++col) {
+                        Blend(target, clip, x + slot->bitmap_left + static_cast<int>(col),
+                              baseline - slot->bitmap_top + static_cast<int>(row), src[col], color);
+                    }
+                }
+            }
+        }
+        if (g.underline) {
+            for (int t = 0; t < type.UnderlineThickness(); ++t)
+                for (int u = 0; u < g.advance; ++u) Blend(target, clip, x + u, baseline + type.UnderlineOffset() + t, 255, color);
+        }
+        x += g.advance;
+    }
+}
+
+int Render(Bitmap* target, const std::u16string& text, TextRect& rect, std::uint32_t flags, const TextFont& font) {
+    FontCache& fonts = FontCache::Shared();
+    std::lock_guard<std::mutex> hold(fonts.lock);
+    Typesetter type(fonts, font);
+    const Layout layout = Arrange(text, rect, flags, type);
+    if ((flags & kTextCalcRect) != 0) {
+        rect.right = rect.left + layout.width;
+        rect.bottom = rect.top + layout.height;
+        return layout.height;
+    }
+    if (target == nullptr || target->Empty() || !type.Usable()) return layout.height;
+    TextRect clip{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target->width),
+                  std::min(rect.bottom, target->height)};
+    if (clip.right <= clip.left || clip.bottom <= clip.top) return layout.height;
+    const bool single = (flags & kTextSingleLine) != 0;
+    int top = rect.top;
+    if (single && (flags & kTextVCenter) != 0) top = rect.top + (rect.Height() - type.LineHeight()) / 2;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i, top += type.LineHeight()) {
+        // An edit control shows no partly visible last line.
+        if ((flags & kTextEditControl) != 0 && i > 0 && top + type.LineHeight() > rect.bottom) break;
+        if (top >= clip.bottom) break;
+        const Line& line = layout.lines[i];
+        int x = rect.left;
+        if ((flags & kTextCenter) != 0) {
+            x = rect.left + (rect.Width() - WidthOf(line)) / 2;
+        } else if ((flags & kTextRight) != 0) {
+            x = rect.right - WidthOf(line);
+        }
+        DrawLine(*target, clip, line, x, top + type.Ascent(), type, font.color);
+    }
+    return layout.height;
+}
+
+}  // namespace
+
+int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std::uint32_t flags,
+                 const TextFont& font) {
+    return Render(&target, text, rect, flags, font);
+}
+
+TextRect MeasureText(const std::u16string& text, const TextRect& rect, std::uint32_t flags, const TextFont& font) {
+    TextRect r = rect;
+    Render(nullptr, text, r, flags | kTextCalcRect, font);
+    return r;
+}
+
+}  // namespace talvaron
+
+#endif  // _WIN32
