@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "platform/application.h"
+#include "skin/skin.h"
+#include "skin_fixture.h"
+
+namespace talvaron {
+namespace {
+
+using test::kDisableColor;
+using test::kDownColor;
+using test::kNormalColor;
+using test::kOverColor;
+using test::SkinFolder;
+
+constexpr Color kMarker = MakeColor(1, 2, 3);
+
+std::unique_ptr<TSkin> Load(const SkinFolder& f) {
+    return std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
+}
+
+TEST(SkinDrawing, StatePictureOfAControl) {
+    struct Case {
+        std::string states;
+        bool checked, enabled, hover, down;
+        Color expect;
+    };
+    const Case cases[] = {
+        {"NODX", false, true, false, false, kNormalColor},
+        {"NODX", false, true, true, false, kOverColor},
+        {"NODX", false, true, true, true, kDownColor},
+        {"NODX", false, true, false, true, kNormalColor},  // pressed but the pointer left
+        {"NODX", true, false, false, false, kDownColor},   // checked wins over disabled
+        {"NODX", false, false, true, true, kDisableColor},
+        {"NOD", false, false, false, false, kNormalColor},  // no Disable picture
+        {"NDX", false, true, true, false, kMarker},        // no Over picture: the look stays
+        {"NOX", true, true, false, false, kMarker},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.states + " " + std::to_string(c.checked) + std::to_string(c.enabled) + std::to_string(c.hover) +
+                     std::to_string(c.down));
+        SkinFolder f;
+        f.Skin({"B,10,10,20,20"}, 100, 60, c.states);
+        auto skin = Load(f);
+        TSkinButton& b = *skin->FindButton("B");
+        skin->Composite.SetPixel(15, 15, kMarker);
+        b.Checked = c.checked;
+        b.Enabled = c.enabled;
+        b.Main.Hover = c.hover;
+        b.Main.Down = c.down;
+        skin->DrawButton(b);
+        EXPECT_EQ(skin->Composite.Pixel(15, 15), c.expect);
+        EXPECT_TRUE(skin->Dirty);
+        b.Active = false;  // inactive controls are never drawn
+        skin->Composite.SetPixel(15, 15, kMarker);
+        skin->DrawButton(b);
+        EXPECT_EQ(skin->Composite.Pixel(15, 15), kMarker);
+    }
+}
+
+TEST(SkinDrawing, SpinTextPartNeverHovers) {
+    SkinFolder f;
+    f.Skin({"Spin,10,10,50,20"});
+    auto skin = Load(f);
+    skin->SetupSpin("Spin", 0, 9, 3, false, u"");
+    TSkinButton& b = *skin->FindButton("Spin");
+    for (TSkinZone& z : b.SpinZones) z.Hover = true;
+    b.SpinZones[2].Down = true;
+    skin->DrawButton(b);
+    EXPECT_EQ(skin->Composite.Pixel(20, 15), kNormalColor);
+    EXPECT_EQ(skin->Composite.Pixel(50, 12), kOverColor);
+    EXPECT_EQ(skin->Composite.Pixel(50, 25), kDownColor);
+}
+
+TEST(SkinDrawing, GaugeBar) {
+    struct Case {
+        int value, threshold;
+        bool reversed;
+        const char* entry;
+        int filledFrom, filledTo;  // along the bar's length, exclusive end
+        Color fill;
+    };
+    const Case cases[] = {
+        {1, 0, false, "G,0,0,100,10", 0, 1, kOverColor},   // 1 % of 100 pixels: one pixel
+        {0, 0, false, "G,0,0,100,10", 0, 0, kOverColor},   // 0 %: nothing
+        {35, 35, false, "G,0,0,100,10", 0, 35, kDownColor},  // at the threshold: pressed look
+        {36, 35, false, "G,0,0,100,10", 0, 36, kOverColor},
+        {50, 0, true, "G,0,0,100,10", 50, 100, kOverColor},  // anchored at the far end
+        {25, 0, false, "G,0,0,10,40", 30, 40, kOverColor},   // vertical grows upwards
+        {25, 0, true, "G,0,0,10,40", 0, 10, kOverColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + std::to_string(c.value));
+        SkinFolder f;
+        f.Skin({c.entry}, 120, 60);
+        auto skin = Load(f);
+        skin->SetupGauge("G", 0, 100, c.value, c.threshold, false, c.reversed);
+        TSkinButton& b = *skin->FindButton("G");
+        bool vertical = b.Main.Rect.Height() > b.Main.Rect.Width();
+        skin->DrawButton(b);
+        int length = vertical ? 40 : 100;
+        for (int i = 0; i < length; ++i) {
+            Color px = vertical ? skin->Composite.Pixel(5, i) : skin->Composite.Pixel(i, 5);
+            Color want = i >= c.filledFrom && i < c.filledTo ? c.fill : kNormalColor;
+            ASSERT_EQ(px, want) << "at " << i;
+        }
+    }
+}
+
+TEST(SkinDrawing, SwatchColoursNearWhitePixels) {
+    SkinFolder f;
+    f.Skin({"Sw,0,0,4,1"}, 10, 2);
+    Bitmap normal(10, 2, MakeColor(255, 255, 255));
+    normal.SetPixel(1, 0, MakeColor(225, 225, 225));
+    normal.SetPixel(2, 0, MakeColor(224, 255, 255));
+    normal.SetPixel(3, 0, MakeColor(0, 0, 0));
+    f.Picture("normal.bmp", normal);
+    auto skin = Load(f);
+    skin->SetColorSwatch("Sw");
+    skin->SetSwatchColor("Sw", MakeColor(200, 0, 0));
+    const Color want[] = {MakeColor(200, 0, 0), MakeColor(200, 0, 0), MakeColor(224, 255, 255), 0,
+                          MakeColor(255, 255, 255)};
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(skin->Composite.Pixel(x, 0), want[x]) << x;
+}
+
+TEST(SkinDrawing, StraightSliderFillAndKeyedThumb) {
+    SkinFolder f;
+    f.Skin({"S,100,50,80,12"}, 200, 80);
+    Bitmap thumb(8, 10, MakeColor(250, 0, 0));
+    for (int y = 0; y < 10; ++y) thumb.SetPixel(0, y, MakeColor(0, 255, 0));  // key colour column
+    f.Picture("scroll_arrow_down.bmp", thumb);
+    auto skin = Load(f);
+    skin->SetupSlider("S", 0, 3, 1, false);
+    skin->RedrawAll();
+    // Thumb at 124..132, centre column 128: filled from the track's left to 128.
+    EXPECT_EQ(skin->Composite.Pixel(100, 55), kDownColor);
+    EXPECT_EQ(skin->Composite.Pixel(123, 55), kDownColor);
+    EXPECT_EQ(skin->Composite.Pixel(124, 55), kDownColor);  // key column shows what is below
+    EXPECT_EQ(skin->Composite.Pixel(125, 55), MakeColor(250, 0, 0));
+    EXPECT_EQ(skin->Composite.Pixel(131, 55), MakeColor(250, 0, 0));
+    EXPECT_EQ(skin->Composite.Pixel(133, 55), kNormalColor);
+    EXPECT_EQ(skin->Composite.Pixel(129, 61), kNormalColor);  // below the thumb, after the fill
+}
+
+TEST(SkinDrawing, ArcSliderFillsQuadrantsAndDrawsTheNeedle) {
+    SkinFolder f;
+    f.Skin({"Arc,50,50,101,101,100,100,40,20,100,140,140,100"}, 200, 200);
+    f.Picture("scroll_arrow_down.bmp", 6, 6, MakeColor(5, 5, 5));
+    auto skin = Load(f);
+    skin->SetupSlider("Arc", 0, 3, 1, false);  // thumb at 180.5 degrees: on the left
+    skin->SetButtonColors("Arc", 0, MakeColor(200, 100, 60), false);
+    skin->RedrawAll();
+    EXPECT_EQ(skin->Composite.Pixel(60, 140), kDownColor);     // lower left quadrant: filled
+    EXPECT_EQ(skin->Composite.Pixel(140, 140), kNormalColor);  // lower right: before the start
+    EXPECT_EQ(skin->Composite.Pixel(140, 60), kNormalColor);   // upper right: after the thumb
+    EXPECT_EQ(skin->Composite.Pixel(60, 60), kNormalColor);
+    // The needle runs from the centre towards the thumb, inner radius - 2 long.
+    EXPECT_EQ(skin->Composite.Pixel(90, 100), MakeColor(200, 100, 60));
+    EXPECT_EQ(skin->Composite.Pixel(83, 100), MakeColor(200, 100, 60));
+    EXPECT_NE(skin->Composite.Pixel(75, 100), MakeColor(200, 100, 60));
+    bool halo = false;
+    for (int y = 96; y < 105; ++y) halo |= skin->Composite.Pixel(90, y) == MakeColor(100, 50, 30);
+    EXPECT_TRUE(halo);
+}
+
+TEST(SkinDrawing, ExtraAreaShowsTheControlsState) {
+    SkinFolder f;
+    f.Skin({"Btn1,0,0,20,20", "BtnExt1,40,0,20,20", "Btn2,0,30,20,20"}, 100, 60);
+    f.Picture("p0.bmp", 30, 30, MakeColor(0, 0, 200));
+    f.Picture("p1.bmp", 30, 30, MakeColor(0, 200, 0));
+    Bitmap mask(30, 30, 0);
+    mask.SetPixel(1, 1, 0xFFFFFF);
+    f.Picture("mask.bmp", mask);
+    auto skin = Load(f);
+    skin->LinkExtraArea("Btn1", "BtnExt1");
+    skin->SetButtonPictures("Btn2", f.dir.path(), "p0.bmp", "p1.bmp", "p1.bmp", {70, 30, 90, 50}, "mask.bmp");
+    TSkinButton& b1 = *skin->FindButton("Btn1");
+    TSkinButton& b2 = *skin->FindButton("Btn2");
+    b1.Main.Hover = true;
+    skin->DrawButton(b1);
+    EXPECT_EQ(skin->Composite.Pixel(45, 5), kOverColor);  // the skin's own pictures
+    b1.Main.Down = true;
+    skin->DrawButton(b1);
+    EXPECT_EQ(skin->Composite.Pixel(45, 5), kDownColor);
+    skin->DrawButton(b2);
+    EXPECT_EQ(skin->Composite.Pixel(75, 35), MakeColor(0, 0, 200));
+    EXPECT_EQ(skin->Composite.Pixel(71, 31), kNormalColor);  // white in the mask: left alone
+    b2.Main.Hover = true;
+    skin->DrawButton(b2);
+    EXPECT_EQ(skin->Composite.Pixel(75, 35), MakeColor(0, 200, 0));
+    b2.Main.Hover = false;
+    b2.Enabled = false;
+    skin->DrawButton(b2);
+    EXPECT_EQ(skin->Composite.Pixel(75, 35), MakeColor(0, 0, 200));
+}
+
+// Whether any pixel of the rectangle has the colour.
+bool HasInk(const Bitmap& bmp, PixelRect r, Color c) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (bmp.Pixel(x, y) == c) return true;
+    return false;
+}
+
+TEST(SkinDrawing, CaptionsOfEachKind) {
+    SkinFolder f;
+    f.Skin({"Left,0,0,120,30", "Wrap,0,40,120,60", "Gauge,130,0,60,20", "Spin,130,40,60,24"}, 200, 120);
+    auto skin = Load(f);
+    constexpr Color kInk = MakeColor(255, 255, 0);
+    skin->SetTextStyle("Left", u"Hello", -1, 10, kInk, false, false);
+    skin->SetTextStyle("Wrap", u"several words that wrap onto lines", 0, 8, kInk, false, true);
+    skin->SetupGauge("Gauge", 0, 100, 50, 0, true, false);
+    skin->SetButtonColors("Gauge", kInk, 0, false);
+    skin->SetupSpin("Spin", 0, 9, 7, true, u"");
+    skin->SetButtonColors("Spin", kInk, 0, false);
+    skin->RedrawAll();
+    const Bitmap& c = skin->Composite;
+    EXPECT_TRUE(HasInk(c, {4, 0, 60, 30}, kInk));       // left aligned, 4 pixels in
+    EXPECT_FALSE(HasInk(c, {0, 0, 4, 30}, kInk));
+    EXPECT_FALSE(HasInk(c, {90, 0, 120, 30}, kInk));
+    EXPECT_TRUE(HasInk(c, {0, 40, 120, 100}, kInk));
+    EXPECT_TRUE(HasInk(c, {130, 0, 190, 20}, kInk));     // gauge text
+    EXPECT_TRUE(HasInk(c, {130, 0, 190, 20}, kInk ^ 0xFFFFFF));  // and its halo
+    EXPECT_TRUE(HasInk(c, {130, 40, 174, 64}, kInk));    // spin number in the text part
+    EXPECT_FALSE(HasInk(c, {175, 40, 190, 64}, kInk));   // never on the arrows
+}
+
+TEST(SkinDrawing, PresentAndStaticPictures) {
+    Application app;
+    Desktop desktop(app);
+    Form form(desktop);
+    Image image(form);
+    SkinFolder f;
+    f.Skin({"Pic,10,10,20,20", "B,40,10,20,20"});
+    f.Picture("battery.bmp", 40, 40, MakeColor(9, 99, 199));
+    TSkin skin(f.dir.path(), "skin.ini", 7, 8, &form, &image, nullptr);
+    EXPECT_EQ(image.Left(), 7);
+    EXPECT_EQ(image.Width(), 100);
+    int paints = image.PaintCount();
+    skin.SetButtonText("B", u"x");
+    EXPECT_EQ(image.PaintCount(), paints + 1);
+    skin.SetButtonText("B", u"x");  // same text: nothing drawn, nothing presented
+    EXPECT_EQ(image.PaintCount(), paints + 1);
+    skin.Present(false);
+    EXPECT_EQ(image.PaintCount(), paints + 1);
+    skin.ShowStaticPicture("Pic", f.dir.path(), "battery.bmp");  // not a static area yet
+    EXPECT_EQ(skin.Composite.Pixel(15, 15), kNormalColor);
+    skin.SetStatic("Pic");
+    skin.ShowStaticPicture("Pic", f.dir.path(), "battery.bmp");
+    EXPECT_EQ(skin.Composite.Pixel(29, 29), MakeColor(9, 99, 199));
+    EXPECT_EQ(skin.Normal->Pixel(10, 10), MakeColor(9, 99, 199));
+    EXPECT_EQ(skin.Composite.Pixel(30, 30), kNormalColor);
+    EXPECT_EQ(image.Picture().Pixel(10, 10), MakeColor(9, 99, 199));
+}
+
+}  // namespace
+}  // namespace talvaron
