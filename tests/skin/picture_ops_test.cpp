@@ -1,0 +1,266 @@
+// Rectangle copies, colour-keyed copies, blank pictures, stretched copies, blend and blur.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+#include "skin/picture_ops.h"
+
+namespace talvaron {
+namespace {
+
+Bitmap Numbered(int w, int h, std::uint32_t seed) {
+    Bitmap b(w, h);
+    std::mt19937 random(seed);
+    for (auto& v : b.pixels) v = static_cast<std::uint8_t>(random());
+    return b;
+}
+
+// What a copy must do, pixel by pixel, with every coordinate checked.
+Bitmap ReferenceCopy(Bitmap dst, int dx, int dy, const Bitmap& src, int sx, int sy, int w, int h) {
+    for (int y = 0; y < dst.height; ++y)
+        for (int x = 0; x < dst.width; ++x) {
+            const std::int64_t ox = std::int64_t{x} - dx, oy = std::int64_t{y} - dy;
+            if (ox < 0 || oy < 0 || ox >= w || oy >= h) continue;
+            const std::int64_t px = sx + ox, py = sy + oy;
+            if (px < 0 || py < 0 || px >= src.width || py >= src.height) continue;
+            dst.SetPixel(x, y, src.Pixel(static_cast<int>(px), static_cast<int>(py)));
+        }
+    return dst;
+}
+
+TEST(PictureCopy, ClipsToBothPictures) {
+    struct Case {
+        int dx, dy, sx, sy, w, h;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 8, 6},          {2, 1, 3, 2, 4, 3},        {-3, -2, 0, 0, 8, 6},
+        {0, 0, -3, -2, 8, 6},        {5, 4, 0, 0, 100, 100},    {0, 0, 6, 2, 100, 100},
+        {-5, 3, 4, -1, 7, 9},        {9, 0, 0, 0, 3, 3},        {0, 0, 0, 0, -4, 3},
+        {INT_MIN, INT_MIN, 0, 0, INT_MAX, INT_MAX},             {1, 1, INT_MIN / 2, 0, INT_MAX, 2},
+        {INT_MAX, 0, 0, 0, INT_MAX, 5},                         {0, 0, INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX},
+    };
+    const Bitmap src = Numbered(7, 5, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy << " from " << c.sx << "," << c.sy << " " << c.w << "x" << c.h);
+        Bitmap dst = Numbered(8, 6, 2);
+        const Bitmap expected = ReferenceCopy(dst, c.dx, c.dy, src, c.sx, c.sy, c.w, c.h);
+        CopyPictureArea(dst, c.dx, c.dy, src, c.sx, c.sy, c.w, c.h);
+        EXPECT_EQ(dst.pixels, expected.pixels);
+    }
+    // The zone form copies a rectangle to the same place; a smaller source fills only what it has.
+    Bitmap dst = Numbered(8, 6, 3);
+    const Bitmap expected = ReferenceCopy(dst, 2, 1, src, 2, 1, 30, 30);
+    CopyPictureRect(dst, src, PixelRect{2, 1, 32, 31});
+    EXPECT_EQ(dst.pixels, expected.pixels);
+    CopyPictureRect(dst, src, PixelRect{5, 5, 2, 2});  // reversed: nothing
+    EXPECT_EQ(dst.pixels, expected.pixels);
+}
+
+TEST(PictureCopy, OverlappingCopyWithinOnePicture) {
+    for (int shift : {-2, -1, 1, 2}) {
+        Bitmap picture = Numbered(6, 6, 4);
+        const Bitmap expected = ReferenceCopy(picture, 0, shift, picture, 0, 0, 6, 6);
+        CopyPictureArea(picture, 0, shift, picture, 0, 0, 6, 6);
+        EXPECT_EQ(picture.pixels, expected.pixels) << shift;
+    }
+}
+
+TEST(PictureCopy, ClipRectKeepsTheInsidePart) {
+    EXPECT_EQ(ClipRect({-5, -5, 3, 4}, 10, 10), (PixelRect{0, 0, 3, 4}));
+    EXPECT_EQ(ClipRect({8, 2, 50, 5}, 10, 10), (PixelRect{8, 2, 10, 5}));
+    EXPECT_TRUE(ClipRect({10, 0, 20, 5}, 10, 10).IsEmpty());
+    EXPECT_TRUE(ClipRect({4, 4, 2, 8}, 10, 10).IsEmpty());
+}
+
+TEST(ColorKeyedCopy, SkipsKeyPixelsAndReadsByTheRightOffsets) {
+    const Color key = MakeColor(255, 0, 255), red = MakeColor(255, 0, 0), blue = MakeColor(0, 0, 255);
+    // A 2 x 2 thumb whose right column is the key colour, drawn at (3, 1) of a 6 x 4 composite.
+    Bitmap thumb(2, 2, red);
+    thumb.SetPixel(1, 0, key);
+    thumb.SetPixel(1, 1, key);
+    Bitmap composite(6, 4, blue);
+    CopyColorKeyed(composite, {3, 1, 5, 3}, thumb, nullptr, key);
+    EXPECT_EQ(composite.Pixel(3, 1), red);
+    EXPECT_EQ(composite.Pixel(4, 1), blue);
+    EXPECT_EQ(composite.Pixel(3, 2), red);
+    EXPECT_EQ(composite.Pixel(2, 1), blue);
+
+    // A source of the composite's size is read at the same coordinates; the mask decides.
+    Bitmap full(6, 4, MakeColor(0, 255, 0));
+    full.SetPixel(1, 1, MakeColor(1, 2, 3));
+    Bitmap mask(2, 2, 0xFFFFFF);
+    mask.SetPixel(0, 0, 0);  // only the corner pixel is copied
+    Bitmap target(6, 4, blue);
+    CopyColorKeyed(target, {1, 1, 3, 3}, full, &mask, 0xFFFFFF);
+    EXPECT_EQ(target.Pixel(1, 1), MakeColor(1, 2, 3));
+    EXPECT_EQ(target.Pixel(2, 1), blue);
+    EXPECT_EQ(target.Pixel(2, 2), blue);
+}
+
+TEST(ColorKeyedCopy, NeverLeavesAnyPicture) {
+    const Bitmap source = Numbered(3, 3, 5), mask = Numbered(2, 2, 6);
+    const PixelRect rects[] = {{-10, -10, 2, 2}, {4, 2, 100, 100}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {5, 5, 1, 1}};
+    for (const PixelRect& r : rects) {
+        Bitmap target(6, 4, 0x123456);
+        CopyColorKeyed(target, r, source, &mask, 0);
+        CopyColorKeyed(target, r, source, nullptr, 0);
+        CopyColorKeyed(target, r, Bitmap(), nullptr, 0);
+        CopyColorKeyed(target, r, source, nullptr, 0);
+    }
+    Bitmap empty;
+    CopyColorKeyed(empty, {0, 0, 5, 5}, source, nullptr, 0);
+    // Pixels beyond a small source stay as they were.
+    Bitmap target(6, 4, 0x123456);
+    CopyColorKeyed(target, {2, 0, 6, 4}, source, nullptr, 0x999999);
+    EXPECT_EQ(target.Pixel(5, 3), 0x123456u);
+    EXPECT_EQ(target.Pixel(4, 2), source.Pixel(2, 2));
+}
+
+TEST(BlankPicture, HasTheSizeOrIsNone) {
+    const struct {
+        int w, h;
+        bool ok;
+    } cases[] = {{3, 2, true}, {1, 1, true}, {0, 5, false}, {5, 0, false}, {-1, 4, false}};
+    for (const auto& c : cases) {
+        Bitmap b(2, 2);
+        EXPECT_EQ(MakeBlankPicture(c.w, c.h, b), c.ok);
+        EXPECT_EQ(b.width, c.ok ? c.w : 0);
+        if (c.ok) {
+            EXPECT_EQ(b.Pixel(c.w - 1, c.h - 1), 0u);
+        }
+    }
+}
+
+Bitmap Row(std::initializer_list<std::uint8_t> grey) {
+    Bitmap b(static_cast<int>(grey.size()), 1);
+    int x = 0;
+    for (std::uint8_t v : grey) b.SetPixel(x++, 0, MakeColor(v, v, v));
+    return b;
+}
+
+std::vector<int> GreyRow(const Bitmap& b, int y = 0) {
+    std::vector<int> v;
+    for (int x = 0; x < b.width; ++x) v.push_back(RedOf(b.Pixel(x, y)));
+    return v;
+}
+
+TEST(StretchCopy, AveragesWhenShrinkingAndInterpolatesWhenGrowing) {
+    const Bitmap source = Row({0, 100, 200, 40});
+    Bitmap same(4, 1);
+    ASSERT_TRUE(StretchCopy(same, {0, 0, 4, 1}, source, {0, 0, 4, 1}));
+    EXPECT_EQ(same.pixels, source.pixels);
+
+    Bitmap half(2, 1);
+    ASSERT_TRUE(StretchCopy(half, {0, 0, 2, 1}, source, {0, 0, 4, 1}));
+    EXPECT_EQ(GreyRow(half), (std::vector<int>{50, 120}));
+
+    Bitmap twice(4, 1);
+    ASSERT_TRUE(StretchCopy(twice, {0, 0, 4, 1}, Row({0, 255}), {0, 0, 2, 1}));
+    EXPECT_EQ(GreyRow(twice), (std::vector<int>{0, 64, 191, 255}));
+
+    // Both axes: a 4 x 4 picture of 2 x 2 blocks shrinks to the block values.
+    Bitmap blocks(4, 4);
+    const Color colors[4] = {MakeColor(10, 20, 30), MakeColor(200, 100, 0), MakeColor(0, 0, 255), 0xFFFFFF};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) blocks.SetPixel(x, y, colors[(y / 2) * 2 + x / 2]);
+    Bitmap small(2, 2);
+    ASSERT_TRUE(StretchCopy(small, {0, 0, 2, 2}, blocks, {0, 0, 4, 4}));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(small.Pixel(i % 2, i / 2), colors[i]);
+}
+
+TEST(StretchCopy, ClipsAndLeavesUncoveredPixels) {
+    const Bitmap source = Row({10, 20, 30, 40});
+    // Destination rectangle partly outside the target: the visible part shows the right pixels.
+    Bitmap target = Row({1, 1, 1});
+    ASSERT_TRUE(StretchCopy(target, {-1, 0, 3, 1}, source, {0, 0, 4, 1}));
+    EXPECT_EQ(GreyRow(target), (std::vector<int>{20, 30, 40}));
+    // Source rectangle partly outside the source: pixels with no source keep their value.
+    target = Row({1, 1, 1, 1});
+    ASSERT_TRUE(StretchCopy(target, {0, 0, 4, 1}, source, {2, 0, 6, 1}));
+    EXPECT_EQ(GreyRow(target), (std::vector<int>{30, 40, 1, 1}));
+    // A picture smaller than the target area, huge and reversed rectangles.
+    Bitmap big = Numbered(5, 5, 9);
+    EXPECT_TRUE(StretchCopy(big, {0, 0, 5, 5}, source, {0, 0, 4, 1}));
+    EXPECT_TRUE(StretchCopy(big, {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2}, source, {0, 0, 4, 1}));
+    EXPECT_TRUE(StretchCopy(big, {0, 0, 5, 5}, source, {-1000000, -1000000, 1000000, 1000000}));
+    EXPECT_FALSE(StretchCopy(big, {3, 0, 1, 5}, source, {0, 0, 4, 1}));
+    EXPECT_FALSE(StretchCopy(big, {0, 0, 5, 5}, source, {0, 0, 0, 1}));
+    EXPECT_FALSE(StretchCopy(big, {0, 0, 5, 5}, Bitmap(), {0, 0, 4, 1}));
+}
+
+TEST(Blend, WeighsDestinationAgainstSource) {
+    struct Case {
+        int alpha;
+        std::uint8_t dst, src;
+        bool ok;
+        int expected;
+    };
+    const Case cases[] = {
+        {128, 255, 0, true, 127},  // (128 * 255 + 128 * 0) / 256
+        {192, 0, 255, true, 63},   // a 75 % black panel over white
+        {1, 200, 100, true, 100},  {255, 200, 100, true, 199},
+        {0, 200, 100, true, 100},  {-7, 200, 100, true, 100},  // copy of the source
+        {256, 200, 100, true, 200}, {1000, 200, 100, true, 200},  // unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        Bitmap d = Row({c.dst, c.dst});
+        const Bitmap s = Row({c.src, c.src});
+        EXPECT_EQ(BlendPictures(d, s, c.alpha), c.ok);
+        EXPECT_EQ(GreyRow(d), (std::vector<int>{c.expected, c.expected}));
+    }
+    Bitmap d = Row({5, 5});
+    EXPECT_FALSE(BlendPictures(d, d, 128));
+    EXPECT_FALSE(BlendPictures(d, Row({1, 2, 3}), 128));
+    Bitmap empty;
+    EXPECT_FALSE(BlendPictures(empty, Bitmap(), 0));
+    EXPECT_EQ(GreyRow(d), (std::vector<int>{5, 5}));
+}
+
+// The box blur written the slow, obvious way.
+Bitmap ReferenceBlur(const Bitmap& p, int r, int w) {
+    r = std::min(r, 25);
+    w = std::max(w, 0);
+    Bitmap out = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                std::int64_t sum = 0, n = 0;
+                for (int j = std::max(0, y - r); j <= std::min(p.height - 1, y + r); ++j)
+                    for (int i = std::max(0, x - r); i <= std::min(p.width - 1, x + r); ++i) {
+                        sum += p.Row(j)[i * 3 + c];
+                        ++n;
+                    }
+                const std::int64_t v = p.Row(y)[x * 3 + c];
+                out.Row(y)[x * 3 + c] = static_cast<std::uint8_t>((w * v + sum) / (w + n));
+            }
+    return out;
+}
+
+TEST(Blur, MatchesTheBoxFormula) {
+    const struct {
+        int w, h, radius, weight;
+    } cases[] = {{9, 7, 1, 0}, {9, 7, 2, 3}, {9, 7, 5, -4}, {1, 1, 3, 0}, {1, 12, 2, 1}, {60, 55, 30, 2}, {60, 55, 25, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " r" << c.radius << " w" << c.weight);
+        Bitmap picture = Numbered(c.w, c.h, 11);
+        const Bitmap expected = ReferenceBlur(picture, c.radius, c.weight);
+        ASSERT_TRUE(BlurPicture(picture, c.radius, c.weight));
+        EXPECT_EQ(picture.pixels, expected.pixels);
+    }
+    Bitmap a = Numbered(60, 40, 12), b = a;
+    BlurPicture(a, 30, 0);
+    BlurPicture(b, 25, 0);
+    EXPECT_EQ(a.pixels, b.pixels);  // radius 30 behaves as 25
+    Bitmap untouched = Numbered(4, 4, 13);
+    const Bitmap before = untouched;
+    EXPECT_FALSE(BlurPicture(untouched, 0, 0));
+    EXPECT_FALSE(BlurPicture(untouched, -3, 0));
+    EXPECT_EQ(untouched.pixels, before.pixels);
+    Bitmap empty;
+    EXPECT_FALSE(BlurPicture(empty, 5, 0));
+}
+
+}  // namespace
+}  // namespace talvaron
