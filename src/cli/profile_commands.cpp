@@ -1,22 +1,151 @@
+// talvaronctl profile new / check / show: create, validate and print profile files.
+#include <cstdio>
 #include <ostream>
+#include <string>
 
 #include "cli/cli.h"
+#include "device/button_text.h"
+#include "device/device_profile.h"
+#include "device/function_templates.h"
+#include "device/profile_files.h"
+#include "platform/text.h"
 
 namespace talvaron::cli {
 
-int ProfileNew(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
+namespace {
+
+// Exactly one FILE argument; false with a usage message otherwise.
+bool OneFile(const Args& args, std::string_view usage, std::ostream& err) {
+    if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return true;
+    err << "talvaronctl: usage: talvaronctl " << usage << "\n";
+    return false;
+}
+
+std::string Hex4(unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
+    return buf;
+}
+
+// Describes why a file is not a valid profile; empty when it is valid.
+std::string Problem(const ProfileFileReading& r) {
+    switch (r.status) {
+        case ProfileFileStatus::kValid:
+            return {};
+        case ProfileFileStatus::kWrongSize:
+            return "wrong size: " + std::to_string(r.size) + " bytes, expected " + std::to_string(kDeviceProfileSize);
+        case ProfileFileStatus::kBadChecksum:
+            return "bad checksum: stored " + Hex4(r.storedChecksum) + ", computed " + Hex4(r.computedChecksum);
+        case ProfileFileStatus::kUnreadable:
+            break;
+    }
+    return "cannot be read";
+}
+
+// Reads the one FILE argument; kExitOk when it could be read (r is filled), otherwise the exit
+// code, the one-line error already printed.
+int ReadFileArgument(const Args& args, std::string_view usage, ProfileFileReading& r, std::ostream& err) {
+    if (!OneFile(args, usage, err)) return kExitUsage;
+    r = ReadProfileFile(PathFromUtf8(args[0]));
+    if (r.status != ProfileFileStatus::kUnreadable) return kExitOk;
+    err << "talvaronctl: cannot read '" << args[0] << "'\n";
     return kExitUsage;
 }
 
-int ProfileCheck(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
-    return kExitUsage;
+std::string Colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%u,%u,%u (#%02X%02X%02X)", r, g, b, ComponentToScreen(r), ComponentToScreen(g),
+                  ComponentToScreen(b));
+    return buf;
 }
 
-int ProfileShow(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
-    return kExitUsage;
+const char* OnOff(std::uint8_t v) { return v ? "on" : "off"; }
+
+std::u16string EnglishNameOrCode(int nameIndex) {
+    std::u16string_view name = EnglishFunctionName(static_cast<std::uint8_t>(nameIndex));
+    if (!name.empty()) return std::u16string(name);
+    return Utf8ToUtf16("(unknown function " + std::to_string(nameIndex) + ")");
+}
+
+void Show(const DeviceProfile& p, std::ostream& out) {
+    out << "Name: " << Utf16ToUtf8(p.ProfileName()) << "\n";
+    const int hz = ReportRateHz(p.ReportRate);
+    out << "Report rate: " << (hz ? std::to_string(hz) + " Hz" : "unknown (code " + std::to_string(p.ReportRate) + ")")
+        << "\n";
+    out << "Active DPI level: " << (p.DpiLevel + 1) << "\n";
+    for (std::size_t i = 0; i < kDpiLevelCount; ++i) {
+        const DpiLevelEntry& e = p.DpiLevels[i];
+        const int dpi = DpiValueOf(e.DpiIndex);
+        out << "DPI level " << (i + 1) << ": " << (e.Enabled ? "enabled" : "disabled") << ", "
+            << (dpi ? std::to_string(dpi) + " DPI" : "unknown DPI (index " + std::to_string(e.DpiIndex) + ")")
+            << ", colour " << Colour(e.Red, e.Green, e.Blue) << "\n";
+    }
+    out << "Light mode: "
+        << (p.LightMode == 0 ? "steady" : p.LightMode == 1 ? "breathing" : "unknown (" + std::to_string(p.LightMode) + ")")
+        << "\n";
+    out << "Brightness: " << static_cast<int>(p.Brightness) << "\n";
+    out << "Breathing speed: " << static_cast<int>(p.BreathSpeed) << "\n";
+    out << "Profile colour: " << Colour(p.ProfileColor[0], p.ProfileColor[1], p.ProfileColor[2]) << "\n";
+    out << "Pointer speed: " << p.PointerSpeed.Get() << "\n";
+    out << "Enhance pointer precision: " << OnOff(p.EnhancePointerPrecision) << "\n";
+    out << "Double-click time: " << p.DoubleClickTime.Get() << " ms\n";
+    out << "Wheel scroll lines: " << p.WheelScrollLines.Get() << "\n";
+    out << "Scroll one page: " << OnOff(p.ScrollOnePage) << "\n";
+    for (std::size_t j = 0; j < kButtonCount; ++j) {
+        out << "Btn" << (j + 1) << ": " << Utf16ToUtf8(ButtonText(p.Buttons[j], EnglishNameOrCode)) << "\n";
+    }
+}
+
+}  // namespace
+
+int ProfileNew(const Args& args, std::ostream& out, std::ostream& err) {
+    constexpr std::string_view kUsage = "profile new [--index K] FILE";
+    int index = 0;
+    Args rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--index") {
+            const std::string k = i + 1 < args.size() ? args[i + 1] : std::string();
+            if (k.size() != 1 || k[0] < '0' || k[0] > '4') {
+                err << "talvaronctl: --index needs a profile number 0..4\n";
+                return kExitUsage;
+            }
+            index = k[0] - '0';
+            ++i;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    if (!OneFile(rest, kUsage, err)) return kExitUsage;
+    if (!WriteProfileFile(PathFromUtf8(rest[0]), FactoryProfile(index))) {
+        err << "talvaronctl: cannot write '" << rest[0] << "'\n";
+        return kExitUsage;
+    }
+    out << "wrote factory profile " << index << " to " << rest[0] << "\n";
+    return kExitOk;
+}
+
+int ProfileCheck(const Args& args, std::ostream& out, std::ostream& err) {
+    ProfileFileReading r;
+    if (int code = ReadFileArgument(args, "profile check FILE", r, err)) return code;
+    const std::string problem = Problem(r);
+    if (problem.empty()) {
+        out << "valid\n";
+        return kExitOk;
+    }
+    out << "invalid: " << problem << "\n";
+    return kExitInvalid;
+}
+
+int ProfileShow(const Args& args, std::ostream& out, std::ostream& err) {
+    ProfileFileReading r;
+    if (int code = ReadFileArgument(args, "profile show FILE", r, err)) return code;
+    const std::string problem = Problem(r);
+    if (!problem.empty()) {
+        err << "talvaronctl: '" << args[0] << "' is not a valid profile: " << problem << "\n";
+        return kExitInvalid;
+    }
+    Show(r.profile, out);
+    return kExitOk;
 }
 
 }  // namespace talvaron::cli
