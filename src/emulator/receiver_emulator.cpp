@@ -67,7 +67,7 @@ bool ReceiverEmulator::OutputReport(const std::uint8_t* data, std::size_t size, 
         ++MalformedWrites;
         return false;
     }
-    const int number = commandCount_++;
+    const int number = CommandsReceived++;
     if (number == Faults.FailWriteAt) return false;
     CommandFrame frame;
     std::copy(data + 1, data + 7, frame.begin());

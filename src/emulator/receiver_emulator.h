@@ -84,6 +84,8 @@ public:
     MouseState Mouse;
     std::vector<ReceivedFrame> Frames;
     int MalformedWrites = 0;
+    // Well-formed commands taken so far: the numbering the faults use (may be reset).
+    int CommandsReceived = 0;
 
     // Reports on demand (delivered like any input report).
     void SendBattery(std::uint8_t reading);
@@ -109,7 +111,6 @@ private:
     std::set<std::uint64_t> scheduled_;
     std::vector<std::uint8_t> chunkData_;
     unsigned passLevels_ = 0;
-    int commandCount_ = 0;
 };
 
 }  // namespace talvaron
