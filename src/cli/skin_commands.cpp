@@ -1,17 +1,90 @@
+// talvaronctl skin check / skin render: what the skin engine reads from a skin description, and
+// the window it draws from it.
+#include <cstdio>
 #include <ostream>
+#include <system_error>
 
 #include "cli/cli.h"
+#include "platform/text.h"
+#include "skin/picture_io.h"
+#include "skin/skin.h"
 
 namespace talvaron::cli {
 
-int SkinCheck(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
-    return kExitUsage;
+namespace {
+
+std::string Format(const char* format, double a, double b) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    return buf;
 }
 
-int SkinRender(const Args&, std::ostream&, std::ostream& err) {
-    err << "talvaronctl: this command is not available in this build\n";
-    return kExitUsage;
+// Checks the arguments shared by both commands; returns 0 when the description can be read.
+int OpenSkin(const Args& args, std::size_t count, const char* usage, std::ostream& err,
+             std::unique_ptr<TSkin>& skin) {
+    if (args.size() != count) {
+        err << "usage: talvaronctl " << usage << "\n";
+        return kExitUsage;
+    }
+    std::filesystem::path folder = PathFromUtf8(args[0]);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        err << "talvaronctl: not a folder: " << args[0] << "\n";
+        return kExitUsage;
+    }
+    skin = std::make_unique<TSkin>(folder, args[1], 0, 0, nullptr, nullptr, nullptr);
+    if (!skin->DescriptionRead) {
+        err << "talvaronctl: skin description missing or unreadable: " << PathToUtf8(SkinFilePath(folder, args[1]))
+            << "\n";
+        return kExitInvalid;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int SkinCheck(const Args& args, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<TSkin> skin;
+    if (int rc = OpenSkin(args, 2, "skin check SKINDIR FILE", err, skin)) return rc;
+    out << "start " << skin->StartPos.x << " " << skin->StartPos.y << "\n";
+    const std::pair<const char*, const std::optional<Bitmap>*> pictures[] = {
+        {"Normal", &skin->Normal}, {"Over", &skin->Over}, {"Down", &skin->Down}, {"Disable", &skin->Disable}};
+    for (const auto& [name, picture] : pictures) {
+        out << "picture " << name;
+        if (*picture) out << " " << (*picture)->width << " " << (*picture)->height << "\n";
+        else out << " absent\n";
+    }
+    if (skin->ThumbPicture) {
+        char key[16];
+        std::snprintf(key, sizeof key, "0x%06X", static_cast<unsigned>(skin->ThumbKeyColor));
+        out << "thumb " << skin->ThumbPicture->width << " " << skin->ThumbPicture->height << " " << key << "\n";
+    } else {
+        out << "thumb absent\n";
+    }
+    for (const auto& b : skin->Buttons) {
+        const TSkinZone& z = b->Main;
+        out << "item\t" << b->Name << "\t" << z.Rect.left << "\t" << z.Rect.top << "\t" << z.Rect.right << "\t"
+            << z.Rect.bottom << "\t" << (z.IsRing ? 1 : 0) << "\t" << (z.IsArc ? 1 : 0) << "\t"
+            << Format("%.2f\t%.2f", z.Sweep, z.StartAngle) << "\n";
+    }
+    return kExitOk;
+}
+
+int SkinRender(const Args& args, std::ostream& out, std::ostream& err) {
+    std::unique_ptr<TSkin> skin;
+    if (int rc = OpenSkin(args, 3, "skin render SKINDIR FILE OUT.bmp", err, skin)) return rc;
+    skin->RedrawAll();
+    if (skin->Composite.Empty()) {
+        err << "talvaronctl: the skin has no \"Normal\" picture; nothing to draw\n";
+        return kExitInvalid;
+    }
+    if (!SaveBmpFile(PathFromUtf8(args[2]), skin->Composite)) {
+        err << "talvaronctl: cannot write " << args[2] << "\n";
+        return kExitUsage;
+    }
+    out << "wrote " << args[2] << " (" << skin->Composite.width << "x" << skin->Composite.height << ", "
+        << skin->Buttons.size() << " controls)\n";
+    return kExitOk;
 }
 
 }  // namespace talvaron::cli
