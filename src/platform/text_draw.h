@@ -23,9 +23,10 @@ enum TextFlags : std::uint32_t {
     kTextRight = 0x2,
     kTextVCenter = 0x4,            // single-line text only, as DrawText does
     kTextSingleLine = 0x20,
-    kTextWordBreak = 0x10,         // break between words; a word wider than the line is broken too
+    kTextWordBreak = 0x10,         // break between words
     kTextNoPrefix = 0x800,         // '&' is drawn as is; without it "&x" underlines x and "&&" is '&'
-    kTextEditControl = 0x2000,     // edit-control line breaking: a partly visible last line is not drawn
+    kTextEditControl = 0x2000,     // with word breaks, break inside a word that is wider than the line;
+                                   // a partly visible last line is not drawn
     kTextEndEllipsis = 0x8000,
     kTextCalcRect = 0x400,         // measure only: the rectangle's right/bottom are set to the text's extent
 };

@@ -72,9 +72,15 @@ TEST(TextMeasure, WordBreakMakesMoreLinesAndLineBreaksCount) {
     const TextRect narrow = MeasureText(text, Rect(0, 0, 70, 500), kTextWordBreak | kTextEditControl | kTextNoPrefix, Font());
     EXPECT_GE(narrow.Height(), 3 * oneLine.Height());
     EXPECT_LE(narrow.Width(), 70);
-    // A word wider than the line is broken inside.
-    const TextRect longWord = MeasureText(u"Wwwwwwwwwwwwwwwwwwwwwwww", Rect(0, 0, 40, 500), kTextWordBreak | kTextNoPrefix, Font());
-    EXPECT_GT(longWord.Height(), oneLine.Height());
+    // A word wider than the line is broken inside only with edit-control breaking; otherwise it
+    // keeps one line and the measured width grows.
+    const std::u16string word = u"Wwwwwwwwwwwwwwwwwwwwwwww";
+    const TextRect kept = MeasureText(word, Rect(0, 0, 40, 500), kTextWordBreak | kTextNoPrefix, Font());
+    const TextRect broken = MeasureText(word, Rect(0, 0, 40, 500), kTextWordBreak | kTextEditControl | kTextNoPrefix, Font());
+    EXPECT_EQ(kept.Height(), oneLine.Height());
+    EXPECT_GT(kept.Width(), 40);
+    EXPECT_GT(broken.Height(), oneLine.Height());
+    EXPECT_LE(broken.Width(), 40);
     // Explicit line breaks start new lines unless the text is a single line.
     const TextRect twoLines = MeasureText(u"one\r\ntwo", Rect(0, 0, 2000, 500), kTextNoPrefix, Font());
     const TextRect single = MeasureText(u"one\r\ntwo", Rect(0, 0, 2000, 500), kLine, Font());

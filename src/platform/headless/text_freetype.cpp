@@ -203,9 +203,10 @@ std::vector<Marked> Decode(const std::u16string& text, bool noPrefix) {
 
 bool IsBreakChar(char32_t c) { return c == U'\r' || c == U'\n'; }
 
-// Splits one paragraph into lines no wider than width: between words, between CJK characters,
-// and inside a word that is wider than the whole line. Spaces at a break are dropped.
-void WrapParagraph(const Line& para, int width, std::vector<Line>& lines) {
+// Splits one paragraph into lines no wider than width, between words and between CJK characters.
+// A word wider than the whole line is broken inside with breakWords (as an edit control does),
+// otherwise it keeps a line of its own that is wider. Spaces at a break are dropped.
+void WrapParagraph(const Line& para, int width, bool breakWords, std::vector<Line>& lines) {
     std::size_t start = 0;
     while (start < para.size()) {
         int used = 0;
@@ -217,7 +218,7 @@ void WrapParagraph(const Line& para, int width, std::vector<Line>& lines) {
             } else if (i > start && (IsCjk(g.code) || IsCjk(para[i - 1].code))) {
                 lastBreak = i;
             }
-            if (used + g.advance > width && i > start && g.code != U' ') break;
+            if (used + g.advance > width && i > start && g.code != U' ' && (breakWords || lastBreak > start)) break;
             used += g.advance;
             ++i;
         }
@@ -265,7 +266,7 @@ Layout Arrange(const std::u16string& text, const TextRect& rect, std::uint32_t f
     const int width = rect.Width();
     for (Line& para : paragraphs) {
         if ((flags & kTextWordBreak) != 0 && !single) {
-            WrapParagraph(para, width, layout.lines);
+            WrapParagraph(para, width, (flags & kTextEditControl) != 0, layout.lines);
         } else {
             if ((flags & kTextEndEllipsis) != 0) AddEllipsis(para, width, type);
             layout.lines.push_back(std::move(para));
