@@ -171,6 +171,14 @@ bool LoadDeviceDpi(AppSettings& s, std::string& error) {
     return ReadIniInt(s.DeviceDpiPath(), kSettingSection, "DPI", s.LastDeviceDpi, -1, false, error);
 }
 
+DeviceDpiReader DeviceDpiReaderFor(AppSettings& s, std::string& error) {
+    return [&s, &error](int& level) {
+        if (!LoadDeviceDpi(s, error)) return false;
+        level = s.LastDeviceDpi;
+        return true;
+    };
+}
+
 bool SaveDeviceDpi(AppSettings& s, std::int32_t level, std::string& error) {
     s.LastDeviceDpi = level;
     return WriteInt(s.DeviceDpiPath(), "DPI", level, error);

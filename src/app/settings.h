@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/profile_files.h"
 #include "device/profile_table.h"
 
 namespace talvaron {
@@ -85,6 +86,9 @@ bool SaveProfileChoice(const AppSettings& settings, const ProfileTable& profiles
 bool SaveLanguage(const AppSettings& settings, std::string& error);
 // Reads "DPI" from currentDpi.ini into settings.LastDeviceDpi (default -1, written back when missing).
 bool LoadDeviceDpi(AppSettings& settings, std::string& error);
+// The reader LoadProfiles uses to take over the last reported DPI level: LoadDeviceDpi, with a
+// failure's text left in error. Both references must outlive the reader.
+DeviceDpiReader DeviceDpiReaderFor(AppSettings& settings, std::string& error);
 // Writes "DPI" to currentDpi.ini and keeps it in settings.LastDeviceDpi.
 bool SaveDeviceDpi(AppSettings& settings, std::int32_t level, std::string& error);
 

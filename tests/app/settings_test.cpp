@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
+#include "device/device_profile.h"
 #include "support/test_support.h"
 
 namespace talvaron {
@@ -171,6 +172,32 @@ TEST_F(Settings, DeviceDpiFile) {
     EXPECT_FALSE(LoadDeviceDpi(settings, error));
     EXPECT_EQ(error, "'four' is not a valid integer value");
     EXPECT_EQ(settings.LastDeviceDpi, -1);
+}
+
+TEST_F(Settings, ProfileLoadTakesOverTheReportedDpiLevel) {
+    struct Case {
+        const char* file;  // currentDpi.ini, nullptr for none
+        bool ok;
+        int level;  // profile 1's DpiLevel afterwards
+    };
+    const Case cases[] = {{"[Setting]\r\nDPI=4\r\n", true, 4},
+                          {"[Setting]\r\nDPI=7\r\n", true, 1},
+                          {nullptr, true, 1},
+                          {"[Setting]\r\nDPI=4x\r\n", false, 1}};
+    for (const Case& c : cases) {
+        fs::remove(dir / "currentDpi.ini");
+        if (c.file) WriteText(dir / "currentDpi.ini", c.file);
+        profiles = ProfileTable{};
+        profiles.CurrentProfile = 1;
+        error.clear();
+        EXPECT_EQ(LoadProfiles(profiles, dir.path(), -1, DeviceDpiReaderFor(settings, error)), c.ok);
+        EXPECT_EQ(profiles.Profiles[1].DpiLevel, c.level);
+        EXPECT_EQ(error.empty(), c.ok) << error;
+    }
+    EXPECT_EQ(ReadText(dir / "currentDpi.ini"), "[Setting]\r\nDPI=4x\r\n");
+    fs::remove(dir / "currentDpi.ini");
+    ASSERT_TRUE(LoadProfiles(profiles, dir.path(), -1, DeviceDpiReaderFor(settings, error)));
+    EXPECT_EQ(ReadText(dir / "currentDpi.ini"), "[Setting]\r\nDPI=-1\r\n");  // created at the first load
 }
 
 }  // namespace
