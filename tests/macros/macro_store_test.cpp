@@ -298,7 +298,8 @@ TEST(MacroStoreOps, DeleteMovesLaterMacrosAndKeepsASelection) {
         ButtonSlot working{};
         for (int i = 0; i < c.count; ++i) {
             NewMacro(store, working);
-            RenameMacro(store, working, i, u"m" + std::u16string(1, char16_t(u'0' + i)));
+            const char16_t name[] = {u'm', static_cast<char16_t>(u'0' + i), 0};
+            RenameMacro(store, working, i, name);
         }
         const MacroFileImage before = store.Image;
         store.Names.Select(c.selected);
