@@ -12,8 +12,13 @@ namespace talvaron {
 
 struct TextRect {
     int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
+    // Sizes of extreme rectangles saturate instead of overflowing.
+    int Width() const { return Span(left, right); }
+    int Height() const { return Span(top, bottom); }
+    static int Span(int from, int to) {
+        const long long d = static_cast<long long>(to) - from;
+        return d > 0x7FFFFFFF ? 0x7FFFFFFF : d < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int>(d);
+    }
 };
 
 // Flags with the meaning of the classic DrawText flags.

@@ -184,10 +184,18 @@ TEST(TextDraw, InkStaysInsideTheRectangleAndTheBitmapWithTransparentBackground) 
         }
     EXPECT_TRUE(reddish);
     // Rectangles wholly outside, reversed or enormous are harmless.
-    for (TextRect bad : {Rect(100, 100, 200, 200), Rect(40, 10, 0, 0), Rect(-2000000000, -2000000000, 2000000000, 2000000000)}) {
-        Bitmap c(60, 20, kWhite);
-        DrawTextInto(c, u"Text", bad, kTextWordBreak, Font());
-    }
+    const TextRect badRects[] = {Rect(100, 100, 200, 200), Rect(40, 10, 0, 0),
+                                 Rect(-2000000000, -2000000000, 2000000000, 2000000000),
+                                 Rect(2147483000, 2147483000, 2147483647, 2147483647)};
+    const std::uint32_t flagSets[] = {kTextWordBreak | kTextEditControl, kLine | kTextCenter | kTextVCenter,
+                                      kLine | kTextRight | kTextEndEllipsis, kTextCalcRect | kTextWordBreak};
+    for (const TextRect& bad : badRects)
+        for (std::uint32_t flags : flagSets) {
+            Bitmap c(60, 20, kWhite);
+            TextRect r = bad;
+            DrawTextInto(c, u"Text && more text", r, flags, Font());
+            MeasureText(u"Text", bad, flags, Font());
+        }
     Bitmap empty;
     TextRect any = Rect(0, 0, 10, 10);
     DrawTextInto(empty, u"Text", any, kLine, Font());

@@ -8,6 +8,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -292,7 +293,8 @@ void Blend(Bitmap& target, const TextRect& clip, int x, int y, unsigned alpha, C
 void DrawLine(Bitmap& target, const TextRect& clip, const Line& line, int x, int baseline, Typesetter& type,
               Color color) {
     for (const Glyph& g : line) {
-        if (g.face != nullptr && x < clip.right && x + g.advance + type.LineHeight() > clip.left && type.Load(g, true)) {
+        if (x >= clip.right) break;  // the rest of the line is cut off
+        if (g.face != nullptr && x + g.advance + type.LineHeight() > clip.left && type.Load(g, true)) {
             const FT_GlyphSlot slot = g.face->glyph;
             const FT_Bitmap& bm = slot->bitmap;
             if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
@@ -313,14 +315,18 @@ void DrawLine(Bitmap& target, const TextRect& clip, const Line& line, int x, int
     }
 }
 
+int Offset(int base, int by) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(base) + by, INT_MIN, INT_MAX));
+}
+
 int Render(Bitmap* target, const std::u16string& text, TextRect& rect, std::uint32_t flags, const TextFont& font) {
     FontCache& fonts = FontCache::Shared();
     std::lock_guard<std::mutex> hold(fonts.lock);
     Typesetter type(fonts, font);
     const Layout layout = Arrange(text, rect, flags, type);
     if ((flags & kTextCalcRect) != 0) {
-        rect.right = rect.left + layout.width;
-        rect.bottom = rect.top + layout.height;
+        rect.right = Offset(rect.left, layout.width);
+        rect.bottom = Offset(rect.top, layout.height);
         return layout.height;
     }
     if (target == nullptr || target->Empty() || !type.Usable()) return layout.height;
@@ -329,19 +335,19 @@ int Render(Bitmap* target, const std::u16string& text, TextRect& rect, std::uint
     if (clip.right <= clip.left || clip.bottom <= clip.top) return layout.height;
     const bool single = (flags & kTextSingleLine) != 0;
     int top = rect.top;
-    if (single && (flags & kTextVCenter) != 0) top = rect.top + (rect.Height() - type.LineHeight()) / 2;
-    for (std::size_t i = 0; i < layout.lines.size(); ++i, top += type.LineHeight()) {
+    if (single && (flags & kTextVCenter) != 0) top = Offset(rect.top, (rect.Height() - type.LineHeight()) / 2);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i, top = Offset(top, type.LineHeight())) {
         // An edit control shows no partly visible last line.
-        if ((flags & kTextEditControl) != 0 && i > 0 && top + type.LineHeight() > rect.bottom) break;
+        if ((flags & kTextEditControl) != 0 && i > 0 && Offset(top, type.LineHeight()) > rect.bottom) break;
         if (top >= clip.bottom) break;
         const Line& line = layout.lines[i];
         int x = rect.left;
         if ((flags & kTextCenter) != 0) {
-            x = rect.left + (rect.Width() - WidthOf(line)) / 2;
+            x = Offset(rect.left, (rect.Width() - WidthOf(line)) / 2);
         } else if ((flags & kTextRight) != 0) {
-            x = rect.right - WidthOf(line);
+            x = Offset(rect.right, -WidthOf(line));
         }
-        DrawLine(*target, clip, line, x, top + type.Ascent(), type, font.color);
+        DrawLine(*target, clip, line, x, Offset(top, type.Ascent()), type, font.color);
     }
     return layout.height;
 }
