@@ -371,6 +371,9 @@ TEST(SkinSet, ThumbHasItsKeyColourAtTheLeftMiddle) {
     ASSERT_FALSE(thumb.Empty());
     const Color key = thumb.Pixel(0, thumb.height / 2);
     EXPECT_NE(thumb.Pixel(thumb.width / 2, thumb.height / 2), key);
+    // Round knob: everything around it is transparent, so the corners carry the key colour.
+    for (const Point p : {Point{0, 0}, Point{thumb.width - 1, 0}, Point{0, thumb.height - 1}, Point{thumb.width - 1, thumb.height - 1}})
+        EXPECT_EQ(thumb.Pixel(p.x, p.y), key) << p.x << "," << p.y;
     int keyed = 0;
     for (int y = 0; y < thumb.height; ++y)
         for (int x = 0; x < thumb.width; ++x) keyed += thumb.Pixel(x, y) == key;

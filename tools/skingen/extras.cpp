@@ -38,7 +38,7 @@ Canvas ThumbPicture() {
     const int s = kThumbSize;
     const Rgb key = Hex(0xff00ff), dark = Hex(0x16171a);
     Canvas knob(s, s, dark);
-    const float c0 = s / 2.0f, r = s / 2.0f - 1.2f;
+    const float c0 = s / 2.0f, r = s / 2.0f - 1.5f;
     knob.Shadow(Circle(c0, c0 + 0.5f, r), 0, 0.5f, 1.2f, Hex(0), 0.8f);
     knob.Fill(Circle(c0, c0, r), Radial(c0 - 3, c0 - 4, r * 2.2f, Hex(0xf4f4f6), Hex(0x7a7d86)));
     knob.Fill(Outline(Circle(c0, c0, r), 1), Hex(0x0c0c0e), 0.9f);
@@ -46,8 +46,8 @@ Canvas ThumbPicture() {
     Canvas out(s, s, key);
     for (int y = 0; y < s; ++y)
         for (int x = 0; x < s; ++x) {
-            const float d = std::hypot(x + 0.5f - c0, y + 0.5f - c0) - (r + 0.6f);
-            if (d < 0.4f) out.Set(x, y, knob.Get(x, y));
+            // Pixels at least half covered by the knob; the rest (column 0 included) is key colour.
+            if (std::hypot(x + 0.5f - c0, y + 0.5f - c0) < r + 0.5f) out.Set(x, y, knob.Get(x, y));
         }
     return out;
 }

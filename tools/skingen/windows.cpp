@@ -196,9 +196,10 @@ Window MainWindow() {
         }));
     }
     const char* left[] = {"Save", "Load", "Reset", "Reset All"};
-    for (int k = 0; k < 4; ++k) it.push_back(Button(left[k], 20 + k * 122, 572, 116, 34));
+    // Wide enough for the longest captions (the Russian "Restore All" needs about 125 pixels).
+    for (int k = 0; k < 4; ++k) it.push_back(Button(left[k], 20 + k * 136, 572, 132, 34));
     const char* right[] = {"BUTTON_OK", "BUTTON_CANCEL", "BUTTON_APPLY"};
-    for (int k = 0; k < 3; ++k) it.push_back(Button(right[k], 560 + k * 122, 572, 116, 34));
+    for (int k = 0; k < 3; ++k) it.push_back(Button(right[k], 576 + k * 116, 572, 112, 34));
     return w;
 }
 
@@ -249,9 +250,9 @@ Window ButtonPage() {
             StrokeText(c, "Hz", x0 + wd + 3, cy - 4.5f, 9, 1.2f, Mix(ink, pal::kInkDim, 0.35f));
         }));
     }
-    it.push_back(Label("Lower Power", 612, 70, 92, 16));
-    it.push_back(Label("Moderate Power", 706, 70, 92, 16));
-    it.push_back(Label("High Power", 800, 70, 90, 16));
+    it.push_back(Label("Lower Power", 612, 70, 100, 16));
+    it.push_back(Label("Moderate Power", 714, 70, 104, 16));
+    it.push_back(Label("High Power", 820, 70, 70, 16));
     it.push_back(Check("Enhance pointer precision", 612, 102, 22, 22));
     it.push_back(Label("EnhancePointCaption", 638, 102, 252, 22));
     it.push_back(Label("PointSpeedCaption", 612, 132, 278, 18));
@@ -381,25 +382,26 @@ Window Dialog(std::string ini, std::string prefix, int width, int height, float 
 
 Window MessageBox(bool hint) {
     // Both looks have the same size and shape, so they share one mask file.
-    Window w = Dialog(hint ? "skin_message_hint.ini" : "skin_message.ini", hint ? "hint" : "message", 460, 240, 18, 48, "",
+    Window w = Dialog(hint ? "skin_message_hint.ini" : "skin_message.ini", hint ? "hint" : "message", 600, 240, 18, 48, "",
                       [hint](Canvas& c) {
                           if (hint)
-                              IconWarning(c, 50, 102, 46);
+                              IconWarning(c, 52, 102, 46);
                           else
-                              IconQuestionBadge(c, 50, 102, 44);
-                          Divider(c, 20, 180, 420);
+                              IconQuestionBadge(c, 52, 102, 44);
+                          Divider(c, 20, 180, 560);
                       });
     w.maskFile = "message_mask.bmp";
     auto& it = w.items;
-    it.push_back(Label("Caption Title", 40, 9, 380, 32));
-    it.push_back(TitleButton("BUTTON_EXIT", 422, 11, 28, 28, IconClose, true));
-    it.push_back(Label("Caption Message", 88, 58, 354, 92));
-    it.push_back(Label("Caption Message1", 20, 152, 420, 24));
+    // Titles and messages run long in Russian: the title has 520 pixels, the message 480 per line.
+    it.push_back(Label("Caption Title", 40, 9, 520, 32));
+    it.push_back(TitleButton("BUTTON_EXIT", 562, 11, 28, 28, IconClose, true));
+    it.push_back(Label("Caption Message", 92, 58, 488, 92));
+    it.push_back(Label("Caption Message1", 20, 152, 560, 24));
     if (hint) {
-        it.push_back(Button("BUTTON_OK1", 174, 192, 112, 34));
+        it.push_back(Button("BUTTON_OK1", 240, 192, 120, 34));
     } else {
-        it.push_back(Button("BUTTON_OK", 110, 192, 112, 34));
-        it.push_back(Button("BUTTON_CANCEL", 238, 192, 112, 34));
+        it.push_back(Button("BUTTON_OK", 170, 192, 120, 34));
+        it.push_back(Button("BUTTON_CANCEL", 310, 192, 120, 34));
     }
     return w;
 }
