@@ -111,8 +111,9 @@ void TabFace(Canvas& c, float x, float y, float w, float h, State s) {
             c.Fill(Outline(body, 1), Hex(0x3e414a));
             break;
         case State::Over:
-            c.Fill(body, VGradient(y, Hex(0x3a3c44), y + h, Hex(0x25272c)));
-            c.Fill(Outline(body, 1.2f), pal::kRed, 0.9f);
+            c.Fill(body, VGradient(y, Hex(0x44464f), y + h, Hex(0x2a2c32)));
+            c.Fill(Outline(body, 1.5f), pal::kRedBright);
+            c.Fill(Intersect(body, RoundRect(x, y + h - 3, w, 3, 0)), pal::kRed);
             break;
         case State::Down:
             c.Fill(body, VGradient(y, Hex(0xd41c2a), y + h, Hex(0x6e0c13)));
