@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.20)
 # Copies the delivered skin set into a program folder: SRC/* -> DST/skins/, except the files that
 # live at the program folder's root (factory settings, tray icons, help page).
 set(root_files config-set.ini Icon.ico IconUnplug.ico)

@@ -190,7 +190,7 @@ void ApplyGaugeValue(TSkinButton& b, int value) {
     if (!b.GaugeShowText) {
         b.Caption.clear();
     } else if (value < 0) {
-        b.Caption = u"?";
+        b.Caption.assign(1, u'?');
     } else {
         long long range = static_cast<long long>(b.GaugeMax) - b.GaugeMin;
         if (range <= 0) range = 1;
