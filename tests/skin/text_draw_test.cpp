@@ -1,13 +1,22 @@
-// Measuring and drawing captions: sizes, ellipsis, word breaking, prefixes, alignment, clipping.
+// Measuring and drawing captions: sizes, ellipsis, word breaking, prefixes, alignment, clipping,
+// and the same pixels every time (the FreeType backend keeps rendered glyphs in a cache).
 // The same tests run against FreeType natively and against GDI under Wine, so they assert on
 // relations (wider, taller, further right), never on exact pixels of a font.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <vector>
 
 #include "platform/text_draw.h"
 
 namespace talvaron {
+#ifndef _WIN32
+// The FreeType backend's limit on the bytes its cache of rendered glyphs holds (text_freetype.cpp);
+// returns the previous limit.
+std::size_t SetGlyphCacheLimit(std::size_t bytes);
+#endif
+
 namespace {
 
 constexpr Color kWhite = 0xFFFFFF;
@@ -212,7 +221,71 @@ TEST(TextDraw, EditControlDropsAPartlyVisibleLastLine) {
     EXPECT_LT(InkOf(edit, kWhite).box.bottom, h);
 }
 
+// Captions in several fonts that share letters, drawn one after another into fresh bitmaps.
+std::vector<Bitmap> DrawCaptionSet() {
+    struct Case {
+        const char16_t* text;
+        int size;
+        bool bold;
+        int charset;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {u"Apply to device", 9, false, 1, kLine | kTextVCenter},
+        {u"Apply to device", 9, true, 1, kLine | kTextCenter | kTextVCenter},
+        {u"Apply to device", 14, false, 1, kLine | kTextRight},
+        {u"E&xit, A&&B Привет", 8, true, 204, kTextSingleLine},
+        {u"Polling rate and pointer speed", 9, false, 1, kTextWordBreak | kTextEditControl | kTextNoPrefix},
+        {u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 12, true, 1, kLine | kTextEndEllipsis},
+        {u"按键设置 Apply", 10, false, 134, kLine | kTextVCenter},
+        {u"按键设置 Apply", 10, true, 1, kLine | kTextVCenter},
+        {u"Apply", 30, true, 1, kLine},
+    };
+    std::vector<Bitmap> out;
+    for (const Case& c : cases) {
+        out.emplace_back(150, 60, MakeColor(30, 40, 50));
+        TextRect r = Rect(-2, 3, 146, 58);
+        TextFont font = Font(c.size, c.bold, MakeColor(250, 200, 90));
+        font.charset = c.charset;
+        DrawTextInto(out.back(), c.text, r, c.flags, font);
+    }
+    return out;
+}
+
+void ExpectSamePixels(const std::vector<Bitmap>& expected, const std::vector<Bitmap>& actual) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(InkOf(actual[i], MakeColor(30, 40, 50)).count, 0);
+        EXPECT_TRUE(expected[i].pixels == actual[i].pixels);
+    }
+}
+
+TEST(TextDraw, DrawingAgainGivesTheSamePixels) {
+    const std::vector<Bitmap> first = DrawCaptionSet();
+    ExpectSamePixels(first, DrawCaptionSet());
+}
+
 #ifndef _WIN32
+// The glyph cache must not change what is drawn: with no room at all every glyph is rendered
+// afresh, with a little room it is dropped again and again in the middle of a line, and with the
+// normal room glyphs of other sizes and weights in the cache must not be taken by mistake.
+TEST(TextDraw, TheGlyphCacheDrawsTheSameAsFreshGlyphsWhateverItsLimit) {
+    const std::size_t normal = SetGlyphCacheLimit(0);
+    const std::vector<Bitmap> fresh = DrawCaptionSet();
+    for (std::size_t limit : {std::size_t{3000}, normal, normal}) {
+        SCOPED_TRACE(limit);
+        SetGlyphCacheLimit(limit);
+        ExpectSamePixels(fresh, DrawCaptionSet());
+    }
+    SetGlyphCacheLimit(normal);
+    const TextRect a = MeasureText(u"Apply to device", Rect(0, 0, 500, 50), kLine, Font(9, true));
+    SetGlyphCacheLimit(0);
+    const TextRect b = MeasureText(u"Apply to device", Rect(0, 0, 500, 50), kLine, Font(9, true));
+    SetGlyphCacheLimit(normal);
+    EXPECT_EQ(a.right, b.right);
+}
+
 TEST(TextDraw, CjkGlyphsDrawInkWhenACjkFontIsInstalled) {
     if (!std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc") &&
         !std::filesystem::exists("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"))

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text_draw.h"
@@ -27,9 +29,78 @@ constexpr const char* kCjkFonts[] = {"/usr/share/fonts/truetype/wqy/wqy-microhei
 
 bool IsCjkCharset(int charset) { return charset == 128 || charset == 129 || charset == 134 || charset == 136; }
 
+// What FreeType produced for one glyph of one face at one pixel size: its advance and, once it
+// has been drawn, its grey coverage image with the bearings that place it on the baseline.
+struct CachedGlyph {
+    int advance = 0;
+    bool rendered = false;   // the image below is filled in (it may be empty: a space)
+    int left = 0, top = 0;   // from the pen position to the image's left edge / from the baseline up to its top
+    int width = 0, rows = 0;
+    std::vector<unsigned char> coverage;  // rows * width, one byte of coverage per pixel
+
+    std::size_t Cost() const { return sizeof(CachedGlyph) + 4 * sizeof(void*) + coverage.size(); }
+};
+
+struct GlyphKey {
+    FT_Face face = nullptr;
+    int pixels = 0;
+    bool embolden = false;  // thickened by synthesis (a face without a bold design asked for bold)
+    FT_UInt index = 0;
+    bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& k) const {
+        std::size_t h = std::hash<const void*>()(k.face);
+        h = h * 1000003u ^ static_cast<std::size_t>(k.index);
+        h = h * 1000003u ^ static_cast<std::size_t>(k.pixels);
+        return h * 2u + (k.embolden ? 1u : 0u);
+    }
+};
+
+// Rendered glyphs, so that captions drawn again and again do not run the hinter each time. The
+// memory is bounded: when a new glyph would go over the limit, everything is dropped and the cache
+// fills again with the glyphs in use.
+class GlyphCache {
+public:
+    static constexpr std::size_t kDefaultLimit = 4u << 20;
+
+    const CachedGlyph* Find(const GlyphKey& key) const {
+        const auto it = glyphs_.find(key);
+        return it == glyphs_.end() ? nullptr : &it->second;
+    }
+    // Stores (or replaces) the glyph and returns the stored copy, valid until the next Store.
+    const CachedGlyph& Store(const GlyphKey& key, CachedGlyph glyph) {
+        const auto old = glyphs_.find(key);
+        if (old != glyphs_.end()) {
+            used_ -= old->second.Cost();
+            glyphs_.erase(old);
+        }
+        if (used_ + glyph.Cost() > limit_) Clear();
+        used_ += glyph.Cost();
+        return glyphs_.insert_or_assign(key, std::move(glyph)).first->second;
+    }
+    std::size_t Limit() const { return limit_; }
+    void SetLimit(std::size_t bytes) {
+        limit_ = bytes;
+        if (used_ > limit_) Clear();
+    }
+
+private:
+    void Clear() {
+        glyphs_.clear();
+        used_ = 0;
+    }
+
+    std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> glyphs_;
+    std::size_t used_ = 0;
+    std::size_t limit_ = kDefaultLimit;
+};
+
 // The fonts, loaded once from fixed system paths and kept for the life of the process in this one
 // cache object (a function-local static: the fonts are read-only data shared by every caller).
-// Choosing a pixel size changes a face's state, so every use of the faces holds `lock`.
+// Choosing a pixel size changes a face's state, so every use of the faces, and of the glyphs
+// rendered from them, holds `lock`.
 class FontCache {
 public:
     static FontCache& Shared() {
@@ -43,6 +114,7 @@ public:
     FT_Face regular = nullptr;
     FT_Face bold = nullptr;
     std::vector<FT_Face> cjk;
+    GlyphCache glyphs;
 
 private:
     FontCache() {
@@ -105,7 +177,7 @@ bool IsCjk(char32_t c) {
 // One call's font: the chain of faces to search for each character, set to the pixel size.
 class Typesetter {
 public:
-    Typesetter(FontCache& fonts, const TextFont& font) {
+    Typesetter(FontCache& fonts, const TextFont& font) : glyphs_(fonts.glyphs) {
         pixels_ = std::clamp((font.pointSize * 96 + 36) / 72, 1, 1000);
         FT_Face main = font.bold && fonts.bold != nullptr ? fonts.bold : fonts.regular;
         wantBold_ = font.bold;
@@ -146,19 +218,57 @@ public:
             }
         }
         if (g.face == nullptr && !chain_.empty()) g.face = chain_.front();  // its "missing" box
-        if (g.face != nullptr && Load(g, false)) g.advance = static_cast<int>((g.face->glyph->advance.x + 32) >> 6);
+        if (g.face == nullptr) return g;
+        const GlyphKey key = KeyOf(g);
+        if (const CachedGlyph* known = glyphs_.Find(key)) {
+            g.advance = known->advance;
+        } else if (Load(g, false)) {
+            CachedGlyph measured;
+            measured.advance = AdvanceInSlot(g.face);
+            g.advance = glyphs_.Store(key, std::move(measured)).advance;
+        }
         return g;
     }
+
+    // The glyph's grey image, rendered once and then taken from the cache; null when FreeType
+    // cannot render it. Valid until the next call.
+    const CachedGlyph* Rendered(const Glyph& g) {
+        const GlyphKey key = KeyOf(g);
+        if (const CachedGlyph* known = glyphs_.Find(key); known != nullptr && known->rendered) return known;
+        if (!Load(g, true)) return nullptr;
+        const FT_GlyphSlot slot = g.face->glyph;
+        const FT_Bitmap& bm = slot->bitmap;
+        CachedGlyph image;
+        image.advance = AdvanceInSlot(g.face);
+        image.rendered = true;
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.width > 0 && bm.rows > 0) {
+            image.left = slot->bitmap_left;
+            image.top = slot->bitmap_top;
+            image.width = static_cast<int>(bm.width);
+            image.rows = static_cast<int>(bm.rows);
+            image.coverage.resize(static_cast<std::size_t>(bm.width) * bm.rows);
+            for (unsigned row = 0; row < bm.rows; ++row) {
+                const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
+                std::copy(src, src + bm.width, image.coverage.begin() + static_cast<std::ptrdiff_t>(row) * bm.width);
+            }
+        }
+        return &glyphs_.Store(key, std::move(image));
+    }
+
+private:
+    GlyphKey KeyOf(const Glyph& g) const { return GlyphKey{g.face, pixels_, Emboldens(g.face), g.index}; }
+    // Faces without a bold design (the fallbacks) are made bold by thickening their outlines.
+    bool Emboldens(FT_Face face) const { return wantBold_ && face != boldFace_; }
+    static int AdvanceInSlot(FT_Face face) { return static_cast<int>((face->glyph->advance.x + 32) >> 6); }
 
     // Loads (and with render, rasterises in grey) the glyph into its face's slot.
     bool Load(const Glyph& g, bool render) {
         if (FT_Load_Glyph(g.face, g.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
-        // Faces without a bold design (the fallbacks) are made bold by thickening their outlines.
-        if (wantBold_ && g.face != boldFace_) FT_GlyphSlot_Embolden(g.face->glyph);
+        if (Emboldens(g.face)) FT_GlyphSlot_Embolden(g.face->glyph);
         return !render || FT_Render_Glyph(g.face->glyph, FT_RENDER_MODE_NORMAL) == 0;
     }
 
-private:
+    GlyphCache& glyphs_;
     std::vector<FT_Face> chain_;
     int pixels_ = 12;
     int ascent_ = 0;
@@ -294,16 +404,12 @@ void DrawLine(Bitmap& target, const TextRect& clip, const Line& line, int x, int
               Color color) {
     for (const Glyph& g : line) {
         if (x >= clip.right) break;  // the rest of the line is cut off
-        if (g.face != nullptr && x + g.advance + type.LineHeight() > clip.left && type.Load(g, true)) {
-            const FT_GlyphSlot slot = g.face->glyph;
-            const FT_Bitmap& bm = slot->bitmap;
-            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                for (unsigned row = 0; row < bm.rows; ++row) {
-                    const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
-                    for (unsigned col = 0; col < bm.width; ++col) {
-                        Blend(target, clip, x + slot->bitmap_left + static_cast<int>(col),
-                              baseline - slot->bitmap_top + static_cast<int>(row), src[col], color);
-                    }
+        if (g.face != nullptr && x + g.advance + type.LineHeight() > clip.left) {
+            if (const CachedGlyph* image = type.Rendered(g)) {
+                for (int row = 0; row < image->rows; ++row) {
+                    const unsigned char* src = image->coverage.data() + static_cast<std::ptrdiff_t>(row) * image->width;
+                    for (int col = 0; col < image->width; ++col)
+                        Blend(target, clip, x + image->left + col, baseline - image->top + row, src[col], color);
                 }
             }
         }
@@ -353,6 +459,16 @@ int Render(Bitmap* target, const std::u16string& text, TextRect& rect, std::uint
 }
 
 }  // namespace
+
+// Sets how many bytes the cache of rendered glyphs may hold and returns the previous limit; with a
+// small limit text is drawn the same, only more slowly.
+std::size_t SetGlyphCacheLimit(std::size_t bytes) {
+    FontCache& fonts = FontCache::Shared();
+    std::lock_guard<std::mutex> hold(fonts.lock);
+    const std::size_t previous = fonts.glyphs.Limit();
+    fonts.glyphs.SetLimit(bytes);
+    return previous;
+}
 
 int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std::uint32_t flags,
                  const TextFont& font) {
