@@ -9,7 +9,9 @@ namespace talvaron::cli {
 
 using Args = std::vector<std::string>;  // UTF-8 arguments after the command words
 
-enum ExitCode : int { kExitOk = 0, kExitInvalid = 1, kExitUsage = 2 };
+// 0 success, 1 an invalid file, 2 a usage error or an unreadable path, 3 the receiver was not found
+// or the mouse did not take what was sent.
+enum ExitCode : int { kExitOk = 0, kExitInvalid = 1, kExitUsage = 2, kExitDevice = 3 };
 
 // Runs one command line (without the program name). Output goes to out, one-line errors to err.
 int RunCli(const Args& args, std::ostream& out, std::ostream& err);

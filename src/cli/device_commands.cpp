@@ -185,7 +185,7 @@ int Apply(const Args& args, std::ostream& out, std::ostream& err) {
         err << "talvaronctl: no receiver found";
         if (!hid.LastError().empty()) err << " (" << hid.LastError() << ")";
         err << "\n";
-        return kExitInvalid;
+        return kExitDevice;
     }
     out << "writing to " << one.link.Transport.OpenReceiver->Name() << "\n";
     WriteOutcome outcome = WriteProfileAndConfirm(app, one.link, kApplyConfirmLimit);
@@ -196,7 +196,7 @@ int Apply(const Args& args, std::ostream& out, std::ostream& err) {
     err << "talvaronctl: " << Describe(outcome);
     if (outcome == WriteOutcome::CommandFailed) err << ": " << FrameText(one.link.Transport.LastCommand);
     err << "\n";
-    return kExitInvalid;
+    return kExitDevice;
 }
 
 }  // namespace talvaron::cli
