@@ -92,9 +92,20 @@ std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::str
     std::string relative(name);
     for (char& c : relative)
         if (c == '\\') c = '/';
+    std::filesystem::path base = folder;
+#ifndef _WIN32
+    // Folders are handed over the way the program names them on Windows ("skins\MouseImage\");
+    // elsewhere the backslashes must become separators too.
+    std::string folderText = PathToUtf8(folder);
+    if (folderText.find('\\') != std::string::npos) {
+        for (char& c : folderText)
+            if (c == '\\') c = '/';
+        base = PathFromUtf8(folderText);
+    }
+#endif
     std::size_t start = relative.find_first_not_of('/');
-    if (start == std::string::npos) return folder;
-    return folder / PathFromUtf8(std::string_view(relative).substr(start));
+    if (start == std::string::npos) return base;
+    return base / PathFromUtf8(std::string_view(relative).substr(start));
 }
 
 }  // namespace talvaron

@@ -78,6 +78,9 @@ TEST(SkinDescriptionFile, NamesJoinTheFolderByConcatenation) {
     std::filesystem::path folder = "/skins";
     EXPECT_EQ(SkinFilePath(folder, "MouseImage\\MouseImage0.jpg"), folder / "MouseImage" / "MouseImage0.jpg");
     EXPECT_EQ(SkinFilePath(folder, ""), folder);
+    // A folder named the Windows way, as the pages build it, reaches the same file everywhere.
+    EXPECT_EQ(SkinFilePath(std::filesystem::path("/skins\\MouseImage\\"), "MouseImage3.jpg").lexically_normal(),
+              std::filesystem::path("/skins/MouseImage/MouseImage3.jpg"));
 }
 
 TEST(SkinZoneGeometry, RingAndArcConditions) {
