@@ -31,7 +31,7 @@ void Put32(Bytes& b, std::uint32_t v) {
 }
 
 // The parts of a hand-made BMP file; setters so that a case names only what it changes.
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t infoSize = 40;
     std::int32_t width = 2, height = 2;  // negative height: top-down
     int bitCount = 24;
@@ -41,18 +41,18 @@ struct BmpSpec {
     Bytes masksInHeader;  // for headers of 52 bytes and more
     Bytes pixels;
 
-    BmpSpec& Info(std::uint32_t v) { return infoSize = v, *this; }
-    BmpSpec& Size(std::int32_t w, std::int32_t h) { return width = w, height = h, *this; }
-    BmpSpec& Bits(int v) { return bitCount = v, *this; }
-    BmpSpec& Compression(std::uint32_t v) { return compression = v, *this; }
-    BmpSpec& ColorsUsed(std::uint32_t v) { return colorsUsed = v, *this; }
-    BmpSpec& Extra(Bytes v) { return extra = std::move(v), *this; }
-    BmpSpec& HeaderMasks(Bytes v) { return masksInHeader = std::move(v), *this; }
-    BmpSpec& Pixels(Bytes v) { return pixels = std::move(v), *this; }
+    BmpLayout& Info(std::uint32_t v) { return infoSize = v, *this; }
+    BmpLayout& Size(std::int32_t w, std::int32_t h) { return width = w, height = h, *this; }
+    BmpLayout& Bits(int v) { return bitCount = v, *this; }
+    BmpLayout& Compression(std::uint32_t v) { return compression = v, *this; }
+    BmpLayout& ColorsUsed(std::uint32_t v) { return colorsUsed = v, *this; }
+    BmpLayout& Extra(Bytes v) { return extra = std::move(v), *this; }
+    BmpLayout& HeaderMasks(Bytes v) { return masksInHeader = std::move(v), *this; }
+    BmpLayout& Pixels(Bytes v) { return pixels = std::move(v), *this; }
 };
 
 // A BMP file from hand-written parts: file header, info header, extra bytes, pixel bytes.
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpLayout& s) {
     Bytes info;
     if (s.infoSize == 12) {
         Put32(info, 12);
@@ -94,7 +94,7 @@ Bytes Palette(std::initializer_list<Color> colors) {
 
 struct BmpCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<Color> expected;  // top-down, row by row
 };
 
@@ -102,41 +102,41 @@ std::vector<BmpCase> BmpCases() {
     std::vector<BmpCase> cases;
     // Pictures are 2 x 2 unless said otherwise; rows in the file are bottom-up unless the height
     // is negative.
-    cases.push_back({"1 bit", BmpSpec().Bits(1).Extra(Palette({kBlack, kWhite})).Pixels({0x40, 0, 0, 0, 0x80, 0, 0, 0}),
+    cases.push_back({"1 bit", BmpLayout().Bits(1).Extra(Palette({kBlack, kWhite})).Pixels({0x40, 0, 0, 0, 0x80, 0, 0, 0}),
                      {kWhite, kBlack, kBlack, kWhite}});
     cases.push_back({"4 bit, short palette",
-                     BmpSpec().Bits(4).ColorsUsed(3).Extra(Palette({kRed, kGreen, kBlue})).Pixels({0x02, 0, 0, 0, 0x12, 0, 0, 0}),
+                     BmpLayout().Bits(4).ColorsUsed(3).Extra(Palette({kRed, kGreen, kBlue})).Pixels({0x02, 0, 0, 0, 0x12, 0, 0, 0}),
                      {kGreen, kBlue, kRed, kBlue}});
     cases.push_back({"8 bit, top-down",
-                     BmpSpec().Size(2, -2).Bits(8).ColorsUsed(4).Extra(Palette({kBlack, kRed, kGreen, kWhite})).Pixels({3, 1, 0, 0, 0, 2, 0, 0}),
+                     BmpLayout().Size(2, -2).Bits(8).ColorsUsed(4).Extra(Palette({kBlack, kRed, kGreen, kWhite})).Pixels({3, 1, 0, 0, 0, 2, 0, 0}),
                      {kWhite, kRed, kBlack, kGreen}});
-    cases.push_back({"16 bit 5-5-5", BmpSpec().Bits(16).Pixels({0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}),
+    cases.push_back({"16 bit 5-5-5", BmpLayout().Bits(16).Pixels({0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}),
                      {kRed, kGreen, kBlue, kWhite}});
     cases.push_back({"16 bit 5-6-5 bit fields",
-                     BmpSpec().Bits(16).Compression(3).Extra({0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0})
+                     BmpLayout().Bits(16).Compression(3).Extra({0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0})
                          .Pixels({0x00, 0x00, 0xE0, 0x07, 0x00, 0xF8, 0x1F, 0x00}),
                      {kRed, kBlue, kBlack, kGreen}});
-    cases.push_back({"24 bit", BmpSpec().Pixels({255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}),
+    cases.push_back({"24 bit", BmpLayout().Pixels({255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}),
                      {kRed, kWhite, kBlue, kBlack}});
-    cases.push_back({"24 bit, top-down", BmpSpec().Size(2, -2).Pixels({255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}),
+    cases.push_back({"24 bit, top-down", BmpLayout().Size(2, -2).Pixels({255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}),
                      {kBlue, kBlack, kRed, kWhite}});
-    cases.push_back({"24 bit, OS/2 core header", BmpSpec().Info(12).Pixels({0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0}),
+    cases.push_back({"24 bit, OS/2 core header", BmpLayout().Info(12).Pixels({0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0}),
                      {kBlue, kBlack, kGreen, kRed}});
-    cases.push_back({"32 bit", BmpSpec().Bits(32).Pixels({0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9, 1, 2, 3, 9}),
+    cases.push_back({"32 bit", BmpLayout().Bits(32).Pixels({0, 0, 255, 9, 0, 255, 0, 9, 255, 0, 0, 9, 1, 2, 3, 9}),
                      {kBlue, MakeColor(3, 2, 1), kRed, kGreen}});
     cases.push_back({"32 bit, bit fields in a version 4 header",
-                     BmpSpec().Info(108).Size(2, -2).Bits(32).Compression(3)
+                     BmpLayout().Info(108).Size(2, -2).Bits(32).Compression(3)
                          .HeaderMasks({0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0})  // red in the top byte
                          .Pixels({0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0, 0}),
                      {kRed, kGreen, kBlue, kBlack}});
     // 4 x 2: bottom row an absolute run of three then a run of one; top row a delta that skips two
     // pixels (left at palette entry 0), then a run of two.
     cases.push_back({"8 bit run-length",
-                     BmpSpec().Size(4, 2).Bits(8).Compression(1).ColorsUsed(3).Extra(Palette({kBlack, kRed, kGreen}))
+                     BmpLayout().Size(4, 2).Bits(8).Compression(1).ColorsUsed(3).Extra(Palette({kBlack, kRed, kGreen}))
                          .Pixels({0, 3, 1, 2, 1, 0, 1, 0, 0, 0, 0, 2, 2, 0, 2, 2, 0, 1}),
                      {kBlack, kBlack, kGreen, kGreen, kRed, kGreen, kRed, kBlack}});
     cases.push_back({"4 bit run-length",
-                     BmpSpec().Size(3, 1).Bits(4).Compression(2).ColorsUsed(3).Extra(Palette({kBlack, kRed, kGreen}))
+                     BmpLayout().Size(3, 1).Bits(4).Compression(2).ColorsUsed(3).Extra(Palette({kBlack, kRed, kGreen}))
                          .Pixels({3, 0x12, 0, 1}),
                      {kRed, kGreen, kRed}});
     return cases;
@@ -152,41 +152,41 @@ std::vector<Color> PixelsOf(const Bitmap& b) {
 TEST(BmpReader, DecodesEveryDepthAndOrientation) {
     for (const BmpCase& c : BmpCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes file = MakeBmp(c.spec);
+        const Bytes file = MakeBmp(c.layout);
         Bitmap b;
         ASSERT_TRUE(DecodeBmp(file.data(), file.size(), b));
-        EXPECT_EQ(b.width, c.spec.width);
-        EXPECT_EQ(b.height, std::abs(c.spec.height));
+        EXPECT_EQ(b.width, c.layout.width);
+        EXPECT_EQ(b.height, std::abs(c.layout.height));
         EXPECT_EQ(PixelsOf(b), c.expected);
     }
 }
 
 TEST(BmpReader, RejectsMalformedFiles) {
-    const BmpSpec good = BmpSpec().Pixels(Bytes(16, 7));
+    const BmpLayout good = BmpLayout().Pixels(Bytes(16, 7));
     struct Bad {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         std::size_t patchAt = 0;
         Bytes patch = {};
     };
     const std::vector<Bad> bad = {
         {"wrong magic", good, 0, {'M', 'B'}},
-        {"zero width", BmpSpec(good).Size(0, 2)},
-        {"lowest height", BmpSpec(good).Size(2, INT32_MIN)},
-        {"huge picture", BmpSpec(good).Size(30000, 30000)},
-        {"7 bits per pixel", BmpSpec(good).Bits(7)},
-        {"bit fields at 24 bits", BmpSpec(good).Compression(3).Extra(Bytes(12, 0xFF))},
+        {"zero width", BmpLayout(good).Size(0, 2)},
+        {"lowest height", BmpLayout(good).Size(2, INT32_MIN)},
+        {"huge picture", BmpLayout(good).Size(30000, 30000)},
+        {"7 bits per pixel", BmpLayout(good).Bits(7)},
+        {"bit fields at 24 bits", BmpLayout(good).Compression(3).Extra(Bytes(12, 0xFF))},
         {"scattered mask bits",
-         BmpSpec().Bits(16).Compression(3).Extra({0x0F, 0xF0, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}).Pixels(Bytes(8, 7))},
-        {"embedded PNG", BmpSpec(good).Compression(5)},
-        {"run-length top-down", BmpSpec(good).Size(2, -2).Bits(8).Compression(1)},
+         BmpLayout().Bits(16).Compression(3).Extra({0x0F, 0xF0, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}).Pixels(Bytes(8, 7))},
+        {"embedded PNG", BmpLayout(good).Compression(5)},
+        {"run-length top-down", BmpLayout(good).Size(2, -2).Bits(8).Compression(1)},
         {"info size beyond the file", good, 14, {0xFF, 0xFF, 0, 0}},
         {"pixel offset beyond the file", good, 10, {0xFF, 0xFF, 0, 0}},
-        {"too few pixel bytes", BmpSpec().Pixels(Bytes(13, 7))},
+        {"too few pixel bytes", BmpLayout().Pixels(Bytes(13, 7))},
     };
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.name);
-        Bytes file = MakeBmp(c.spec);
+        Bytes file = MakeBmp(c.layout);
         std::copy(c.patch.begin(), c.patch.end(), file.begin() + static_cast<std::ptrdiff_t>(c.patchAt));
         Bitmap b(1, 1);
         EXPECT_FALSE(DecodeBmp(file.data(), file.size(), b));
@@ -199,13 +199,13 @@ TEST(BmpReader, RejectsMalformedFiles) {
 TEST(BmpReader, TruncatedAndDamagedFilesNeverReadOutside) {
     for (const BmpCase& c : BmpCases()) {
         SCOPED_TRACE(c.name);
-        const Bytes file = MakeBmp(c.spec);
+        const Bytes file = MakeBmp(c.layout);
         // Every prefix: copied into its own buffer so that a read past the end is caught.
         for (std::size_t n = 0; n < file.size(); ++n) {
             const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
             Bitmap b;
             const bool ok = DecodeBmp(cut.data(), cut.size(), b);
-            if (c.spec.compression == 0 && n + 3 < file.size()) {  // only padding may be missing
+            if (c.layout.compression == 0 && n + 3 < file.size()) {  // only padding may be missing
                 EXPECT_FALSE(ok) << n;
             }
         }
