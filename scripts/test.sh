@@ -45,6 +45,14 @@ wineserver -k >/dev/null 2>&1 || true
 kill "$xvfb_pid" >/dev/null 2>&1 || true
 rm -rf "$WINEPREFIX"
 
+# The delivered skin set must be exactly what its generator makes.
+log "skins: regenerate and compare"
+if "$ROOT/scripts/make-skins.sh" --check; then
+  passed=$((passed+1)); echo "[skins] the skin set matches its generator"
+else
+  failed=$((failed+1)); failures+=("skins (set differs from the generator's output)")
+fi
+
 if ((${#failures[@]})); then log "failed: ${failures[*]}"; fi
 echo "$passed passed, $failed failed"
 ((failed == 0 && ${#failures[@]} == 0))
