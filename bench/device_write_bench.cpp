@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 
 #include "device/profile_table.h"
 #include "emulator/link_harness.h"
@@ -18,24 +19,37 @@ double CpuSeconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// A zero-latency emulated receiver, plugged in and claimed, on the real clock.
+struct Rig {
+    Application app{ClockKind::Real};
+    HidDeviceController hid{app};
+    ProfileTable table;
+    LinkValues values;
+    RecordingHost host;
+    std::unique_ptr<DeviceLink> link;
+    std::unique_ptr<ReceiverEmulator> mouse;
+
+    Rig() {
+        ResetProfiles(table, -1);
+        values.VendorId = 1;
+        values.ProductId = 2;
+        link = std::make_unique<DeviceLink>(app, hid, table, values.Env(), host);
+        EmulatorConfig config;
+        config.Identity = ReceiverIdentity(1, 2);
+        mouse = std::make_unique<ReceiverEmulator>(app, config);
+        mouse->PlugInto(hid);
+        hid.Enumerate();
+    }
+};
+
 // The buttons, lighting and levels of one write (the first pass, before the resend cycle).
 void BM_FullProfileWrite(benchmark::State& state) {
     double cpu = 0, wall = 0, minimum = 0;
     for (auto _ : state) {
-        Application app(ClockKind::Real);
-        HidDeviceController hid(app);
-        ProfileTable table;
-        ResetProfiles(table, -1);
-        LinkValues values;
-        values.VendorId = 1;
-        values.ProductId = 2;
-        RecordingHost host;
-        DeviceLink link(app, hid, table, values.Env(), host);
-        EmulatorConfig config;
-        config.Identity = ReceiverIdentity(1, 2);
-        ReceiverEmulator mouse(app, config);
-        mouse.PlugInto(hid);
-        hid.Enumerate();
+        Rig rig;
+        Application& app = rig.app;
+        DeviceLink& link = *rig.link;
+        ReceiverEmulator& mouse = *rig.mouse;
 
         const double c0 = CpuSeconds();
         const Millis t0 = app.Now();
@@ -63,20 +77,9 @@ BENCHMARK(BM_FullProfileWrite)->UseManualTime()->Iterations(3)->Unit(benchmark::
 void BM_ConfirmedCycle(benchmark::State& state) {
     double cpu = 0, wall = 0;
     for (auto _ : state) {
-        Application app(ClockKind::Real);
-        HidDeviceController hid(app);
-        ProfileTable table;
-        ResetProfiles(table, -1);
-        LinkValues values;
-        values.VendorId = 1;
-        values.ProductId = 2;
-        RecordingHost host;
-        DeviceLink link(app, hid, table, values.Env(), host);
-        EmulatorConfig config;
-        config.Identity = ReceiverIdentity(1, 2);
-        ReceiverEmulator mouse(app, config);
-        mouse.PlugInto(hid);
-        hid.Enumerate();
+        Rig rig;
+        Application& app = rig.app;
+        DeviceLink& link = *rig.link;
         const double c0 = CpuSeconds();
         const Millis t0 = app.Now();
         if (WriteProfileAndConfirm(app, link, 10000) != WriteOutcome::Confirmed) state.SkipWithError("not confirmed");
