@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "cli/cli.h"
+#include "cli/file_arguments.h"
 #include "device/device_link.h"
 #include "device/profile_files.h"
 #include "emulator/link_harness.h"
@@ -33,22 +34,16 @@ std::string FrameText(const CommandFrame& f) {
 // Reads and checks FILE: exit code 2 when it cannot be read, 1 when it is not a valid profile.
 bool ReadValidProfile(const std::string& file, DeviceProfile& profile, int& code, std::ostream& err) {
     ProfileFileReading r = ReadProfileFile(PathFromUtf8(file));
-    switch (r.status) {
-        case ProfileFileStatus::kValid:
-            profile = r.profile;
-            return true;
-        case ProfileFileStatus::kUnreadable:
-            err << "talvaronctl: cannot read '" << file << "'\n";
-            code = kExitUsage;
-            return false;
-        case ProfileFileStatus::kWrongSize:
-            err << "talvaronctl: '" << file << "' is not a valid profile: wrong size (" << r.size << " bytes, expected "
-                << kDeviceProfileSize << ")\n";
-            break;
-        case ProfileFileStatus::kBadChecksum:
-            err << "talvaronctl: '" << file << "' is not a valid profile: bad checksum\n";
-            break;
+    if (r.status == ProfileFileStatus::kValid) {
+        profile = r.profile;
+        return true;
     }
+    if (r.status == ProfileFileStatus::kUnreadable) {
+        err << "talvaronctl: cannot read '" << file << "'\n";
+        code = kExitUsage;
+        return false;
+    }
+    err << "talvaronctl: '" << file << "' is not a valid profile: " << ProfileProblem(r) << "\n";
     code = kExitInvalid;
     return false;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/file_arguments.h"
 #include "macros/key_names.h"
 #include "macros/macro_store.h"
 #include "platform/files.h"
@@ -15,19 +16,6 @@
 namespace talvaron::cli {
 
 namespace {
-
-// Exactly one FILE argument; false with a usage message otherwise.
-bool SingleFileArgument(const Args& args, std::string_view usage, std::ostream& err) {
-    if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return true;
-    err << "talvaronctl: usage: talvaronctl " << usage << "\n";
-    return false;
-}
-
-std::string Hex(unsigned value, int digits, bool prefix) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, prefix ? "0x%0*X" : "%0*x", digits, value);
-    return buf;
-}
 
 struct MacroFileReading {
     bool readable = false;
@@ -60,12 +48,11 @@ std::string Problem(const MacroFileCheck& c) {
         case MacroFileProblem::None:
             return {};
         case MacroFileProblem::WrongSize:
-            return "wrong size: " + std::to_string(c.size) + " bytes, expected " + std::to_string(kMacroFileSize);
+            return WrongSizeProblem(c.size, kMacroFileSize);
         case MacroFileProblem::TooManyMacros:
             return "too many macros: " + std::to_string(c.count) + ", at most " + std::to_string(kMacroCapacity);
         case MacroFileProblem::BadChecksum:
-            return "bad checksum: stored " + Hex(c.storedChecksum, 4, true) + ", computed " +
-                   Hex(c.computedChecksum, 4, true);
+            return ChecksumProblem(c.storedChecksum, c.computedChecksum);
     }
     return "unknown problem";
 }
@@ -105,7 +92,9 @@ std::string QuotedName(const std::u16string& name) {
 // "+NAME" for a press, "-NAME" for a release; keys without a name as their number.
 std::string EventText(std::uint8_t key, bool press) {
     const std::u16string name = KeyNameOf(key);
-    return std::string(press ? "+" : "-") + (name.empty() ? Hex(key, 2, true) : Utf16ToUtf8(name));
+    std::string text(1, press ? '+' : '-');
+    text.append(name.empty() ? Hex(key, 2, true) : Utf16ToUtf8(name));
+    return text;
 }
 
 std::string RepeatModes(const ButtonSlot& m) {

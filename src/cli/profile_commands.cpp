@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/file_arguments.h"
 #include "device/button_text.h"
 #include "device/device_profile.h"
 #include "device/function_templates.h"
@@ -14,38 +15,10 @@ namespace talvaron::cli {
 
 namespace {
 
-// Exactly one FILE argument; false with a usage message otherwise.
-bool OneFile(const Args& args, std::string_view usage, std::ostream& err) {
-    if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return true;
-    err << "talvaronctl: usage: talvaronctl " << usage << "\n";
-    return false;
-}
-
-std::string Hex4(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
-    return buf;
-}
-
-// Describes why a file is not a valid profile; empty when it is valid.
-std::string Problem(const ProfileFileReading& r) {
-    switch (r.status) {
-        case ProfileFileStatus::kValid:
-            return {};
-        case ProfileFileStatus::kWrongSize:
-            return "wrong size: " + std::to_string(r.size) + " bytes, expected " + std::to_string(kDeviceProfileSize);
-        case ProfileFileStatus::kBadChecksum:
-            return "bad checksum: stored " + Hex4(r.storedChecksum) + ", computed " + Hex4(r.computedChecksum);
-        case ProfileFileStatus::kUnreadable:
-            break;
-    }
-    return "cannot be read";
-}
-
 // Reads the one FILE argument; kExitOk when it could be read (r is filled), otherwise the exit
 // code, the one-line error already printed.
 int ReadFileArgument(const Args& args, std::string_view usage, ProfileFileReading& r, std::ostream& err) {
-    if (!OneFile(args, usage, err)) return kExitUsage;
+    if (!SingleFileArgument(args, usage, err)) return kExitUsage;
     r = ReadProfileFile(PathFromUtf8(args[0]));
     if (r.status != ProfileFileStatus::kUnreadable) return kExitOk;
     err << "talvaronctl: cannot read '" << args[0] << "'\n";
@@ -115,7 +88,7 @@ int ProfileNew(const Args& args, std::ostream& out, std::ostream& err) {
             rest.push_back(args[i]);
         }
     }
-    if (!OneFile(rest, kUsage, err)) return kExitUsage;
+    if (!SingleFileArgument(rest, kUsage, err)) return kExitUsage;
     if (!WriteProfileFile(PathFromUtf8(rest[0]), FactoryProfile(index))) {
         err << "talvaronctl: cannot write '" << rest[0] << "'\n";
         return kExitUsage;
@@ -127,7 +100,7 @@ int ProfileNew(const Args& args, std::ostream& out, std::ostream& err) {
 int ProfileCheck(const Args& args, std::ostream& out, std::ostream& err) {
     ProfileFileReading r;
     if (int code = ReadFileArgument(args, "profile check FILE", r, err)) return code;
-    const std::string problem = Problem(r);
+    const std::string problem = ProfileProblem(r);
     if (problem.empty()) {
         out << "valid\n";
         return kExitOk;
@@ -139,7 +112,7 @@ int ProfileCheck(const Args& args, std::ostream& out, std::ostream& err) {
 int ProfileShow(const Args& args, std::ostream& out, std::ostream& err) {
     ProfileFileReading r;
     if (int code = ReadFileArgument(args, "profile show FILE", r, err)) return code;
-    const std::string problem = Problem(r);
+    const std::string problem = ProfileProblem(r);
     if (!problem.empty()) {
         err << "talvaronctl: '" << args[0] << "' is not a valid profile: " << problem << "\n";
         return kExitInvalid;
