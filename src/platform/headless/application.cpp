@@ -142,13 +142,9 @@ bool Application::HandleMessage() {
         bool hasDue = impl_->NextDue(due, timer, eventId);
         ++impl_->idleWaits;
         if (impl_->clock == ClockKind::Virtual) {
+            // Nothing scheduled: unless another thread posted meanwhile, nothing can ever come.
             if (!hasDue) {
-                // Another thread may still post (a HID reader on a virtual clock); give it a
-                // short real-time chance before declaring the loop idle.
-                std::unique_lock<std::mutex> lock(impl_->mutex);
-                if (impl_->posted.empty())
-                    impl_->wake.wait_for(lock, std::chrono::milliseconds(0));
-                if (impl_->posted.empty()) return false;
+                if (!impl_->HasPosted()) return false;
                 continue;
             }
             impl_->virtualNow = std::max(impl_->virtualNow, due);
@@ -215,7 +211,10 @@ bool Application::RunUntilIdle(Millis limit) {
         Millis due = 0;
         Timer* timer = nullptr;
         std::uint64_t eventId = 0;
-        if (!impl_->NextDue(due, timer, eventId)) return !impl_->HasPosted() || (ProcessMessages(), true);
+        if (!impl_->NextDue(due, timer, eventId)) {
+            if (impl_->HasPosted()) continue;
+            return true;
+        }
         if (due > end) return false;
         if (impl_->clock == ClockKind::Virtual)
             impl_->virtualNow = std::max(impl_->virtualNow, due);
