@@ -66,6 +66,22 @@ public:
     // benchmarks see that waits sleep instead of spinning.
     std::uint64_t IdleWaits() const;
 
+    // --- Several programs on one virtual clock (the in-memory desktop).
+    // From now on this application reads and moves the same virtual clock as `other`.
+    void ShareClockWith(Application& other);
+    // Virtual clock only: called by a wait that has nothing of its own due at the current time,
+    // before the clock moves. It may run anything (another program's messages, a user's action)
+    // or move the clock; it returns true when it did something (the wait then returns, so that its
+    // caller looks at the world again), false to let the wait go on as usual (jump to this
+    // application's next due timer, or give up when none is scheduled).
+    void SetIdleHandler(std::function<bool()> handler);
+    // When this application's earliest timer or scheduled event falls due; false when none is.
+    bool NextDueTime(Millis& due) const;
+    // Virtual clock only: moves the clock forward to `time` (never back) without running anything.
+    void AdvanceClockTo(Millis time);
+    // Whether something posted or due at the current time is waiting to run.
+    bool HasPendingWork() const;
+
 private:
     friend class Timer;
     struct Impl;

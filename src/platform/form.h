@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -16,6 +17,7 @@ namespace talvaron {
 class Application;
 class Desktop;
 class Image;
+struct DesktopModel;
 
 struct Point {
     int x = 0, y = 0;
@@ -29,6 +31,9 @@ struct RegionRect {
 };
 
 enum class MouseButton { Left, Right, Middle };
+
+inline constexpr int kModalOk = 1;
+inline constexpr int kModalCancel = 2;
 
 class Form {
 public:
@@ -71,6 +76,24 @@ public:
     Point ScreenToClient(Point screen) const;
     // Child controls, front first.
     const std::vector<Image*>& Controls() const;
+
+    // The window's title (shown by the system, used by other programs to find it).
+    std::u16string Caption;
+    // Closing: OnClose may refuse (allow = false), and then the window stays as it is. A close that
+    // goes through hides the window; a modal window also gets the result "cancel" unless it has one.
+    std::function<void(bool& allow)> OnClose;
+    void Close();
+    // Shows the window modally: the other windows of the program stop taking input and a nested
+    // message loop runs until ModalResult becomes non-zero, the window closes or the program ends.
+    // Returns the modal result (kModalCancel when the loop ended without one).
+    int ShowModal();
+    bool IsModal() const;
+    int ModalResult = 0;
+    // Brings the window in front of the other windows of the desktop.
+    void BringToFront();
+    bool Minimized() const;
+    void Minimize();
+    void Restore();
 
     struct Impl;
 
@@ -126,6 +149,9 @@ private:
 class Desktop {
 public:
     explicit Desktop(Application& app);
+    // Another program on the same desktop: its own application (message loop) over the windows,
+    // cursor and buttons that `shared` sees.
+    Desktop(Application& app, Desktop& shared);
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -141,6 +167,10 @@ public:
     bool ButtonsSwapped() const;
     // The topmost visible window under a screen point, or null.
     Form* WindowFromPoint(Point screen) const;
+    int ScreenWidth() const;
+    int ScreenHeight() const;
+    // Visible windows of the whole desktop, front first.
+    std::vector<Form*> VisibleWindows() const;
 
     // Headless model: what the user does. Moving the cursor and pressing or releasing a physical
     // button deliver the mouse events to the control under the cursor (or to the control that
@@ -159,6 +189,7 @@ public:
 private:
     friend class Form;
     friend class Image;
+    friend DesktopModel& ModelOf(const Desktop& desktop);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -15,7 +15,8 @@ namespace talvaron {
 struct Application::Impl {
     ClockKind clock;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    Millis virtualNow = 0;
+    std::shared_ptr<Millis> virtualNow = std::make_shared<Millis>(0);
+    std::function<bool()> idleHandler;
 
     std::mutex mutex;  // guards `posted`
     std::condition_variable wake;
@@ -34,7 +35,7 @@ struct Application::Impl {
     std::uint64_t idleWaits = 0;
 
     Millis Now() const {
-        if (clock == ClockKind::Virtual) return virtualNow;
+        if (clock == ClockKind::Virtual) return *virtualNow;
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
     }
@@ -142,12 +143,13 @@ bool Application::HandleMessage() {
         bool hasDue = impl_->NextDue(due, timer, eventId);
         ++impl_->idleWaits;
         if (impl_->clock == ClockKind::Virtual) {
+            if (impl_->idleHandler && impl_->idleHandler()) return true;
             // Nothing scheduled: unless another thread posted meanwhile, nothing can ever come.
             if (!hasDue) {
                 if (!impl_->HasPosted()) return false;
                 continue;
             }
-            impl_->virtualNow = std::max(impl_->virtualNow, due);
+            *impl_->virtualNow = std::max(*impl_->virtualNow, due);
             continue;
         }
         std::unique_lock<std::mutex> lock(impl_->mutex);
@@ -177,7 +179,7 @@ bool Application::Terminated() const { return impl_->terminated.load(); }
 void Application::Sleep(Millis ms) {
     if (ms <= 0) return;
     if (impl_->clock == ClockKind::Virtual) {
-        impl_->virtualNow += ms;
+        *impl_->virtualNow += ms;
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -193,13 +195,13 @@ void Application::AdvanceBy(Millis ms) {
             Timer* timer = nullptr;
             std::uint64_t eventId = 0;
             if (!impl_->NextDue(due, timer, eventId) || due > end) break;
-            impl_->virtualNow = std::max(impl_->virtualNow, due);
+            *impl_->virtualNow = std::max(*impl_->virtualNow, due);
         } else {
             if (Now() >= end || Terminated()) break;
             HandleMessage();
         }
     }
-    if (impl_->clock == ClockKind::Virtual) impl_->virtualNow = std::max(impl_->virtualNow, end);
+    if (impl_->clock == ClockKind::Virtual) *impl_->virtualNow = std::max(*impl_->virtualNow, end);
     ProcessMessages();
 }
 
@@ -217,13 +219,33 @@ bool Application::RunUntilIdle(Millis limit) {
         }
         if (due > end) return false;
         if (impl_->clock == ClockKind::Virtual)
-            impl_->virtualNow = std::max(impl_->virtualNow, due);
+            *impl_->virtualNow = std::max(*impl_->virtualNow, due);
         else
             HandleMessage();
     }
 }
 
 std::uint64_t Application::IdleWaits() const { return impl_->idleWaits; }
+
+void Application::ShareClockWith(Application& other) { impl_->virtualNow = other.impl_->virtualNow; }
+
+void Application::SetIdleHandler(std::function<bool()> handler) { impl_->idleHandler = std::move(handler); }
+
+bool Application::NextDueTime(Millis& due) const {
+    Timer* timer = nullptr;
+    std::uint64_t eventId = 0;
+    return impl_->NextDue(due, timer, eventId);
+}
+
+void Application::AdvanceClockTo(Millis time) {
+    if (impl_->clock == ClockKind::Virtual) *impl_->virtualNow = std::max(*impl_->virtualNow, time);
+}
+
+bool Application::HasPendingWork() const {
+    if (impl_->HasPosted()) return true;
+    Millis due = 0;
+    return NextDueTime(due) && due <= Now();
+}
 
 Timer::Timer(Application& app, Millis interval, bool enabled) : app_(app), interval_(interval), enabled_(enabled) {
     app_.impl_->timers.push_back(this);

@@ -3,10 +3,15 @@
 
 #include "platform/form.h"
 
+#include "platform/application.h"
+#include "platform/headless/desktop_model.h"
+
 namespace talvaron {
 
 struct Form::Impl {
     Desktop* desktop = nullptr;
+    bool modal = false;
+    bool minimized = false;
     int left = 0, top = 0, width = 0, height = 0;
     bool autoSize = false;
     bool visible = true;
@@ -25,14 +30,16 @@ struct Image::Impl {
     int paintCount = 0;
 };
 
-struct Desktop::Impl {
-    Application* app = nullptr;
+// What every program on the desktop shares.
+struct DesktopSession {
     std::vector<Form*> forms;  // front first
     Form* foreground = nullptr;
     Point cursor;
     bool swapped = false;
     bool buttons[3] = {false, false, false};  // physical left, right, middle
     Image* capture = nullptr;
+    DesktopModel model;
+    std::vector<Form*> modal;  // modal windows, innermost last
 
     // The control under the cursor and the client coordinates of the cursor in it.
     Image* Target(int& x, int& y) {
@@ -58,6 +65,17 @@ struct Desktop::Impl {
         return physical == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
     }
     bool AnyButtonDown() const { return buttons[0] || buttons[1] || buttons[2]; }
+    // While a modal window is open, only it (and windows of other programs) takes the mouse.
+    bool Blocked(const Form* form) const {
+        if (modal.empty() || !form) return false;
+        const Form* top = modal.back();
+        return form != top && &form->GetDesktop().App() == &top->GetDesktop().App();
+    }
+};
+
+struct Desktop::Impl {
+    Application* app = nullptr;
+    std::shared_ptr<DesktopSession> session;
 };
 
 namespace {
@@ -83,13 +101,14 @@ void UpdateAutoSize(Form& form, Form::Impl& f) {
 
 Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
     impl_->desktop = &desktop;
-    desktop.impl_->forms.insert(desktop.impl_->forms.begin(), this);
+    desktop.impl_->session->forms.insert(desktop.impl_->session->forms.begin(), this);
 }
 
 Form::~Form() {
     for (Image* c : impl_->controls) c->impl_->parent = nullptr;
     if (!impl_->desktop) return;
-    auto& d = *impl_->desktop->impl_;
+    auto& d = *impl_->desktop->impl_->session;
+    d.modal.erase(std::remove(d.modal.begin(), d.modal.end(), this), d.modal.end());
     d.forms.erase(std::remove(d.forms.begin(), d.forms.end(), this), d.forms.end());
     if (d.foreground == this) d.foreground = nullptr;
     for (Image* c : impl_->controls)
@@ -112,8 +131,52 @@ void Form::SetAutoSize(bool on) {
     UpdateAutoSize(*this, *impl_);
 }
 bool Form::Visible() const { return impl_->visible; }
-void Form::Show() { impl_->visible = true; }
+void Form::Show() {
+    impl_->visible = true;
+    impl_->minimized = false;
+}
 void Form::Hide() { impl_->visible = false; }
+
+void Form::Close() {
+    bool allow = true;
+    if (OnClose) OnClose(allow);
+    if (!allow) return;
+    Hide();
+    if (impl_->modal && ModalResult == 0) ModalResult = kModalCancel;
+}
+
+int Form::ShowModal() {
+    if (!impl_->desktop) return kModalCancel;
+    auto session = impl_->desktop->impl_->session;
+    Application& app = impl_->desktop->App();
+    ModalResult = 0;
+    impl_->modal = true;
+    session->modal.push_back(this);
+    Show();
+    BringToFront();
+    impl_->desktop->SetForeground(this);
+    while (ModalResult == 0 && impl_->visible && !app.Terminated()) {
+        if (!app.HandleMessage()) break;
+    }
+    session->modal.erase(std::remove(session->modal.begin(), session->modal.end(), this), session->modal.end());
+    impl_->modal = false;
+    Hide();
+    if (ModalResult == 0) ModalResult = kModalCancel;
+    return ModalResult;
+}
+
+bool Form::IsModal() const { return impl_->modal; }
+
+void Form::BringToFront() {
+    if (!impl_->desktop) return;
+    auto& forms = impl_->desktop->impl_->session->forms;
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    forms.insert(forms.begin(), this);
+}
+
+bool Form::Minimized() const { return impl_->minimized; }
+void Form::Minimize() { impl_->minimized = true; }
+void Form::Restore() { impl_->minimized = false; }
 bool Form::DoubleBuffered() const { return impl_->doubleBuffered; }
 void Form::SetDoubleBuffered(bool on) { impl_->doubleBuffered = on; }
 
@@ -129,7 +192,7 @@ bool Form::HasRegion() const { return impl_->hasRegion; }
 const std::vector<RegionRect>& Form::Region() const { return impl_->region; }
 
 bool Form::ContainsScreenPoint(Point screen) const {
-    if (!impl_->visible) return false;
+    if (!impl_->visible || impl_->minimized) return false;
     Point p = ScreenToClient(screen);
     if (p.x < 0 || p.y < 0 || p.x >= impl_->width || p.y >= impl_->height) return false;
     if (!impl_->hasRegion) return true;
@@ -163,7 +226,7 @@ Image::~Image() {
     if (!parent) return;
     Remove(parent->impl_->controls, this);
     if (Desktop* desktop = parent->impl_->desktop)
-        if (desktop->impl_->capture == this) desktop->impl_->capture = nullptr;
+        if (desktop->impl_->session->capture == this) desktop->impl_->session->capture = nullptr;
 }
 
 Form& Image::Parent() const { return *impl_->parent; }
@@ -206,62 +269,87 @@ void Image::BringToFront() {
 
 // ---- Desktop
 
-Desktop::Desktop(Application& app) : impl_(std::make_unique<Impl>()) { impl_->app = &app; }
+Desktop::Desktop(Application& app) : impl_(std::make_unique<Impl>()) {
+    impl_->app = &app;
+    impl_->session = std::make_shared<DesktopSession>();
+}
+
+Desktop::Desktop(Application& app, Desktop& shared) : impl_(std::make_unique<Impl>()) {
+    impl_->app = &app;
+    impl_->session = shared.impl_->session;
+}
 
 Desktop::~Desktop() {
-    for (Form* f : impl_->forms) f->impl_->desktop = nullptr;
+    for (Form* f : impl_->session->forms)
+        if (f->impl_->desktop == this) f->impl_->desktop = nullptr;
+    auto& forms = impl_->session->forms;
+    forms.erase(std::remove_if(forms.begin(), forms.end(), [](Form* f) { return f->impl_->desktop == nullptr; }),
+                forms.end());
 }
 
 Application& Desktop::App() const { return *impl_->app; }
-Point Desktop::CursorPos() const { return impl_->cursor; }
-Form* Desktop::Foreground() const { return impl_->foreground; }
-bool Desktop::IsForeground(const Form& form) const { return impl_->foreground == &form; }
-bool Desktop::PrimaryButtonDown() const { return impl_->buttons[impl_->swapped ? 1 : 0]; }
-bool Desktop::ButtonsSwapped() const { return impl_->swapped; }
+Point Desktop::CursorPos() const { return impl_->session->cursor; }
+Form* Desktop::Foreground() const { return impl_->session->foreground; }
+bool Desktop::IsForeground(const Form& form) const { return impl_->session->foreground == &form; }
+bool Desktop::PrimaryButtonDown() const { return impl_->session->buttons[impl_->session->swapped ? 1 : 0]; }
+bool Desktop::ButtonsSwapped() const { return impl_->session->swapped; }
+
+int Desktop::ScreenWidth() const { return impl_->session->model.ScreenWidth; }
+int Desktop::ScreenHeight() const { return impl_->session->model.ScreenHeight; }
+
+std::vector<Form*> Desktop::VisibleWindows() const {
+    std::vector<Form*> out;
+    for (Form* f : impl_->session->forms)
+        if (f->Visible() && !f->Minimized()) out.push_back(f);
+    return out;
+}
+
+DesktopModel& ModelOf(const Desktop& desktop) { return desktop.impl_->session->model; }
 
 Form* Desktop::WindowFromPoint(Point screen) const {
-    for (Form* f : impl_->forms)
+    for (Form* f : impl_->session->forms)
         if (f->ContainsScreenPoint(screen)) return f;
     return nullptr;
 }
 
 void Desktop::SetForeground(Form* form) {
-    impl_->foreground = form;
+    impl_->session->foreground = form;
     if (!form) return;
-    auto& forms = impl_->forms;
+    auto& forms = impl_->session->forms;
     forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
     forms.insert(forms.begin(), form);
 }
 
-void Desktop::SetButtonsSwapped(bool swapped) { impl_->swapped = swapped; }
+void Desktop::SetButtonsSwapped(bool swapped) { impl_->session->swapped = swapped; }
 
 void Desktop::MoveCursor(int x, int y) {
-    impl_->cursor = {x, y};
+    impl_->session->cursor = {x, y};
     int cx = 0, cy = 0;
-    Image* target = impl_->Target(cx, cy);
+    Image* target = impl_->session->Target(cx, cy);
+    if (target && impl_->session->Blocked(&target->Parent())) return;
     if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, cx, cy);
 }
 
-void Desktop::WarpCursor(int x, int y) { impl_->cursor = {x, y}; }
+void Desktop::WarpCursor(int x, int y) { impl_->session->cursor = {x, y}; }
 
 void Desktop::PressButton(MouseButton physical) {
-    impl_->buttons[static_cast<int>(physical)] = true;
-    if (impl_->capture == nullptr) {
-        if (Form* window = WindowFromPoint(impl_->cursor)) SetForeground(window);
+    impl_->session->buttons[static_cast<int>(physical)] = true;
+    if (impl_->session->capture == nullptr) {
+        if (Form* window = WindowFromPoint(impl_->session->cursor)) SetForeground(window);
     }
     int cx = 0, cy = 0;
-    Image* target = impl_->Target(cx, cy);
-    if (!target) return;
-    impl_->capture = target;
-    if (target->OnMouseDown) target->OnMouseDown(*target, impl_->Logical(physical), cx, cy);
+    Image* target = impl_->session->Target(cx, cy);
+    if (!target || impl_->session->Blocked(&target->Parent())) return;
+    impl_->session->capture = target;
+    if (target->OnMouseDown) target->OnMouseDown(*target, impl_->session->Logical(physical), cx, cy);
 }
 
 void Desktop::ReleaseButton(MouseButton physical) {
-    impl_->buttons[static_cast<int>(physical)] = false;
+    impl_->session->buttons[static_cast<int>(physical)] = false;
     int cx = 0, cy = 0;
-    Image* target = impl_->Target(cx, cy);
-    if (!impl_->AnyButtonDown()) impl_->capture = nullptr;
-    if (target && target->OnMouseUp) target->OnMouseUp(*target, impl_->Logical(physical), cx, cy);
+    Image* target = impl_->session->Target(cx, cy);
+    if (!impl_->session->AnyButtonDown()) impl_->session->capture = nullptr;
+    if (target && target->OnMouseUp) target->OnMouseUp(*target, impl_->session->Logical(physical), cx, cy);
 }
 
 }  // namespace talvaron

@@ -1,0 +1,526 @@
+#include "app/main_form.h"
+
+#include <cstdio>
+
+#include "pages/hint_form.h"
+#include "device/profile_files.h"
+#include "platform/application.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "skin/main_layout.h"
+
+namespace talvaron {
+
+namespace {
+
+const char* const kProfileItems[] = {"Profile1", "Profile2", "Profile3", "Profile4", "Profile5"};
+
+struct LanguageMenuEntry {
+    const char* name;
+    std::int32_t code;
+    LanguageTable table;
+};
+constexpr LanguageMenuEntry kLanguageMenu[] = {
+    {"LanguageEng", 0, LanguageTable::English},
+    {"LanguageChS", 1, LanguageTable::SimplifiedChinese},
+    {"LanguageChT", 2, LanguageTable::TraditionalChinese},
+    {"LanguageRussian", 5, LanguageTable::Russian},
+};
+
+// Menu entries and the language text each shows.
+struct MenuText {
+    const char* item;
+    int text;
+};
+constexpr MenuText kButtonMenuTexts[] = {
+    {"MacroManagement", 54}, {"MultiMedia", 8},    {"MediaCenter", 22},   {"PreviousTrack", 23}, {"NextTrack", 24},
+    {"PlayPause", 25},       {"Stop", 26},         {"Mute", 27},          {"VolInc", 28},        {"VolDec", 29},
+    {"DpiCycle", 30},        {"DpiInc", 31},       {"DpiDec", 32},        {"Editor", 11},        {"Copy", 36},
+    {"Cut", 37},             {"New", 38},          {"Open", 39},          {"Paste", 40},         {"Print", 41},
+    {"Repeat", 42},          {"Save", 43},         {"SelectAll", 44},     {"Cancel", 45},        {"KeyCtrl", 62},
+    {"KeyAlt", 63},          {"KeyShift", 64},     {"WindowGUI", 57},     {"Window", 12},        {"MyComputer", 46},
+    {"WindowMail", 58},      {"ACHome", 47},       {"WindowWebSearch", 59}, {"WindowFiles", 60}, {"CloseWindow", 48},
+    {"Search", 49},          {"Max", 50},          {"Min", 51},           {"Desktop", 52},       {"Execute", 53},
+    {"MouseBtnLeft", 13},    {"MouseBtnRight", 14}, {"MouseBtnMid", 15},  {"MouseBtnLDBClick", 16}, {"HotKey", 19},
+    {"MouseBtn4B", 20},      {"MouseBtn5F", 21},   {"FireKey", 4},        {"KeyDisable", 56},
+};
+
+struct SkinText {
+    const char* item;
+    int text;
+};
+constexpr SkinText kMainSkinTexts[] = {
+    {"Language", 77}, {"BUTTON_OK", 85}, {"BUTTON_CANCEL", 86}, {"BUTTON_APPLY", 87}, {"Save", 81},
+    {"Load", 82},     {"Reset", 83},     {"Reset All", 84},     {"Button Page", 78},  {"DPI Page", 79},
+};
+constexpr SkinText kButtonPageTexts[] = {
+    {"ReportRateCaption", 92}, {"ScrollSpeedCaption", 90}, {"DoubleClickSpeedCaption", 88},
+    {"EnhancePointCaption", 91}, {"PointSpeedCaption", 89}, {"DPIModeCaption", 93},
+    {"Lower Power", 110},       {"Moderate Power", 111},   {"High Power", 112},
+};
+constexpr SkinText kDpiPageTexts[] = {
+    {"DPIModeCaption", 93}, {"BrightnessCaption", 96}, {"BreathingCaption", 97}, {"BreathLighFuncCaption", 98}};
+
+// A relative target is a file of the program folder; an address or an absolute path is opened as
+// it stands.
+std::u16string ShellTarget(const std::filesystem::path& programFolder, const std::u16string& target) {
+    std::string t = Utf16ToUtf8(target);
+    auto colon = t.find(':');
+    bool hasScheme = colon != std::string::npos && colon >= 1;  // "http:", "mailto:", "C:"
+    bool rooted = !t.empty() && (t[0] == '\\' || t[0] == '/');
+    if (hasScheme || rooted) return target;
+    std::filesystem::path p = programFolder;
+    std::string part;
+    for (char c : t) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty()) p /= part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) p /= part;
+    return p.u16string();
+}
+
+}  // namespace
+
+TForm1::TForm1(ProgramContext& context)
+    : Window(context.Desk),
+      ImageConfig(Window),
+      ImageButtonPage(Window),
+      ImageDpiPage(Window),
+      CoolTrayIcon1(context.Desk),
+      TntPopupMenuTrayIcon(context.Desk),
+      TntPopupMenuButtonConfig(context.Desk),
+      TntPopupMenuLanguage(context.Desk),
+      Link(context.App, context.HidCtrl, context.Profiles,
+           LinkEnvironment{AppStarted, ShowOnArrival, context.Settings.VendorId, context.Settings.ProductId,
+                           context.Settings.DpiIndicator, context.Settings.Thresholds.Empty,
+                           context.Settings.Thresholds.Full, context.Settings.BatteryValidMin,
+                           context.Settings.BatteryValidMax, context.Settings.LastDeviceDpi},
+           *this),
+      ctx_(context) {
+    Window.Hide();
+    Window.OnClose = [this](bool& allow) { FormClose(allow); };
+    CoolTrayIcon1.Menu = &TntPopupMenuTrayIcon;
+    CoolTrayIcon1.OnDblClick = [this] { CoolTrayIcon1DblClick(); };
+    MenuItem& config = TntPopupMenuTrayIcon.Items.Add("Config", u"Control panel");
+    config.OnClick = [this](MenuItem&) { ConfigClick(); };
+    TntPopupMenuTrayIcon.Items.Add("N1", u"-");
+    TntPopupMenuTrayIcon.Items.Add("Exit", u"Exit").OnClick = [this](MenuItem&) { ExitClick(); };
+
+    // 1. The confirmation cycle of a profile write.
+    Link.TimerDeviceResend.SetEnabled(false);
+    Link.TimerDeviceResend.SetInterval(kResendInterval);
+    // 2. Later copies may reach this window even from a lower integrity level.
+    ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterAdd);
+    ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterAdd);
+    // 3.
+    SkinsFolder = ProgramFolder() / "skins";
+    // 4.
+    SelectLanguageTable();
+    PrepareLanguageMenu();
+    // 6.
+    AppStarted = CheckSingleInstance();
+    if (!AppStarted) return;
+    // 7. Tray icons.
+    HasConnectedIcon = ConnectedIcon.LoadFromFile(ProgramFolder() / "Icon.ico") && !ConnectedIcon.Empty();
+    HasDisconnectedIcon = DisconnectedIcon.LoadFromFile(ProgramFolder() / "IconUnplug.ico") && !DisconnectedIcon.Empty();
+    if (HasConnectedIcon) CoolTrayIcon1.SetIcon(ConnectedIcon);
+    CoolTrayIcon1.SetVisible(true);
+    // 10.
+    UpdatePresenceUi();
+    Window.SetDoubleBuffered(true);
+    Window.SetAutoSize(true);
+    Window.SetBounds((ctx_.Desk.ScreenWidth() - Window.Width()) / 2, (ctx_.Desk.ScreenHeight() - Window.Height()) / 2,
+                     Window.Width(), Window.Height());
+    // 11.
+    if (!Link.IsOpen()) ctx_.HidCtrl.Enumerate();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterRemove);
+    ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterRemove);
+    MainSkin.reset();
+    ButtonPageSkin.reset();
+    DpiPageSkin.reset();
+    mainWindow_.reset();
+    appWindow_.reset();
+    semaphore_.reset();
+}
+
+// ---- start-up and instances
+
+bool TForm1::CheckSingleInstance() {
+    Window.Hide();
+    bool destroy = false;
+    if (ctx_.Args.size() == 1) {
+        if (ctx_.Args[0] == "Destroy")
+            destroy = true;
+        else if (ctx_.Args[0] == "Hide")
+            ShowOnArrival = false;
+    }
+    auto end = [this] {
+        ctx_.App.Terminate();
+        return false;
+    };
+    MarkerResult marker = MarkerResult::Failed;
+    semaphore_ = NamedMarker::Create(ctx_.Desk, kInstanceSemaphoreName, marker);
+    if (marker == MarkerResult::AlreadyExists) {
+        WindowRef app = FindWindowByClass(ctx_.Desk, kApplicationWindowClass, kAppTitle);
+        WindowRef main = FindWindowByClass(ctx_.Desk, kMainWindowClass, kAppTitle);
+        if (app && main) {
+            if (destroy) {
+                // Opened only with the rights to wait for it, tell what it runs and end it.
+                std::unique_ptr<ProcessHandle> process = ProcessHandle::OpenOwnerOf(ctx_.Desk, app);
+                SendNotifyMessage(ctx_.Desk, main, WM_INSTANCE_EXIT, kInstanceGuardW, kInstanceGuardL);
+                if (RuvWindow_IsProcessExist(process.get(), 2000)) {
+                    // Only a copy of this very program is ended by force.
+                    std::error_code ec;
+                    auto theirs = std::filesystem::weakly_canonical(process->ExecutablePath(), ec);
+                    auto ours = std::filesystem::weakly_canonical(CurrentExecutablePath(ctx_.Desk), ec);
+                    if (!theirs.empty() && theirs == ours) process->Terminate(0);
+                }
+            } else {
+                SendNotifyMessage(ctx_.Desk, main, WM_INSTANCE_SHOW, kInstanceGuardW, kInstanceGuardL);
+                ctx_.App.Sleep(200);
+            }
+        }
+        return end();
+    }
+    if (destroy) return end();
+
+    std::string error;
+    LoadProfiles(ctx_.Profiles, ProgramFolder(), -1, DeviceDpiReaderFor(ctx_.Settings, error));
+    if (BuildMainSkins()) {
+        Window.Caption = kAppTitle;
+        CoolTrayIcon1.SetHint(kAppTitle);
+        CoolTrayIcon1.ShowHint = true;
+        auto handler = [this](unsigned msg, std::uintptr_t w, std::intptr_t l) { return HandleInstanceMessage(msg, w, l); };
+        appWindow_ = std::make_unique<FindableWindow>(ctx_.Desk, kApplicationWindowClass, kAppTitle, nullptr);
+        mainWindow_ = std::make_unique<FindableWindow>(ctx_.Desk, kMainWindowClass, kAppTitle, handler);
+        ApplyLanguageTexts();
+        return true;
+    }
+    ShowPlainMessage(ctx_.Desk, u"No Skin Files!!");
+    return end();
+}
+
+bool TForm1::RuvWindow_IsProcessExist(ProcessHandle* process, std::int64_t ms) {
+    if (!process) return false;
+    std::uint32_t raw = 0;
+    switch (process->Wait(ms, raw)) {
+        case WaitResult::Timeout:
+            DebugOutput(ctx_.Desk, u"RuvWindow_IsProcessExist---return WAIT_TIMEOUT");
+            return true;
+        case WaitResult::Abandoned:
+            DebugOutput(ctx_.Desk, u"RuvWindow_IsProcessExist---return WAIT_ABANDONED");
+            return false;
+        case WaitResult::Signalled:
+            DebugOutput(ctx_.Desk, u"RuvWindow_IsProcessExist---return WAIT_OBJECT_0");
+            return false;
+        case WaitResult::Failed:
+            DebugOutput(ctx_.Desk, u"RuvWindow_IsProcessExist---return WAIT_FAIL");
+            DebugOutput(ctx_.Desk, LastErrorText(ctx_.Desk));
+            return false;
+        case WaitResult::Other:
+            break;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "RuvWindow_IsProcessExist---return %08x", static_cast<unsigned>(raw));
+    DebugOutput(ctx_.Desk, Utf8ToUtf16(text));
+    return false;
+}
+
+bool TForm1::HandleInstanceMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (msg != WM_INSTANCE_EXIT && msg != WM_INSTANCE_SHOW) return false;
+    if (wParam != kInstanceGuardW || static_cast<std::uint32_t>(lParam) != kInstanceGuardL ||
+        lParam != static_cast<std::intptr_t>(kInstanceGuardL))
+        return false;
+    if (msg == WM_INSTANCE_EXIT) {
+        Tag = 1;
+        Window.Close();
+    } else {
+        ShowConfigWindow(true, false);
+    }
+    return true;
+}
+
+// ---- window
+
+bool TForm1::BuildMainSkins() {
+    MainSkin.reset();
+    ButtonPageSkin.reset();
+    DpiPageSkin.reset();
+    MainSkin = std::make_unique<TSkin>(SkinsFolder, kMainSkinFile, 0, 0, &Window, &ImageConfig,
+                                       [this](TSkin& s, TSkinButton& b) { MainSkinClick(s, b); });
+    if (!MainSkin->DescriptionRead || !MainSkin->Normal) {
+        MainSkin.reset();
+        return false;
+    }
+    MainSkin->ApplyWindowRegion(0xFFFFFF);
+    TSkinButton* position = MainSkin->FindButton(kPagePositionItem);
+    if (!position) return false;
+    const PixelRect at = position->Main.Rect;
+    ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile, at.left, at.top, &Window,
+                                             &ImageButtonPage, [](TSkin&, TSkinButton&) {});
+    DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile, at.left, at.top, &Window, &ImageDpiPage,
+                                          [](TSkin&, TSkinButton&) {});
+    position->Active = false;
+    ConfigureButtonPage(*ButtonPageSkin, SkinsFolder);
+    ConfigureDpiPage(*DpiPageSkin);
+    int offered = 0;
+    for (auto& item : TntPopupMenuLanguage.Items.Items()) offered += item->Visible ? 1 : 0;
+    ConfigureMainSkin(*MainSkin, ctx_.Settings.Thresholds.Empty, ctx_.Settings.Thresholds.Full, offered >= 2);
+    PrepareMenus();
+    return MainSkin && ButtonPageSkin && DpiPageSkin;
+}
+
+void TForm1::PrepareMenus() {
+    // The language menu opens at the "Language" item and is as wide as the item.
+    auto measure = [this](MenuItem& item, int& width, int& height) {
+        int w = 100;
+        if (MainSkin)
+            if (TSkinButton* b = MainSkin->FindButton("Language")) w = b->Main.Rect.Width() - 1;
+        width = w - 18;
+        if (!item.IsSeparator()) height = 19;
+    };
+    for (PopupMenu* menu : {&TntPopupMenuButtonConfig, &TntPopupMenuLanguage}) {
+        menu->Items.ForEach([&](MenuItem& item) { item.OnMeasure = measure; });
+        menu->OwnerDraw = true;
+    }
+}
+
+void TForm1::UpdatePresenceUi() {
+    MenuItem* config = TntPopupMenuTrayIcon.Items.Find("Config");
+    if (Link.IsOpen()) {
+        if (HasConnectedIcon) {
+            CoolTrayIcon1.SetIcon(ConnectedIcon);
+            CoolTrayIcon1.Refresh();
+        }
+        if (config) config->Enabled = true;
+    } else {
+        if (HasConnectedIcon) {
+            CoolTrayIcon1.SetIcon(HasDisconnectedIcon ? DisconnectedIcon : ConnectedIcon);
+            CoolTrayIcon1.Refresh();
+        }
+        if (config) config->Enabled = false;
+        Window.Hide();
+    }
+}
+
+void TForm1::ResetSkinStates() {
+    for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
+        if (s) s->ReleaseHover();
+}
+
+void TForm1::ShowConfigWindow(bool visible, bool reload) {
+    ResetSkinStates();
+    if (Link.IsOpen()) {
+        if (reload || !Window.Visible()) {
+            std::string error;
+            LoadProfiles(ctx_.Profiles, ProgramFolder(), -1, DeviceDpiReaderFor(ctx_.Settings, error));
+            RefreshPages();
+            SelectProfile(ctx_.Profiles.DisplayedProfile);
+            SelectPage(kPageButtons);
+            if (visible)
+                Window.Show();
+            else
+                Window.Hide();
+        }
+        if (visible) {
+            Window.Restore();
+            BringToFront(Window);
+        }
+    }
+    ResetSkinStates();
+}
+
+void TForm1::RefreshPages() {
+    // The pages fill their controls from the displayed profile; until they take over, the button
+    // page at least names the page's language texts (drawn by ApplyLanguageTexts).
+}
+
+void TForm1::SelectPage(int index) {
+    if (!MainSkin) return;
+    SelectedPage = index == kPageDpi ? kPageDpi : kPageButtons;
+    MainSkin->SetButtonChecked(SelectedPage == kPageDpi ? "DPI Page" : "Button Page", true);
+    TSkin* page = SelectedPage == kPageDpi ? DpiPageSkin.get() : ButtonPageSkin.get();
+    if (page) page->ShowOnTop();
+}
+
+void TForm1::SelectProfile(int index) {
+    if (!MainSkin || index < 0 || index >= static_cast<int>(kProfileCount)) return;
+    if (!MainSkin->IsButtonChecked(kProfileItems[index])) MainSkin->SetButtonChecked(kProfileItems[index], true);
+    ctx_.Profiles.DisplayedProfile = index;
+    RefreshPages();
+}
+
+void TForm1::OpenShellTarget(const std::u16string& target) {
+    if (target.empty()) return;
+    ShellOpen(ctx_.Desk, ShellTarget(ProgramFolder(), target));
+}
+
+void TForm1::MainSkinClick(TSkin&, TSkinButton& button) {
+    const std::string& name = button.Name;
+    if (name == "Button Page" || name == "DPI Page") {
+        SelectPage(name == "DPI Page" ? kPageDpi : kPageButtons);
+        return;
+    }
+    for (int k = 0; k < static_cast<int>(kProfileCount); ++k)
+        if (name == kProfileItems[k]) {
+            SelectProfile(k);
+            return;
+        }
+    if (name == "BUTTON_MIN") {
+        Window.Minimize();
+    } else if (name == "BUTTON_EXIT" || name == "BUTTON_CANCEL") {
+        Window.Close();
+    } else if (name == "BUTTON_APPLY") {
+        Link.ApplyToDevice(true);
+    } else if (name == "BUTTON_OK") {
+        Link.ApplyToDevice(true);
+        Window.Close();
+    } else if (name == "WWW") {
+        OpenShellTarget(ctx_.Settings.Www);
+    } else if (name == "Help") {
+        OpenShellTarget(ctx_.Settings.Help);
+    } else if (name == "Language") {
+        const PixelRect& r = button.Main.Rect;
+        TntPopupMenuLanguage.Popup(Window.Left() + ImageConfig.Left() + r.left, Window.Top() + ImageConfig.Top() + r.bottom);
+        ResetSkinStates();
+    }
+    // "Load", "Save", "Reset", "Reset All" belong to the general settings; "Page position",
+    // "Battery" and "BatteryImage" only show things.
+}
+
+void TForm1::CoolTrayIcon1DblClick() {
+    // The window must not open under a button that is still held down: wait for its release. The
+    // short timer wakes the wait when the release reaches another program's window.
+    Timer poll(ctx_.App, 10, true);
+    while (!ctx_.App.Terminated() && ctx_.Desk.PrimaryButtonDown()) {
+        if (!ctx_.App.HandleMessage()) break;
+    }
+    ShowConfigWindow(true, false);
+}
+
+void TForm1::ConfigClick() { ShowConfigWindow(true, false); }
+
+void TForm1::ExitClick() {
+    Tag = 1;
+    Window.Close();
+}
+
+void TForm1::FormClose(bool& allow) {
+    if (FormHint) FormHint->CloseBox();
+    if (Tag == 0) {
+        Window.Hide();
+        allow = false;
+        return;
+    }
+    allow = true;
+    ctx_.App.Terminate();
+}
+
+// ---- languages
+
+void TForm1::SelectLanguageTable() { Language.Select(UserDefaultLanguageId(ctx_.Desk), ctx_.Settings.Language); }
+
+void TForm1::PrepareLanguageMenu() {
+    for (const LanguageMenuEntry& e : kLanguageMenu) {
+        MenuItem& item = TntPopupMenuLanguage.Items.Add(e.name, std::u16string(LanguageTextOf(e.table, 77)));
+        item.Tag = e.code;
+        item.OnClick = [this](MenuItem& it) { SetLanguage(static_cast<std::int32_t>(it.Tag)); };
+    }
+}
+
+void TForm1::SetLanguage(std::int32_t code) {
+    if (code != ctx_.Settings.Language) {
+        ctx_.Settings.Language = code;
+        SelectLanguageTable();
+        ApplyLanguageTexts();
+        std::string error;
+        if (!talvaron::SaveLanguage(ctx_.Settings, error)) ShowPlainMessage(ctx_.Desk, Utf8ToUtf16(error));
+        for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
+            if (s) s->SetCharset(LanguageCharset(), true);
+    }
+    // Button texts follow the language too (the button page refreshes them).
+}
+
+void TForm1::ApplyLanguageTexts() {
+    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Config")) item->Caption = LanguageText(5);
+    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Exit")) item->Caption = LanguageText(6);
+    for (const MenuText& m : kButtonMenuTexts)
+        if (MenuItem* item = TntPopupMenuButtonConfig.Items.Find(m.item)) item->Caption = LanguageText(m.text);
+    for (const LanguageMenuEntry& e : kLanguageMenu)
+        if (MenuItem* item = TntPopupMenuLanguage.Items.Find(e.name)) {
+            item->Caption = std::u16string(LanguageTextOf(e.table, 77));
+            item->Checked = Language.Selected() && Language.Table() == e.table;
+        }
+    if (MainSkin) {
+        for (const SkinText& t : kMainSkinTexts) MainSkin->SetButtonText(t.item, LanguageText(t.text));
+        for (int n = 1; n <= 5; ++n)
+            MainSkin->SetButtonText(kProfileItems[n - 1], LanguageText(80) + Utf8ToUtf16(std::to_string(n)));
+        MainSkin->RedrawAll();
+    }
+    if (ButtonPageSkin) {
+        for (const SkinText& t : kButtonPageTexts) ButtonPageSkin->SetButtonText(t.item, LanguageText(t.text));
+        ButtonPageSkin->RedrawAll();
+    }
+    if (DpiPageSkin) {
+        for (const SkinText& t : kDpiPageTexts) DpiPageSkin->SetButtonText(t.item, LanguageText(t.text));
+        const bool indicator = ctx_.Settings.DpiIndicator >= 1;
+        DpiPageSkin->SetButtonText("DPIColorCaption", LanguageText(indicator ? 95 : 94));
+        for (int n = 1; n <= 5; ++n)
+            DpiPageSkin->SetButtonText("DPIColorMode" + std::to_string(n),
+                                       LanguageText(indicator ? 93 : 80) + Utf8ToUtf16(std::to_string(n)));
+        DpiPageSkin->RedrawAll();
+    }
+}
+
+// ---- device link host
+
+void TForm1::CloseMainWindow() { Window.Close(); }
+
+void TForm1::LockUserInterface(bool locked) {
+    locked_ = locked;
+    CoolTrayIcon1.Enabled = !locked;
+    for (Image* image : {&ImageConfig, &ImageButtonPage, &ImageDpiPage}) image->SetEnabled(!locked);
+}
+
+bool TForm1::SaveProfileChoice() {
+    std::string error;
+    if (talvaron::SaveProfileChoice(ctx_.Settings, ctx_.Profiles, error)) return true;
+    ShowPlainMessage(ctx_.Desk, Utf8ToUtf16(error));
+    return false;
+}
+
+void TForm1::ApplyPointerSettings() {}
+
+void TForm1::SaveAllProfiles() { SaveProfiles(ctx_.Profiles, ProgramFolder(), -1); }
+
+void TForm1::SaveDeviceDpi(int level) {
+    std::string error;
+    if (!talvaron::SaveDeviceDpi(ctx_.Settings, level, error)) ShowPlainMessage(ctx_.Desk, Utf8ToUtf16(error));
+}
+
+void TForm1::RefreshDpiPage() {}
+
+bool TForm1::BatteryDisplayExists() { return MainSkin != nullptr; }
+
+void TForm1::SetBatteryGauge(int thresholdPercent, int value) {
+    if (!MainSkin) return;
+    MainSkin->SetGaugeThreshold("Battery", thresholdPercent);
+    MainSkin->SetGaugeValue("Battery", value);
+}
+
+void TForm1::ShowBatteryPicture(const std::string& file) {
+    if (MainSkin) MainSkin->ShowStaticPicture("BatteryImage", SkinsFolder, file);
+}
+
+}  // namespace talvaron

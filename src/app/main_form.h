@@ -1,0 +1,142 @@
+// The main window: a borderless skinned window that lives behind the notification-area icon and
+// is shown only while the mouse's receiver is connected. It holds the three skins of the window
+// (frame, button page, DPI page), the tray icon and its menu, the button-function and language
+// menus, the device link, and it answers the two messages a later copy of the program sends.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/language.h"
+#include "app/settings.h"
+#include "device/device_link.h"
+#include "device/profile_table.h"
+#include "platform/form.h"
+#include "platform/hid.h"
+#include "platform/instance_link.h"
+#include "platform/menu.h"
+#include "platform/pointer_settings.h"
+#include "platform/tray.h"
+#include "skin/skin.h"
+
+namespace talvaron {
+
+class TFormHint;
+
+// Names and values that other copies of the program rely on.
+inline constexpr char16_t kAppTitle[] = u"Talvaron Wireless Gaming Mouse";
+inline constexpr char16_t kInstanceSemaphoreName[] = u"ZR VK714T wireless mouse Semaphore";
+inline constexpr char16_t kApplicationWindowClass[] = u"TApplication";
+inline constexpr char16_t kMainWindowClass[] = u"TForm1";
+inline constexpr unsigned WM_INSTANCE_EXIT = 1135;  // WM_USER + 111
+inline constexpr unsigned WM_INSTANCE_SHOW = 1137;  // WM_USER + 113
+// Both instance messages carry these in wParam and lParam; anything else is ignored.
+inline constexpr std::uint16_t kInstanceGuardW = 0x7A1C;
+inline constexpr std::uint32_t kInstanceGuardL = 0x54A1B0C5u;
+
+inline constexpr int kPageButtons = 0;
+inline constexpr int kPageDpi = 1;
+
+// What one copy of the program runs with.
+struct ProgramContext {
+    Application& App;
+    Desktop& Desk;
+    HidDeviceController& HidCtrl;
+    PointerSettings& Pointer;
+    AppSettings& Settings;
+    ProfileTable& Profiles;
+    std::vector<std::string> Args;  // the command-line words after the program name
+};
+
+class TForm1 : public DeviceLinkHost {
+public:
+    explicit TForm1(ProgramContext& context);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // --- components
+    Form Window;
+    Image ImageConfig;
+    Image ImageButtonPage;
+    Image ImageDpiPage;
+    TrayIcon CoolTrayIcon1;
+    PopupMenu TntPopupMenuTrayIcon;
+    PopupMenu TntPopupMenuButtonConfig;
+    PopupMenu TntPopupMenuLanguage;
+    DeviceLink Link;  // owns TimerDevAck, TimerDeviceResend and TimerBatteryCharger
+    std::unique_ptr<TSkin> MainSkin, ButtonPageSkin, DpiPageSkin;
+    // The message box; set by the program once it exists.
+    TFormHint* FormHint = nullptr;
+
+    // --- state
+    bool AppStarted = false;
+    bool ShowOnArrival = true;
+    std::filesystem::path SkinsFolder;  // program folder + "skins"
+    Icon ConnectedIcon, DisconnectedIcon;
+    bool HasConnectedIcon = false, HasDisconnectedIcon = false;
+    int Tag = 0;  // 1: closing the window ends the program
+    int SelectedPage = kPageButtons;
+    LanguageState Language;
+
+    // --- start-up and instances
+    bool CheckSingleInstance();
+    bool RuvWindow_IsProcessExist(ProcessHandle* process, std::int64_t ms);
+    // The main window's message handler for the instance messages; false: not handled.
+    bool HandleInstanceMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // --- window
+    void UpdatePresenceUi() override;
+    void ShowConfigWindow(bool visible, bool reload) override;
+    void ResetSkinStates();
+    void RefreshPages();
+    void SelectPage(int index);
+    void SelectProfile(int index);
+    void MainSkinClick(TSkin& skin, TSkinButton& button);
+    void CoolTrayIcon1DblClick();
+    void ConfigClick();
+    void ExitClick();
+    void FormClose(bool& allow);
+    // Builds the three skins of the window; false when the main skin or its page position is missing.
+    bool BuildMainSkins();
+
+    // --- languages
+    void SelectLanguageTable();
+    void SetLanguage(std::int32_t code);
+    void ApplyLanguageTexts();
+    std::u16string LanguageText(int index) const { return Language.Text(index); }
+    int LanguageCharset() const { return Language.Charset(); }
+
+    // --- device link host
+    void CloseMainWindow() override;
+    void LockUserInterface(bool locked) override;
+    bool SaveProfileChoice() override;
+    void ApplyPointerSettings() override;
+    void SaveAllProfiles() override;
+    void SaveDeviceDpi(int level) override;
+    void RefreshDpiPage() override;
+    bool BatteryDisplayExists() override;
+    void SetBatteryGauge(int thresholdPercent, int value) override;
+    void ShowBatteryPicture(const std::string& file) override;
+
+    ProgramContext& Context() { return ctx_; }
+    const std::filesystem::path& ProgramFolder() const { return ctx_.Settings.ProgramFolder; }
+    bool Locked() const { return locked_; }
+
+private:
+    void PrepareMenus();
+    void PrepareLanguageMenu();
+    void OpenShellTarget(const std::u16string& target);
+    void FormDestroy();
+
+    ProgramContext& ctx_;
+    std::unique_ptr<NamedMarker> semaphore_;
+    std::unique_ptr<FindableWindow> appWindow_, mainWindow_;
+    bool locked_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace talvaron

@@ -1,0 +1,46 @@
+#include "app/program.h"
+
+#include "platform/application.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+
+namespace talvaron {
+
+TalvaronProgram::TalvaronProgram(Application& app, Desktop& desktop, HidDeviceController& hidCtrl,
+                                 PointerSettings& pointer, std::filesystem::path programFolder,
+                                 std::vector<std::string> args)
+    : app_(app) {
+    Settings.ProgramFolder = std::move(programFolder);
+    std::string error;
+    if (!LoadAppSettings(Settings, Profiles, error)) {
+        ShowPlainMessage(desktop, Utf8ToUtf16(error));
+        app_.Terminate();
+        return;
+    }
+    context_ = std::unique_ptr<ProgramContext>(
+        new ProgramContext{app, desktop, hidCtrl, pointer, Settings, Profiles, std::move(args)});
+    Form1 = std::make_unique<TForm1>(*context_);
+    TForm1* form = Form1.get();
+    TFormHint::Environment env;
+    env.SkinsFolder = form->SkinsFolder;
+    env.MainWindow = &form->Window;
+    env.Text = [form](int i) { return form->LanguageText(i); };
+    env.Charset = [form] { return form->LanguageCharset(); };
+    FormHint = std::make_unique<TFormHint>(desktop, std::move(env));
+    form->FormHint = FormHint.get();
+}
+
+TalvaronProgram::~TalvaronProgram() {
+    if (Form1) Form1->FormHint = nullptr;
+    Form1.reset();
+    FormHint.reset();
+}
+
+int TalvaronProgram::Run() {
+    app_.Run();
+    return 0;
+}
+
+bool TalvaronProgram::Ended() const { return app_.Terminated(); }
+
+}  // namespace talvaron

@@ -1,0 +1,42 @@
+// One copy of the program: its entry sequence (settings, main window with the single-instance
+// decision, the other windows) and what it owns for its whole run.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_form.h"
+#include "app/settings.h"
+#include "device/profile_table.h"
+#include "pages/hint_form.h"
+
+namespace talvaron {
+
+class TalvaronProgram {
+public:
+    // Runs the entry sequence up to the message loop: settings, main window (which decides whether
+    // this copy runs), the message box. A settings failure is shown in a message box and the copy
+    // ends (Ended() is then true).
+    TalvaronProgram(Application& app, Desktop& desktop, HidDeviceController& hidCtrl, PointerSettings& pointer,
+                    std::filesystem::path programFolder, std::vector<std::string> args);
+    ~TalvaronProgram();
+    TalvaronProgram(const TalvaronProgram&) = delete;
+    TalvaronProgram& operator=(const TalvaronProgram&) = delete;
+
+    // The message loop; returns the exit code (0).
+    int Run();
+    bool Ended() const;
+
+    AppSettings Settings;
+    ProfileTable Profiles;
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TFormHint> FormHint;
+
+private:
+    Application& app_;
+    std::unique_ptr<ProgramContext> context_;
+};
+
+}  // namespace talvaron

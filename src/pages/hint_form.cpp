@@ -1,0 +1,66 @@
+#include "pages/hint_form.h"
+
+namespace talvaron {
+
+namespace {
+
+constexpr Color kWhite = 0xFFFFFF;
+
+}  // namespace
+
+TFormHint::TFormHint(Desktop& desktop, Environment env) : Window(desktop), ImageHint(Window), env_(std::move(env)) {
+    Window.Hide();
+    Window.SetDoubleBuffered(true);
+    Window.SetAutoSize(true);
+}
+
+TFormHint::~TFormHint() { Skin.reset(); }
+
+int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string& message, const std::u16string& title,
+                               const std::u16string& secondLine) {
+    Skin.reset();
+    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile, 0, 0, &Window, &ImageHint,
+                                   [this](TSkin& s, TSkinButton& b) { HintClick(s, b); });
+    if (env_.Charset) Skin->SetCharset(env_.Charset(), false);
+    if (!Skin->DescriptionRead || !Skin->Normal) {
+        Skin.reset();
+        return kModalCancel;
+    }
+    const int width = ImageHint.Width(), height = ImageHint.Height();
+    int left = 0, top = 0;
+    if (env_.MainWindow) {
+        left = env_.MainWindow->Left() + (env_.MainWindow->Width() - width) / 2;
+        top = env_.MainWindow->Top() + (env_.MainWindow->Height() - height) / 2;
+    }
+    Window.SetBounds(left, top, width, height);
+    Skin->ApplyWindowRegion(kWhite);
+
+    auto text = [this](int i) { return env_.Text ? env_.Text(i) : std::u16string(); };
+    Skin->SetTextStyle("Caption Title", title.empty() ? text(61) : title, 0, 14, kWhite, true, false);
+    Skin->SetTextStyle("Caption Message", message, -1, 12, kWhite, true, true);
+    Skin->SetTextStyle("Caption Message1", secondLine, 0, 10, kWhite, true, false);
+    Skin->SetTextStyle("BUTTON_OK1", text(85), 0, 10, kWhite, false, false);
+    Skin->SetTextStyle("BUTTON_OK", text(85), 0, 10, kWhite, false, false);
+    Skin->SetTextStyle("BUTTON_CANCEL", text(86), 0, 10, kWhite, false, false);
+    Skin->RedrawAll();
+
+    open_ = true;
+    int result = Window.ShowModal();
+    open_ = false;
+    Skin.reset();
+    return result == kModalOk ? kModalOk : kModalCancel;
+}
+
+void TFormHint::CloseBox() {
+    if (open_) Window.Close();
+}
+
+void TFormHint::HintClick(TSkin&, TSkinButton& button) {
+    const std::string& name = button.Name;
+    if (name == "BUTTON_OK1" || name == "BUTTON_OK")
+        Window.ModalResult = kModalOk;
+    else if (name == "BUTTON_CANCEL" || name == "BUTTON_EXIT")
+        Window.ModalResult = kModalCancel;
+}
+
+}  // namespace talvaron

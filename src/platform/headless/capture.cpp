@@ -1,0 +1,113 @@
+// Pictures of the in-memory desktop as a user would see it: windows in their z-order, cut to
+// their shapes, and the open popup menus on top.
+#include <algorithm>
+
+#include "platform/headless/desktop_model.h"
+#include "platform/menu.h"
+#include "platform/text_draw.h"
+
+namespace talvaron {
+
+namespace {
+
+void Blit(Bitmap& dst, const Bitmap& src, int left, int top) {
+    for (int y = 0; y < src.height; ++y) {
+        int dy = top + y;
+        if (dy < 0 || dy >= dst.height) continue;
+        for (int x = 0; x < src.width; ++x) {
+            int dx = left + x;
+            if (dx < 0 || dx >= dst.width) continue;
+            const std::uint8_t* s = src.Row(y) + x * 3;
+            std::uint8_t* d = dst.Row(dy) + dx * 3;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+    }
+}
+
+void FillRect(Bitmap& b, int l, int t, int r, int btm, Color c) {
+    for (int y = std::max(0, t); y < std::min(b.height, btm); ++y)
+        for (int x = std::max(0, l); x < std::min(b.width, r); ++x) b.SetPixel(x, y, c);
+}
+
+// One menu level drawn the way the plain system menu looks.
+void DrawMenu(Bitmap& screen, const PopupMenu& menu) {
+    auto& items = menu.Items.Items();
+    std::vector<std::pair<MenuItem*, std::pair<int, int>>> laid;
+    int width = 0, height = 4;
+    for (auto& it : items) {
+        if (!it->Visible) continue;
+        int w = 0, h = 0;
+        menu.MeasureItem(*it, w, h);
+        laid.push_back({it.get(), {w, h}});
+        width = std::max(width, w);
+        height += h;
+    }
+    height += 4;
+    width += 8;
+    const Point at = menu.Position();
+    FillRect(screen, at.x, at.y, at.x + width, at.y + height, MakeColor(0x80, 0x80, 0x80));
+    FillRect(screen, at.x + 1, at.y + 1, at.x + width - 1, at.y + height - 1, MakeColor(0xF2, 0xF2, 0xF2));
+    int y = at.y + 4;
+    TextFont font;
+    font.pointSize = 9;
+    for (auto& [item, size] : laid) {
+        if (item->IsSeparator()) {
+            FillRect(screen, at.x + 8, y + size.second / 2, at.x + width - 8, y + size.second / 2 + 1,
+                     MakeColor(0xC8, 0xC8, 0xC8));
+        } else {
+            font.color = item->Enabled ? MakeColor(0, 0, 0) : MakeColor(0x9A, 0x9A, 0x9A);
+            TextRect r{at.x + 28, y, at.x + width - 20, y + size.second};
+            DrawTextInto(screen, item->Caption, r, kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, font);
+            if (item->Checked) {
+                TextRect c{at.x + 8, y, at.x + 26, y + size.second};
+                DrawTextInto(screen, u"\u2713", c, kTextSingleLine | kTextVCenter, font);
+            }
+            if (item->Count() != 0) {
+                TextRect a{at.x + width - 18, y, at.x + width - 4, y + size.second};
+                DrawTextInto(screen, u"\u25B8", a, kTextSingleLine | kTextVCenter, font);
+            }
+        }
+        y += size.second;
+    }
+}
+
+}  // namespace
+
+Bitmap CaptureWindow(const Form& form) {
+    Bitmap out(form.Width(), form.Height(), kDesktopColor);
+    auto& controls = form.Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+        if ((*it)->Visible()) Blit(out, (*it)->Picture(), (*it)->Left(), (*it)->Top());
+    if (form.HasRegion()) {
+        Bitmap shaped(out.width, out.height, kDesktopColor);
+        for (const RegionRect& r : form.Region())
+            for (int y = std::max(0, r.top); y < std::min(out.height, r.bottom); ++y)
+                for (int x = std::max(0, r.left); x < std::min(out.width, r.right); ++x)
+                    shaped.SetPixel(x, y, out.Pixel(x, y));
+        out = std::move(shaped);
+    }
+    return out;
+}
+
+Bitmap CaptureDesktop(const Desktop& desktop) {
+    DesktopModel& model = ModelOf(desktop);
+    Bitmap screen(model.ScreenWidth, model.ScreenHeight, kDesktopColor);
+    auto windows = desktop.VisibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        Bitmap pic = CaptureWindow(**it);
+        if (!(*it)->HasRegion()) {
+            Blit(screen, pic, (*it)->Left(), (*it)->Top());
+            continue;
+        }
+        for (const RegionRect& r : (*it)->Region())
+            for (int y = std::max(0, r.top); y < std::min(pic.height, r.bottom); ++y)
+                for (int x = std::max(0, r.left); x < std::min(pic.width, r.right); ++x)
+                    screen.SetPixel((*it)->Left() + x, (*it)->Top() + y, pic.Pixel(x, y));
+    }
+    for (PopupMenu* menu : model.OpenMenus) DrawMenu(screen, *menu);
+    return screen;
+}
+
+}  // namespace talvaron

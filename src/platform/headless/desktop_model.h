@@ -1,0 +1,101 @@
+// The in-memory desktop as tests and the scenario player see it: what the programs on it showed
+// and asked for (tray icons, open menus, message boxes, shell requests, debugger lines), the
+// system values they read (user language, pointer settings, whether the message filter exists),
+// the named markers and findable windows that link several copies of the program, and the
+// processes those copies run in. One model is shared by every Desktop created over it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/bitmap.h"
+#include "platform/form.h"
+#include "platform/pointer_settings.h"
+
+namespace talvaron {
+
+class PopupMenu;
+class TrayIcon;
+
+// How a wait for a process ended.
+enum class ProcessWait { Signalled, Timeout, Abandoned, Failed };
+
+// One running program on the in-memory desktop.
+struct ProcessModel {
+    std::uint32_t Id = 0;
+    Application* App = nullptr;
+    std::filesystem::path Executable;
+    bool Ended = false;
+    int ExitCode = 0;
+};
+
+// A top-level window that other programs can find by class name and title, and the handler its
+// program runs (on its own message loop) for messages sent to it.
+struct WindowEntry {
+    std::uint64_t Handle = 0;
+    std::u16string ClassName;
+    std::u16string Title;
+    std::uint32_t ProcessId = 0;
+    Application* App = nullptr;
+    std::function<bool(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)> Handler;
+};
+
+struct DesktopModel {
+    // --- system values the programs read
+    std::uint16_t UserLanguageId = 0x0409;
+    bool HasMessageFilter = true;
+    PointerSettingsModel Pointer;
+    int ScreenWidth = 1280;
+    int ScreenHeight = 1024;
+    std::filesystem::path ExecutablePath = "Talvaron.exe";
+
+    // --- what the programs did, as it happens: "debug: TEXT", "message box: TEXT",
+    // "shell open: TARGET" (UTF-8). Also kept in Events.
+    std::function<void(const std::string&)> OnEvent;
+    std::vector<std::string> Events;
+    void Report(const std::string& line) {
+        Events.push_back(line);
+        if (OnEvent) OnEvent(line);
+    }
+    // Message filter changes: "add 1135", "remove 1137".
+    std::vector<std::string> FilterChanges;
+
+    // --- what is shown
+    std::vector<TrayIcon*> Trays;           // in creation order
+    std::vector<PopupMenu*> OpenMenus;      // innermost last
+    // Answers a plain message box; the default answer is OK.
+    std::function<void(const std::u16string&)> OnPlainMessage;
+
+    // --- several copies of the program
+    std::vector<std::u16string> Markers;    // named markers that exist (one entry per holder)
+    std::vector<WindowEntry> Windows;
+    std::uint64_t NextWindowHandle = 0x10010;
+    std::vector<std::shared_ptr<ProcessModel>> Processes;
+    std::uint32_t NextProcessId = 1000;
+    // Waits for a process on behalf of `waiter`, letting the other programs run meanwhile. Set by
+    // whoever runs several programs; without it a wait only looks at the process and moves the
+    // waiter's clock on.
+    std::function<ProcessWait(Application& waiter, ProcessModel& process, Millis ms)> WaitForProcess;
+    // Ends a process by force. Without it the process is only marked as ended.
+    std::function<void(ProcessModel& process, int exitCode)> TerminateProcess;
+};
+
+// The model behind a desktop (shared by every Desktop created over the same one).
+DesktopModel& ModelOf(const Desktop& desktop);
+
+// The process a program runs in; created on first use for that application.
+ProcessModel& ProcessOf(Desktop& desktop, Application& app);
+
+// Pictures as the user sees them: one window with its shape (outside it, desktop colour), or the
+// whole screen with every visible window and open menu.
+Bitmap CaptureWindow(const Form& form);
+Bitmap CaptureDesktop(const Desktop& desktop);
+
+inline constexpr Color kDesktopColor = MakeColor(0x3A, 0x6E, 0xA5);
+
+}  // namespace talvaron

@@ -1,0 +1,83 @@
+// Popup menus: a tree of items (name, caption, tag, visible, enabled, checked, submenus, click and
+// measure handlers) shown at a screen point. Popup runs a nested message loop until the user has
+// chosen an entry or dismissed the menu; the chosen entry's OnClick then runs from the message loop,
+// after Popup has returned, as a menu command does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/form.h"
+
+namespace talvaron {
+
+class Desktop;
+
+class MenuItem {
+public:
+    MenuItem() = default;
+    MenuItem(std::string name, std::u16string caption) : Name(std::move(name)), Caption(std::move(caption)) {}
+    MenuItem(const MenuItem&) = delete;
+    MenuItem& operator=(const MenuItem&) = delete;
+
+    std::string Name;
+    std::u16string Caption;  // "-" makes a separator
+    std::intptr_t Tag = 0;
+    bool Visible = true;
+    bool Enabled = true;
+    bool Checked = false;
+    std::function<void(MenuItem&)> OnClick;
+    // Asked for an item's size before the menu is shown; width and height come in with the
+    // plain menu's size.
+    std::function<void(MenuItem&, int& width, int& height)> OnMeasure;
+
+    bool IsSeparator() const { return Caption == u"-"; }
+    MenuItem& Add(std::string name, std::u16string caption);
+    MenuItem* Parent() const { return parent_; }
+    const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
+    std::size_t Count() const { return items_.size(); }
+    MenuItem& operator[](std::size_t i) const { return *items_[i]; }
+    // This item or one below it with that name (depth first), or null.
+    MenuItem* Find(std::string_view name);
+    // Calls fn for every item below this one, depth first.
+    void ForEach(const std::function<void(MenuItem&)>& fn);
+
+private:
+    MenuItem* parent_ = nullptr;
+    std::vector<std::unique_ptr<MenuItem>> items_;
+};
+
+class PopupMenu {
+public:
+    explicit PopupMenu(Desktop& desktop);
+    ~PopupMenu();
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+
+    MenuItem Items;          // the root; its children are the top-level entries
+    bool OwnerDraw = false;  // items are measured (and drawn) by the program
+    // Shows the menu with its top-left corner at a screen point. Returns when an entry was chosen or
+    // the menu was dismissed.
+    void Popup(int x, int y);
+    bool IsOpen() const { return open_; }
+    Point Position() const { return position_; }
+    Desktop& GetDesktop() const { return desktop_; }
+
+    // --- what the user does (the in-memory desktop): choose a visible, enabled entry without
+    // submenu by name (false when the menu has no such entry), or close the menu.
+    bool Choose(std::string_view name);
+    void Dismiss();
+    // The size of one item as the menu lays it out (after OnMeasure).
+    void MeasureItem(MenuItem& item, int& width, int& height) const;
+
+private:
+    Desktop& desktop_;
+    bool open_ = false;
+    Point position_;
+};
+
+}  // namespace talvaron

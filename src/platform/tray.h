@@ -1,0 +1,65 @@
+// The program's icon in the notification area: icon, hint, visibility, a popup menu on the right
+// button and a double-click handler.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/bitmap.h"
+
+namespace talvaron {
+
+class Desktop;
+class PopupMenu;
+
+// An icon file (.ico): the largest image it holds, for showing.
+class Icon {
+public:
+    bool LoadFromFile(const std::filesystem::path& path);
+    bool Empty() const { return picture_.Empty(); }
+    const Bitmap& Picture() const { return picture_; }
+    const std::filesystem::path& Source() const { return source_; }
+
+private:
+    Bitmap picture_;
+    std::filesystem::path source_;
+};
+
+class TrayIcon {
+public:
+    explicit TrayIcon(Desktop& desktop);
+    ~TrayIcon();
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    Desktop& GetDesktop() const { return desktop_; }
+
+    void SetIcon(const Icon& icon);
+    const Icon& CurrentIcon() const { return icon_; }
+    void SetHint(const std::u16string& hint);
+    const std::u16string& Hint() const { return hint_; }
+    bool ShowHint = false;
+    void SetVisible(bool visible);
+    bool Visible() const { return visible_; }
+    // While disabled the icon ignores the mouse (during a device write).
+    bool Enabled = true;
+    // Shows the icon again in the notification area (after a change of icon or a restarted shell).
+    void Refresh();
+    PopupMenu* Menu = nullptr;
+    std::function<void()> OnDblClick;
+
+    // --- what the user does: a right click opens the popup menu at the cursor; a double click
+    // with the primary button (its second press) runs OnDblClick.
+    void UserRightClick();
+    void UserDoubleClick();
+
+private:
+    Desktop& desktop_;
+    Icon icon_;
+    std::u16string hint_;
+    bool visible_ = false;
+};
+
+}  // namespace talvaron

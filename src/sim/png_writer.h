@@ -1,0 +1,15 @@
+// Writes a picture as PNG (24-bit, stored deflate blocks) or as a 24-bit BMP.
+#pragma once
+
+#include <filesystem>
+
+#include "platform/bitmap.h"
+
+namespace talvaron::sim {
+
+bool WritePng(const std::filesystem::path& path, const Bitmap& picture);
+bool WriteBmp(const std::filesystem::path& path, const Bitmap& picture);
+// PNG when the name ends in ".png" (any case), BMP otherwise.
+bool WritePicture(const std::filesystem::path& path, const Bitmap& picture);
+
+}  // namespace talvaron::sim

@@ -1,0 +1,129 @@
+// The whole program on the in-memory desktop, driven by a script of user actions: copies of the
+// program started with command-line words, the emulated receiver plugged in and out, clicks on
+// skin items, menus, the tray icon, and observations of what the program shows and sends.
+//
+// Every copy is its own Application over one shared desktop and one virtual clock. Script steps
+// run whenever the program waits for user input, in its main loop or in whatever nested loop is
+// innermost (an open menu, a modal window, a wait for the receiver's echo), so a step can answer
+// whatever is open at that moment.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "emulator/receiver_emulator.h"
+#include "platform/application.h"
+#include "platform/form.h"
+#include "platform/headless/desktop_model.h"
+#include "platform/hid.h"
+#include "sim/script.h"
+
+namespace talvaron::sim {
+
+struct SimOptions {
+    std::filesystem::path ProgramFolder;
+    std::uint16_t LanguageId = 0x0409;
+    std::ostream* Out = nullptr;  // the transcript
+    std::ostream* Err = nullptr;  // script errors
+};
+
+// One copy of the program.
+struct ProgramCopy {
+    int Number = 0;  // order of its start, from 1
+    std::unique_ptr<Application> App;
+    std::unique_ptr<Desktop> Desk;
+    std::unique_ptr<HidDeviceController> Hid;
+    std::unique_ptr<TalvaronProgram> Program;
+    bool Blocked = false;  // waiting for another process: its messages do not run
+    bool Reaped = false;
+    bool EndedBeforeFinish = false;
+    bool Running() const { return !Reaped && App && !App->Terminated(); }
+};
+
+class SimWorld {
+public:
+    explicit SimWorld(SimOptions options);
+    ~SimWorld();
+    SimWorld(const SimWorld&) = delete;
+    SimWorld& operator=(const SimWorld&) = delete;
+
+    // Plays the script to its end. 0 when it ran to its end, 2 for a script error (reported on Err
+    // as "talvaron-sim: line N: ...").
+    int Run(const std::vector<ScriptStep>& steps);
+    int RunText(const std::string& script);
+
+    // --- for tests that drive the world directly
+    Application& Clock() { return clock_; }
+    Desktop& SharedDesktop() { return desktop_; }
+    DesktopModel& Model() { return ModelOf(desktop_); }
+    ReceiverEmulator& Emulator() { return emulator_; }
+    // Starts a copy (as the `start` step does) and returns it; it may have ended already.
+    ProgramCopy& Start(const std::vector<std::string>& args);
+    // The first copy that still runs, or null.
+    ProgramCopy* FirstRunning();
+    ProgramCopy* Copy(int number);
+    void Plug();
+    void Unplug();
+    // Runs every copy's pending work, lets the clock move on by ms, and ends copies that have ended.
+    void Advance(Millis ms);
+    // Destroys the copies that have ended, reporting "copy N ended".
+    void ReapEnded();
+
+private:
+    struct StepError {
+        std::string message;
+    };
+
+    bool Idle(Application* waiting);
+    bool RunDueWork(Application* except);
+    bool GlobalNextDue(Millis& due) const;
+    ProcessWait WaitForProcess(Application& waiter, ProcessModel& process, Millis ms);
+    void TerminateProcess(ProcessModel& process, int exitCode);
+    ProgramCopy* CopyOf(const Application& app);
+    void Print(const std::string& line);
+    void Finish();
+    void PlugIntoRunningCopy();
+
+    void RunStep(const ScriptStep& step);
+    void DoStep(const std::vector<std::string>& w);
+    ProgramCopy& Running();
+    TForm1& MainForm();
+    struct Target {
+        Form* form = nullptr;
+        Image* picture = nullptr;
+        TSkin* skin = nullptr;
+    };
+    Target WindowNamed(const std::string& name, bool mustBeShown);
+    void ClickAt(Form& form, int x, int y);
+    void StepClick(const std::vector<std::string>& w);
+    void StepSlide(const std::vector<std::string>& w);
+    void StepState();
+    void StepShow(const std::vector<std::string>& w);
+    void StepFrames();
+    void StepEmulator(const std::vector<std::string>& w);
+    void StepReport(const std::vector<std::string>& w);
+    void StepScreenshot(const std::vector<std::string>& w);
+
+    SimOptions options_;
+    Application clock_;
+    Desktop desktop_;
+    ReceiverEmulator emulator_;
+    std::vector<std::unique_ptr<ProgramCopy>> copies_;
+    bool plugged_ = false;
+    HidDeviceController* pluggedInto_ = nullptr;
+    const std::vector<ScriptStep>* steps_ = nullptr;
+    std::size_t next_ = 0;
+    Millis waitUntil_ = -1;
+    bool finished_ = false;
+    int exitCode_ = 0;
+    bool releasePending_ = false;
+    int stepDepth_ = 0;
+    std::size_t framesSeen_ = 0;
+};
+
+}  // namespace talvaron::sim
