@@ -178,7 +178,10 @@ bool SimWorld::GlobalNextDue(Millis& due) const {
 
 bool SimWorld::Idle(Application* waiting) {
     if (finished_) return false;
-    if (RunDueWork(waiting)) return true;
+    if (RunDueWork(waiting)) {
+        if (!waiting) ReapEnded();
+        return true;
+    }
     // The waiting loop itself may have work now that the others ran.
     if (waiting && waiting->HasPendingWork()) return true;
     const Millis now = clock_.Now();
@@ -202,6 +205,17 @@ bool SimWorld::Idle(Application* waiting) {
         --stepDepth_;
         if (outer) ReapEnded();
         return true;
+    }
+    if (!steps_) {
+        // No script is playing (a test drives the desktop itself): time simply goes on.
+        Millis due = 0;
+        if (!GlobalNextDue(due)) return false;
+        clock_.AdvanceClockTo(std::max(due, now));
+        return true;
+    }
+    if (options_.KeepRunning && waiting == nullptr) {
+        scriptDone_ = true;
+        return false;
     }
     Finish();
     return true;
@@ -277,9 +291,9 @@ int SimWorld::RunText(const std::string& script) {
 int SimWorld::Run(const std::vector<ScriptStep>& steps) {
     steps_ = &steps;
     next_ = 0;
-    finished_ = false;
+    scriptDone_ = false;
     exitCode_ = 0;
-    while (!finished_) Idle(nullptr);
+    while (!finished_ && !scriptDone_) Idle(nullptr);
     ReapEnded();
     steps_ = nullptr;
     return exitCode_;

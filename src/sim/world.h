@@ -30,6 +30,9 @@ struct SimOptions {
     std::uint16_t LanguageId = 0x0409;
     std::ostream* Out = nullptr;  // the transcript
     std::ostream* Err = nullptr;  // script errors
+    // At the end of a script the copies go on running (for tests that play several scripts on one
+    // desktop); otherwise they are stopped.
+    bool KeepRunning = false;
 };
 
 // One copy of the program.
@@ -120,6 +123,7 @@ private:
     std::size_t next_ = 0;
     Millis waitUntil_ = -1;
     bool finished_ = false;
+    bool scriptDone_ = false;
     int exitCode_ = 0;
     bool releasePending_ = false;
     int stepDepth_ = 0;

@@ -1,0 +1,27 @@
+// Whole behaviours as a script and the transcript it must give, compared exactly: each
+// golden/NAME.sim is played on a fresh program folder and must print golden/NAME.out.
+#include "scenario_fixture.h"
+
+namespace talvaron::test {
+namespace {
+
+class Golden : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, TranscriptMatches) {
+    const std::filesystem::path base = SourceDir() / "tests" / "scenarios" / "golden";
+    TempDir folder;
+    AssembleProgramFolder(folder.path());
+    std::ostringstream o, e;
+    sim::SimOptions opt;
+    opt.ProgramFolder = folder.path();
+    opt.Out = &o;
+    opt.Err = &e;
+    sim::SimWorld w(opt);
+    ASSERT_EQ(w.RunText(ReadText(base / (GetParam() + ".sim"))), 0) << e.str();
+    EXPECT_EQ(o.str(), ReadText(base / (GetParam() + ".out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, Golden, ::testing::Values("first_start", "second_copy", "russian"));
+
+}  // namespace
+}  // namespace talvaron::test

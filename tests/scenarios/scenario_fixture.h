@@ -1,0 +1,60 @@
+// A program folder laid out as the build assembles it, and the scenario player over it.
+#pragma once
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/text.h"
+#include "sim/world.h"
+#include "support/test_support.h"
+
+namespace talvaron::test {
+
+// Copies the delivered skin set into a program folder: icons, factory settings and help page at
+// the root, everything else under skins/.
+inline void AssembleProgramFolder(const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    const fs::path from = SourceDir() / "skins";
+    fs::create_directories(to / "skins");
+    for (const auto& e : fs::directory_iterator(from)) {
+        const std::string name = e.path().filename().string();
+        const bool root = name == "config-set.ini" || name == "Icon.ico" || name == "IconUnplug.ico" || name == "help";
+        fs::copy(e.path(), root ? to / name : to / "skins" / name, fs::copy_options::recursive);
+    }
+}
+
+class ScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override { AssembleProgramFolder(dir.path()); }
+
+    sim::SimWorld& World(std::uint16_t lang = 0x0409) {
+        if (!world) {
+            sim::SimOptions o;
+            o.ProgramFolder = dir.path();
+            o.LanguageId = lang;
+            o.Out = &out;
+            o.Err = &err;
+            o.KeepRunning = true;
+            world = std::make_unique<sim::SimWorld>(o);
+        }
+        return *world;
+    }
+    // Plays a script and returns its exit status; the transcript collects in `out`.
+    int Play(const std::string& script, std::uint16_t lang = 0x0409) { return World(lang).RunText(script); }
+    // The transcript from the last Take on.
+    std::string Take() {
+        std::string s = out.str();
+        out.str("");
+        return s;
+    }
+    bool Said(const std::string& line) const { return out.str().find(line + "\n") != std::string::npos; }
+
+    TempDir dir;
+    std::ostringstream out, err;
+    std::unique_ptr<sim::SimWorld> world;
+};
+
+}  // namespace talvaron::test
