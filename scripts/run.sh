@@ -1,33 +1,31 @@
 #!/usr/bin/env bash
-# The program's main job as far as it exists: builds talvaronctl and the program folder, then
-# shows a profile being created, inspected and written to the receiver — the real one when a
-# Talvaron receiver is attached, otherwise the emulated one.
+# The program's main job: builds the program, assembles its folder in out/demo and plays the
+# demonstration scenario (scripts/demo.sim) on the in-memory desktop with the emulated receiver:
+# start to the tray, plug in, open the window, switch pages, profiles and language, apply. The
+# transcript is printed and screenshots of every window land in out/demo/screenshots. When a real
+# Talvaron receiver is attached, the profile is also written to it with talvaronctl.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/setup.sh"
 
 build="$ROOT/build/native"
+log "building the program (this takes a few minutes the first time)"
 cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$JOBS" --target talvaronctl dist >/dev/null
+cmake --build "$build" -j"$JOBS" --target talvaronctl talvaron-sim dist >/dev/null
 
-dist="$build/dist"
 demo="$ROOT/out/demo"
-mkdir -p "$demo/config"
-cp -r "$dist/." "$demo/"
-ctl="$demo/talvaronctl"
-profile="$demo/config/Default1.pro"
+rm -rf "$demo"
+mkdir -p "$demo"
+cp -r "$build/dist/." "$demo/"
+shots="$demo/screenshots"
+mkdir -p "$shots"
 
-step() { printf '\n$ talvaronctl %s\n' "$*"; }
-step profile new --index 0 config/Default1.pro;  "$ctl" profile new --index 0 "$profile"
-step profile check config/Default1.pro;          "$ctl" profile check "$profile"
-step profile show config/Default1.pro;           "$ctl" profile show "$profile"
-step macro new config/macro.ruv;                 "$ctl" macro new "$demo/config/macro.ruv"
-step macro show config/macro.ruv;                "$ctl" macro show "$demo/config/macro.ruv"
-step list;                                       "$ctl" list || true
-step profile frames config/Default1.pro;         "$ctl" profile frames "$profile"
-if "$ctl" list 2>/dev/null | grep -qv -i 'no receiver'; then
-  step apply config/Default1.pro;                "$ctl" apply "$profile"
-else
-  step apply config/Default1.pro --emulator;     "$ctl" apply "$profile" --emulator
+log "playing scripts/demo.sim"
+(cd "$shots" && "$demo/talvaron-sim" --dir "$demo" "$ROOT/scripts/demo.sim")
+
+if "$demo/talvaronctl" list 2>/dev/null | grep -qv -i 'no receiver'; then
+  printf '\n$ talvaronctl apply config/Default1.pro\n'
+  "$demo/talvaronctl" apply "$demo/config/Default1.pro" || true
 fi
-printf '\nprogram folder: %s\n' "$demo"
+printf '\nprogram folder: %s\nscreenshots:\n' "$demo"
+ls -1 "$shots"/*.png | sed 's/^/  /'

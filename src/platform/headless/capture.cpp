@@ -5,6 +5,7 @@
 #include "platform/headless/desktop_model.h"
 #include "platform/menu.h"
 #include "platform/text_draw.h"
+#include "platform/tray.h"
 
 namespace talvaron {
 
@@ -45,8 +46,11 @@ void DrawMenu(Bitmap& screen, const PopupMenu& menu) {
         height += h;
     }
     height += 4;
-    width += 8;
-    const Point at = menu.Position();
+    width += 28;  // the check-mark column and the frame
+    // Like the system, the menu opens above or to the left of the point when it would not fit.
+    Point at = menu.Position();
+    if (at.x + width > screen.width) at.x = std::max(0, at.x - width);
+    if (at.y + height > screen.height) at.y = std::max(0, at.y - height);
     FillRect(screen, at.x, at.y, at.x + width, at.y + height, MakeColor(0x80, 0x80, 0x80));
     FillRect(screen, at.x + 1, at.y + 1, at.x + width - 1, at.y + height - 1, MakeColor(0xF2, 0xF2, 0xF2));
     int y = at.y + 4;
@@ -58,10 +62,10 @@ void DrawMenu(Bitmap& screen, const PopupMenu& menu) {
                      MakeColor(0xC8, 0xC8, 0xC8));
         } else {
             font.color = item->Enabled ? MakeColor(0, 0, 0) : MakeColor(0x9A, 0x9A, 0x9A);
-            TextRect r{at.x + 28, y, at.x + width - 20, y + size.second};
+            TextRect r{at.x + 22, y, at.x + width - (item->Count() != 0 ? 16 : 4), y + size.second};
             DrawTextInto(screen, item->Caption, r, kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, font);
             if (item->Checked) {
-                TextRect c{at.x + 8, y, at.x + 26, y + size.second};
+                TextRect c{at.x + 6, y, at.x + 20, y + size.second};
                 DrawTextInto(screen, u"\u2713", c, kTextSingleLine | kTextVCenter, font);
             }
             if (item->Count() != 0) {
@@ -105,6 +109,20 @@ Bitmap CaptureDesktop(const Desktop& desktop) {
             for (int y = std::max(0, r.top); y < std::min(pic.height, r.bottom); ++y)
                 for (int x = std::max(0, r.left); x < std::min(pic.width, r.right); ++x)
                     screen.SetPixel((*it)->Left() + x, (*it)->Top() + y, pic.Pixel(x, y));
+    }
+    // The taskbar with the notification area: each visible tray icon at 16 x 16, right to left.
+    FillRect(screen, 0, screen.height - 32, screen.width, screen.height, MakeColor(0x20, 0x24, 0x2A));
+    int slot = 0;
+    for (TrayIcon* tray : model.Trays) {
+        if (!tray->Visible()) continue;
+        const Bitmap& icon = tray->CurrentIcon().Picture();
+        const int x0 = screen.width - 68 - 24 * slot++, y0 = screen.height - 24;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (!icon.Empty())
+                    screen.SetPixel(x0 + x, y0 + y, icon.Pixel(x * icon.width / 16, y * icon.height / 16));
+                else
+                    screen.SetPixel(x0 + x, y0 + y, MakeColor(0xC0, 0xC0, 0xC0));
     }
     for (PopupMenu* menu : model.OpenMenus) DrawMenu(screen, *menu);
     return screen;

@@ -77,7 +77,7 @@ void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
         TextFont font;
         font.pointSize = 9;
         TextRect r = MeasureText(item.Caption, {0, 0, 1000, 100}, kTextSingleLine | kTextNoPrefix, font);
-        width = r.Width() + 48;
+        width = r.Width() + 24;
         height = 22;
     }
     if (OwnerDraw && item.OnMeasure) item.OnMeasure(item, width, height);

@@ -85,6 +85,8 @@ void TrayIcon::Refresh() {}
 
 void TrayIcon::UserRightClick() {
     if (!visible_ || !Enabled || !Menu) return;
+    // The icon sits in the notification area at the bottom right of the screen.
+    desktop_.WarpCursor(desktop_.ScreenWidth() - 60, desktop_.ScreenHeight() - 16);
     Point cursor = desktop_.CursorPos();
     Menu->Popup(cursor.x, cursor.y);
 }
