@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <exception>
+
 #include "platform/application.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -10,6 +12,17 @@ TalvaronProgram::TalvaronProgram(Application& app, Desktop& desktop, HidDeviceCo
                                  PointerSettings& pointer, std::filesystem::path programFolder,
                                  std::vector<std::string> args)
     : app_(app) {
+    // An error that escapes the start-up is shown with its text, and the copy ends.
+    try {
+        Start(desktop, hidCtrl, pointer, std::move(programFolder), std::move(args));
+    } catch (const std::exception& e) {
+        ShowPlainMessage(desktop, Utf8ToUtf16(e.what()));
+        app_.Terminate();
+    }
+}
+
+void TalvaronProgram::Start(Desktop& desktop, HidDeviceController& hidCtrl, PointerSettings& pointer,
+                            std::filesystem::path programFolder, std::vector<std::string> args) {
     Settings.ProgramFolder = std::move(programFolder);
     std::string error;
     if (!LoadAppSettings(Settings, Profiles, error)) {
@@ -18,7 +31,7 @@ TalvaronProgram::TalvaronProgram(Application& app, Desktop& desktop, HidDeviceCo
         return;
     }
     context_ = std::unique_ptr<ProgramContext>(
-        new ProgramContext{app, desktop, hidCtrl, pointer, Settings, Profiles, std::move(args)});
+        new ProgramContext{app_, desktop, hidCtrl, pointer, Settings, Profiles, std::move(args)});
     Form1 = std::make_unique<TForm1>(*context_);
     TForm1* form = Form1.get();
     TFormHint::Environment env;

@@ -35,6 +35,8 @@ public:
     std::unique_ptr<TFormHint> FormHint;
 
 private:
+    void Start(Desktop& desktop, HidDeviceController& hidCtrl, PointerSettings& pointer,
+               std::filesystem::path programFolder, std::vector<std::string> args);
     Application& app_;
     std::unique_ptr<ProgramContext> context_;
 };

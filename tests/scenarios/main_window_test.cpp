@@ -6,6 +6,8 @@
 #include "device/profile_files.h"
 #include "platform/ini.h"
 #include "platform/tray.h"
+#include "skin/main_layout.h"
+#include "skin/picture_io.h"
 
 namespace talvaron::test {
 namespace {
@@ -159,6 +161,38 @@ TEST_F(MainWindow, ScriptErrorsNameTheLine) {
         EXPECT_EQ(w.RunText(c.script), 2);
         EXPECT_NE(e.str().find(c.message), std::string::npos) << e.str();
     }
+}
+
+}  // namespace
+}  // namespace talvaron::test
+
+namespace talvaron::test {
+namespace {
+
+// The button page's mouse view shows the picture of the button under the pointer, and the plain
+// mouse again once the pointer has left.
+TEST_F(MainWindow, MouseViewFollowsTheHoveredButton) {
+    ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
+    TForm1& form = *World().FirstRunning()->Program->Form1;
+    TSkinButton* view = form.ButtonPageSkin->FindButton("MouseImage");
+    ASSERT_NE(view, nullptr);
+    const PixelRect r = view->Main.Rect;
+    auto viewShows = [&](int n) {
+        Bitmap expected;
+        EXPECT_TRUE(LoadPictureCut(dir / "skins" / "MouseImage" / MouseImageFile(n), r.Width(), r.Height(), expected));
+        const Bitmap& shown = form.ImageButtonPage.Picture();
+        int differing = 0;
+        for (int y = 0; y < r.Height(); y += 3)
+            for (int x = 0; x < r.Width(); x += 3)
+                differing += shown.Pixel(r.left + x, r.top + y) != expected.Pixel(x, y);
+        return differing == 0;
+    };
+    EXPECT_TRUE(viewShows(0));
+    ASSERT_EQ(Play("hover buttons Btn5\n"), 0) << err.str();
+    EXPECT_TRUE(viewShows(5));
+    EXPECT_FALSE(viewShows(0));
+    ASSERT_EQ(Play("hover main BUTTON_APPLY\nwait 250\n"), 0) << err.str();
+    EXPECT_TRUE(viewShows(0));
 }
 
 }  // namespace
