@@ -205,25 +205,37 @@ Window MainWindow() {
 
 // ---- button page ---------------------------------------------------------------------------
 
+namespace {
+// Three columns: the button list, the mouse view and the settings panel. The button items keep
+// room for key combinations and macro names; the settings panel is as wide as its labels need in
+// every language (three power labels of about 100 pixels side by side in Russian).
+constexpr int kListW = 242;                                  // button items
+constexpr int kViewX = 8 + kListW + 16 + 8, kViewY = 12;     // after the list's panel
+constexpr int kPanelX = kViewX + kMouseViewWidth + 10;       // settings panel, to the page's right margin
+constexpr int kSetX = kPanelX + 10, kSetR = 890, kSetW = kSetR - kSetX;  // its inner column
+}  // namespace
+
 Window ButtonPage() {
     Window w;
     w.iniName = "skin_button_control.ini";
     w.prefix = "button";
     w.width = kPage.w;
     w.height = kPage.h;
-    constexpr int mvx = 310, mvy = 12;
+    constexpr int mvx = kViewX, mvy = kViewY;
     w.background = [](Canvas& c) {
         PageBackground(c);
-        Panel(c, 8, 8, 290, 432);
-        Panel(c, 602, 8, 298, 432);
+        Panel(c, 8, 8, kListW + 16, 432);
+        Panel(c, kPanelX, 8, 900 - kPanelX, 432);
         DrawMouseView(c, mvx, mvy, 0, false);
         c.Fill(Outline(RoundRect(mvx - 2.f, mvy - 2.f, kMouseViewWidth + 4.f, kMouseViewHeight + 4.f, 6), 1), pal::kPanelEdge);
-        Divider(c, 612, 94, 278);
-        Divider(c, 612, 298, 278);
+        // Power scale under the report rates: from dim (least power) to red (most).
+        c.Fill(RoundRect(kSetX, 69, kSetW, 2, 1), HGradient(kSetX, pal::kInkDim, kSetR, pal::kRed), 0.8f);
+        Divider(c, kSetX, 94, kSetW);
+        Divider(c, kSetX, 298, kSetW);
     };
     auto& it = w.items;
     for (int n = 1; n <= 13; ++n) {
-        const int x = 16, y = 16 + (n - 1) * 32, bw = 274, bh = 28;
+        const int x = 16, y = 16 + (n - 1) * 32, bw = kListW, bh = 28;
         it.push_back(Face("Btn" + std::to_string(n), x, y, bw, bh, [=](Canvas& c, State s) {
             ButtonFace(c, x, y, bw, bh, s, 5);
             const Shape badge = RoundRect(x + 3.f, y + 4.f, 18, bh - 8.f, 4);
@@ -240,35 +252,42 @@ Window ButtonPage() {
     }
     const char* rates[] = {"125Hz", "250Hz", "500Hz", "1000Hz"};
     const char* digits[] = {"125", "250", "500", "1000"};
-    it.push_back(Label("ReportRateCaption", 612, 16, 278, 18));
+    it.push_back(Label("ReportRateCaption", kSetX, 16, kSetW, 18));
+    constexpr int rateW = 75, rateGap = (kSetW - 4 * rateW) / 3;
     for (int k = 0; k < 4; ++k) {
         const std::string d = digits[k];
-        it.push_back(Pill(rates[k], 612 + k * 70, 38, 66, 28, [d](Canvas& c, float cx, float cy, Rgb ink) {
+        it.push_back(Pill(rates[k], kSetX + k * (rateW + rateGap), 38, rateW, 28, [d](Canvas& c, float cx, float cy, Rgb ink) {
             const float wd = StrokeTextWidth(d, 9), wz = StrokeTextWidth("Hz", 9);
             const float x0 = cx - (wd + 3 + wz) / 2;
             StrokeText(c, d, x0, cy - 4.5f, 9, 1.5f, ink);
             StrokeText(c, "Hz", x0 + wd + 3, cy - 4.5f, 9, 1.2f, Mix(ink, pal::kInkDim, 0.35f));
         }));
     }
-    it.push_back(Label("Lower Power", 612, 70, 100, 16));
-    it.push_back(Label("Moderate Power", 714, 70, 104, 16));
-    it.push_back(Label("High Power", 820, 70, 70, 16));
-    it.push_back(Check("Enhance pointer precision", 612, 102, 22, 22));
-    it.push_back(Label("EnhancePointCaption", 638, 102, 252, 22));
-    it.push_back(Label("PointSpeedCaption", 612, 132, 278, 18));
-    it.push_back(Slider("Slider Pointer Speed", 612, 158, 188));
-    it.push_back(Spin("Spin Pointer Speed", 812, 154, 78, 26));
-    it.push_back(Label("DoubleClickSpeedCaption", 612, 186, 278, 18));
-    it.push_back(Slider("Slider Double Click Speed", 612, 212, 188));
-    it.push_back(Spin("Spin Double Click Speed", 812, 208, 78, 26));
-    it.push_back(Label("ScrollSpeedCaption", 612, 240, 200, 18));
-    it.push_back(Toggle("Radio scrollspeed_ON_OFF", 818, 236, 34, 22, [](Canvas& c, float cx, float cy, Rgb ink) { IconLines(c, cx, cy, 12, ink); }));
-    it.push_back(Toggle("Radio one page", 856, 236, 34, 22, [](Canvas& c, float cx, float cy, Rgb ink) { IconPage(c, cx, cy, 14, ink); }));
-    it.push_back(Slider("Scroll speed", 612, 266, 188));
-    it.push_back(Spin("Spin scroll speed", 812, 262, 78, 26));
-    it.push_back(Label("DPIModeCaption", 612, 306, 278, 18));
-    for (int k = 0; k < 6; ++k) it.push_back(Pill("Mode" + std::to_string(k + 1), 612 + (k % 3) * 95, 328 + (k / 3) * 34, 88, 28, nullptr));
-    it.push_back(Swatch("BreathLightColor", 612, 400, 278, 30));
+    // Low, moderate and high power side by side along the scale, each a third of it.
+    constexpr int powerW = kSetW / 3;
+    it.push_back(Label("Lower Power", kSetX, 72, powerW, 16));
+    it.push_back(Label("Moderate Power", kSetX + powerW, 72, powerW, 16));
+    it.push_back(Label("High Power", kSetX + 2 * powerW, 72, kSetW - 2 * powerW, 16));
+    it.push_back(Check("Enhance pointer precision", kSetX, 102, 22, 22));
+    it.push_back(Label("EnhancePointCaption", kSetX + 26, 102, kSetW - 26, 22));
+    // Sliders run up to the spin fields at the column's right end.
+    constexpr int spinW = 78, spinX = kSetR - spinW, sliderW = spinX - 12 - kSetX;
+    it.push_back(Label("PointSpeedCaption", kSetX, 132, kSetW, 18));
+    it.push_back(Slider("Slider Pointer Speed", kSetX, 158, sliderW));
+    it.push_back(Spin("Spin Pointer Speed", spinX, 154, spinW, 26));
+    it.push_back(Label("DoubleClickSpeedCaption", kSetX, 186, kSetW, 18));
+    it.push_back(Slider("Slider Double Click Speed", kSetX, 212, sliderW));
+    it.push_back(Spin("Spin Double Click Speed", spinX, 208, spinW, 26));
+    it.push_back(Label("ScrollSpeedCaption", kSetX, 240, spinX - kSetX, 18));
+    it.push_back(Toggle("Radio scrollspeed_ON_OFF", kSetR - 72, 236, 34, 22, [](Canvas& c, float cx, float cy, Rgb ink) { IconLines(c, cx, cy, 12, ink); }));
+    it.push_back(Toggle("Radio one page", kSetR - 34, 236, 34, 22, [](Canvas& c, float cx, float cy, Rgb ink) { IconPage(c, cx, cy, 14, ink); }));
+    it.push_back(Slider("Scroll speed", kSetX, 266, sliderW));
+    it.push_back(Spin("Spin scroll speed", spinX, 262, spinW, 26));
+    it.push_back(Label("DPIModeCaption", kSetX, 306, kSetW, 18));
+    constexpr int modeW = 102, modeGap = (kSetW - 3 * modeW) / 2;
+    for (int k = 0; k < 6; ++k)
+        it.push_back(Pill("Mode" + std::to_string(k + 1), kSetX + (k % 3) * (modeW + modeGap), 328 + (k / 3) * 34, modeW, 28, nullptr));
+    it.push_back(Swatch("BreathLightColor", kSetX, 400, kSetW, 30));
     return w;
 }
 
