@@ -461,6 +461,9 @@ void SimWorld::StepClick(const std::vector<std::string>& w) {
     }
     const int sx = t.form->Left() + t.picture->Left() + x, sy = t.form->Top() + t.picture->Top() + y;
     if (!t.picture->Enabled()) throw StepError{"window '" + w[1] + "' does not take input now"};
+    TFormHint* box = Running().Program->FormHint.get();
+    if (box && box->IsOpen() && t.form != &box->Window)
+        throw StepError{"window '" + w[1] + "' is behind the open message box"};
     if (w[0] == "hover") {
         desktop_.MoveCursor(sx, sy);
         return;
