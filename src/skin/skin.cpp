@@ -299,7 +299,10 @@ TSkin::~TSkin() {
 bool TSkin::ApplyWindowRegion(Color keyColor) {
     if (!OwnerForm) return false;
     Bitmap mask;
-    if (!LoadBmpFile(MaskPath, mask) || mask.Empty()) {
+    int bits = 0;
+    // A region is built from masks of 8, 16, 24 or 32 bits per pixel only; any other depth
+    // leaves the window rectangular.
+    if (!LoadBmpFile(MaskPath, mask, bits) || mask.Empty() || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
         OwnerForm->ClearRegion();
         return false;
     }

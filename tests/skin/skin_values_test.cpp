@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bmp_fixture.h"
 #include "platform/application.h"
 #include "skin/skin.h"
 #include "skin_fixture.h"
@@ -252,6 +253,43 @@ TEST(SkinRegion, RowsOfNonKeyPixels) {
     TSkin unshaped(f.dir.path(), "skin.ini", 0, 0, &form, nullptr, nullptr);
     EXPECT_FALSE(unshaped.ApplyWindowRegion(0xFFFFFF));
     EXPECT_FALSE(form.HasRegion());
+}
+
+// A 2 x 1 mask, black then white, stored at each depth a BMP can have: only 8, 16, 24 and 32 bits
+// shape the window.
+TEST(SkinRegion, OnlyMasksOf8To32BitsGiveARegion) {
+    using test::BmpLayout;
+    struct Case {
+        const char* name;
+        BmpLayout layout;
+        bool shaped;
+    };
+    const test::Bytes blackWhite = test::Palette({0, 0xFFFFFF});
+    const Case cases[] = {
+        {"1 bit", BmpLayout().Size(2, 1).Bits(1).Extra(blackWhite).Pixels({0x40, 0, 0, 0}), false},
+        {"4 bit", BmpLayout().Size(2, 1).Bits(4).Extra(blackWhite).Pixels({0x01, 0, 0, 0}), false},
+        {"4 bit run-length", BmpLayout().Size(2, 1).Bits(4).Compression(2).Extra(blackWhite).Pixels({2, 0x01, 0, 1}), false},
+        {"8 bit", BmpLayout().Size(2, 1).Bits(8).Extra(blackWhite).Pixels({0, 1, 0, 0}), true},
+        {"8 bit run-length", BmpLayout().Size(2, 1).Bits(8).Compression(1).Extra(blackWhite).Pixels({1, 0, 1, 1, 0, 1}), true},
+        {"16 bit", BmpLayout().Size(2, 1).Bits(16).Pixels({0, 0, 0xFF, 0x7F}), true},
+        {"24 bit", BmpLayout().Size(2, 1).Pixels({0, 0, 0, 255, 255, 255, 0, 0}), true},
+        {"32 bit", BmpLayout().Size(2, 1).Bits(32).Pixels({0, 0, 0, 0, 255, 255, 255, 0}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        Desktop desktop(app);
+        Form form(desktop);
+        SkinFolder f;
+        test::WriteBytes(f.dir / "mask.bmp", test::MakeBmp(c.layout));
+        test::WriteText(f.dir / "m.ini", "[SCREEN]\nMask=mask.bmp\n");
+        TSkin skin(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr);
+        EXPECT_EQ(skin.ApplyWindowRegion(0xFFFFFF), c.shaped);
+        EXPECT_EQ(form.HasRegion(), c.shaped);
+        if (c.shaped) {
+            EXPECT_EQ(form.Region(), (std::vector<RegionRect>{{0, 0, 1, 1}}));
+        }
+    }
 }
 
 }  // namespace
