@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -89,9 +90,6 @@ bool ReadSkinDescription(const std::filesystem::path& file, SkinDescription& out
 }
 
 std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view name) {
-    std::string relative(name);
-    for (char& c : relative)
-        if (c == '\\') c = '/';
     std::filesystem::path base = folder;
 #ifndef _WIN32
     // Folders are handed over the way the program names them on Windows ("skins\MouseImage\");
@@ -103,9 +101,32 @@ std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::str
         base = PathFromUtf8(folderText);
     }
 #endif
-    std::size_t start = relative.find_first_not_of('/');
-    if (start == std::string::npos) return base;
-    return base / PathFromUtf8(std::string_view(relative).substr(start));
+    if (name.empty()) return base;
+    // A drive letter ("C:\x.bmp", "C:x.bmp") or a stream name, and a root of any kind ("/etc/x",
+    // "\\server\share\x") point away from the folder whatever it is.
+    auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+    if (name.find(':') != std::string_view::npos || isSeparator(name.front())) return {};
+    // The name's parts, with "." dropped and ".." taking back the part before it; a ".." with
+    // nothing left to take back would leave the folder.
+    std::vector<std::string_view> parts;
+    std::size_t pos = 0;
+    while (pos <= name.size()) {
+        std::size_t end = pos;
+        while (end < name.size() && !isSeparator(name[end])) ++end;
+        std::string_view part = name.substr(pos, end - pos);
+        if (part == "..") {
+            if (parts.empty()) return {};
+            parts.pop_back();
+        } else if (part.find_first_not_of(". ") == std::string_view::npos && !part.empty() && part != ".") {
+            return {};  // "...", ".. ": Windows drops trailing dots and blanks, which can make ".." of them
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = end + 1;
+    }
+    std::filesystem::path joined = base;
+    for (std::string_view part : parts) joined /= PathFromUtf8(part);
+    return joined;
 }
 
 }  // namespace talvaron

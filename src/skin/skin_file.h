@@ -37,9 +37,11 @@ struct SkinDescription {
 // Reads folder + file. False (and an empty description) when the file cannot be read.
 bool ReadSkinDescription(const std::filesystem::path& file, SkinDescription& out);
 
-// Joins a name read from a skin to the skin folder as plain concatenation: a value may name a
-// subfolder ("MouseImage\pic.jpg"); backslashes act as separators on every system. An empty
-// name gives the bare folder.
+// Joins a name read from a skin to the skin folder: a value may name a subfolder
+// ("MouseImage\pic.jpg"); backslashes act as separators on every system. An empty name gives
+// the bare folder. Everything a skin names lies inside its folder: a name with a drive letter (or
+// any other colon), one that starts at a root ("/etc/x", "\\server\x") and one whose ".." parts
+// climb above the folder give an empty path, which no loader opens (a missing file).
 std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view name);
 
 // The slider thumb picture shared by every skin of a folder.
