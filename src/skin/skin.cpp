@@ -410,18 +410,19 @@ bool TSkin::IsButtonChecked(std::string_view name) const {
 }
 
 void TSkin::SetButtonChecked(std::string_view name, bool checked) {
-    if (TSkinButton* b = FindButton(name)) CheckButton(*b, checked);
+    TSkinButton* b = FindButton(name);
+    if (b && CheckButton(*b, checked)) Present(false);
 }
 
-void TSkin::CheckButton(TSkinButton& button, bool checked) {
+bool TSkin::CheckButton(TSkinButton& button, bool checked) {
     TSkinButton* b = &button;
-    if (b->Checked == checked) return;
+    if (b->Checked == checked) return false;
     if (b->Group < 0) {
         b->Checked = b->Main.Down = checked;
-        DrawAndPresent(*b);
-        return;
+        DrawButton(*b);
+        return true;
     }
-    if (!checked) return;  // a radio button is unchecked only by checking another of its group
+    if (!checked) return false;  // a radio button is unchecked only by checking another of its group
     b->Checked = b->Main.Down = true;
     DrawButton(*b);
     for (auto& other : Buttons) {
@@ -429,7 +430,7 @@ void TSkin::CheckButton(TSkinButton& button, bool checked) {
         other->Checked = other->Main.Down = false;
         DrawButton(*other);
     }
-    Present(false);
+    return true;
 }
 
 void TSkin::SetButtonsChecked(const std::vector<std::string>& names, bool checked) {

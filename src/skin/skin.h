@@ -149,6 +149,7 @@ public:
 
     // --- mouse
     // One mouse event at (x, y) in picture coordinates; what the picture control's handler runs.
+    // Whatever it draws, the looks released after a click included, is presented once at its end.
     void MouseEvent(int x, int y, bool foreground, bool buttonDown);
     // One tick of the leave-detection timer.
     void LeaveTimerTick();
@@ -173,7 +174,10 @@ public:
     bool DescriptionRead = false;  // the description file existed and was read
 
 private:
-    void CheckButton(TSkinButton& button, bool checked);
+    // Checks or unchecks (radio groups respected) and draws what changed; true when it drew.
+    bool CheckButton(TSkinButton& button, bool checked);
+    // The mouse event without its presentation.
+    void HandleMouse(int x, int y, bool foreground, bool buttonDown);
     void DrawAndPresent(TSkinButton& button);
     void StartLeaveTimer(bool wanted);
     bool UpdateZone(TSkinButton& button, TSkinZone& zone, int x, int y, bool buttonDown, bool foreground);
