@@ -192,7 +192,7 @@ private:
 double DirectionOf(double dx, double dy);
 // Clockwise angle from p to q around c, in [0, 360).
 double AngleAround(Point p, Point q, Point c);
-// Zone geometry from a description entry.
+// Zone geometry from a description entry, its numbers bounded as BoundSkinItem does.
 TSkinZone ZoneFromItem(const SkinItem& item);
 // Whether (x, y) hits the zone of the button (edges included, rings and arcs respected).
 bool HitTestZone(const TSkinButton& button, const TSkinZone& zone, int x, int y);

@@ -1,5 +1,6 @@
 #include "skin/skin_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -47,7 +48,16 @@ int ScanIntList(std::string_view s, std::size_t pos, int* const* fields, int cou
     return read;
 }
 
+int BoundCoordinate(int v) { return std::clamp(v, kMinSkinCoordinate, kMaxSkinCoordinate); }
+
 }  // namespace
+
+void BoundSkinItem(SkinItem& item) {
+    for (int* c : {&item.x, &item.y, &item.cx, &item.cy, &item.sx, &item.sy, &item.ex, &item.ey})
+        *c = BoundCoordinate(*c);
+    for (int* s : {&item.w, &item.h, &item.outerRadius, &item.innerRadius})
+        *s = std::clamp(*s, kMinSkinCoordinate, kMaxSkinSize);
+}
 
 bool ParseSkinItem(std::string_view value, SkinItem& out) {
     out = SkinItem{};
@@ -58,6 +68,7 @@ bool ParseSkinItem(std::string_view value, SkinItem& out) {
     int* fields[] = {&out.x, &out.y, &out.w, &out.h, &out.cx, &out.cy, &out.outerRadius, &out.innerRadius,
                      &out.sx, &out.sy, &out.ex, &out.ey};
     int read = ScanIntList(value, comma + 1, fields, 12);
+    BoundSkinItem(out);
     return read >= 4 && out.w > 0 && out.h > 0;
 }
 
@@ -78,6 +89,8 @@ bool ReadSkinDescription(const std::filesystem::path& file, SkinDescription& out
     if (!start.empty()) {
         int* fields[] = {&out.startX, &out.startY};
         ScanIntList(start, 0, fields, 2);
+        out.startX = BoundCoordinate(out.startX);
+        out.startY = BoundCoordinate(out.startY);
     }
     for (const auto& entry : ini.Entries("BUTTONPOS")) {
         // Keys are looked up by name as the private-profile functions do, so a repeated key

@@ -1,6 +1,8 @@
 // How mouse activity over a skin's picture control becomes hover and pressed looks, clicks,
 // checked states, spin steps, slider drags and window drags, and how the engine notices that the
 // pointer has left the window.
+#include <algorithm>
+
 #include "platform/application.h"
 #include "skin/skin.h"
 
@@ -100,7 +102,10 @@ bool TSkin::UpdateButton(TSkinButton& b, int x, int y, bool buttonDown, bool for
 }
 
 void TSkin::MouseEvent(int x, int y, bool foreground, bool buttonDown) {
-    HandleMouse(x, y, foreground, buttonDown);
+    // Far beyond every edge a skin can form, so hit tests are unchanged and nothing computed from
+    // the position (a dragged thumb's edges) can overflow.
+    constexpr int kReach = 1 << 20;
+    HandleMouse(std::clamp(x, -kReach, kReach), std::clamp(y, -kReach, kReach), foreground, buttonDown);
     // One presentation per event: what the controls, the click dispatch and the release of the
     // looks after a click drew shows at once. A click handler that opens a dialog releases the
     // looks itself first (ReleaseHover), which shows them before the dialog.

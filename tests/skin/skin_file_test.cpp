@@ -24,7 +24,11 @@ TEST(SkinEntry, ParsesLikeTheEntryFormat) {
         {"Ring, 1, 2, 3, 4, 50, 60, 20, 10, 1, 2, 3, 4", true, {"Ring", 1, 2, 3, 4, 50, 60, 20, 10, 1, 2, 3, 4}},
         {"Part,1,2,3,4,5,6,x,9", true, {"Part", 1, 2, 3, 4, 5, 6}},  // reading stops at the first bad field
         {"Sp ace ,-1,+2,3,4", true, {"Sp ace ", -1, 2, 3, 4}},     // no trimming of the name
-        {"Big,1,2,99999999999,4", true, {"Big", 1, 2, 2147483647, 4}},
+        // Numbers are held to what a window can be: coordinates to [-32768, 32767], sizes to 32767.
+        {"Big,1,2,99999999999,4", true, {"Big", 1, 2, 32767, 4}},
+        {"d,2147483647,1,5,2", true, {"d", 32767, 1, 5, 2}},
+        {"Far,-2147483648,99999,40000,32768,-40000,40000,2147483647,-2147483648,-99999999999,1,2,3", true,
+         {"Far", -32768, 32767, 32767, 32767, -32768, 32767, 32767, -32768, -32768, 1, 2, 3}},
         {longName + ",1,2,3,4", true, {longName, 1, 2, 3, 4}},
         {longName + "x,1,2,3,4", false, {}},  // over-long names are not entries
         {",1,2,3,4", false, {}},
