@@ -251,8 +251,8 @@ TSkinButton::TSkinButton(const SkinItem& item) : Name(item.name), Main(ZoneFromI
 // ---- TSkin
 
 TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-             Image* pictureControl, ClickHandler onClick)
-    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl) {
+             Image* pictureControl, ClickHandler onClick, int charset)
+    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset) {
     if (OwnerForm) {
         leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
         leaveTimer_->Tag = 1;

@@ -24,6 +24,9 @@ namespace talvaron {
 
 class Timer;
 
+// The caption font's character set when none is given: DEFAULT_CHARSET.
+inline constexpr int kDefaultCharset = 1;
+
 enum SkinKind : std::int8_t { skPush = 0, skCheck = 1, skSwatch = 2, skSpin = 3, skSlider = 4, skGauge = 5, skStatic = 6 };
 
 // An interactive area of a control; secondary zones are copies of the control's own zone with
@@ -94,9 +97,10 @@ public:
 
     // Reads folder + iniName. With a picture control, its mouse events drive the controls, it
     // shows the composite and it is moved to (left, top). Either pointer may be null (a skin that
-    // is only drawn, as the command-line tool does).
+    // is only drawn, as the command-line tool does). Captions draw with `charset`, the character
+    // set of the current language, from the first drawing on (SetCharset changes it later).
     TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-          Image* pictureControl, ClickHandler onClick);
+          Image* pictureControl, ClickHandler onClick, int charset = kDefaultCharset);
     ~TSkin();
     TSkin(const TSkin&) = delete;
     TSkin& operator=(const TSkin&) = delete;
@@ -170,7 +174,7 @@ public:
     std::filesystem::path MaskPath;
     Bitmap Composite;
     Point StartPos{-1, -1};
-    int Charset = 1;
+    int Charset = kDefaultCharset;
     bool DescriptionRead = false;  // the description file existed and was read
 
 private:
