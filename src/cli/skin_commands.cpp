@@ -32,6 +32,10 @@ int OpenSkin(const Args& args, std::size_t count, const char* usage, std::ostrea
         err << "talvaronctl: not a folder: " << args[0] << "\n";
         return kExitUsage;
     }
+    if (SkinFilePath(folder, args[1]).empty()) {
+        err << "talvaronctl: the skin description must lie inside the skin folder: " << args[1] << "\n";
+        return kExitUsage;
+    }
     skin = std::make_unique<TSkin>(folder, args[1], 0, 0, nullptr, nullptr, nullptr);
     if (!skin->DescriptionRead) {
         err << "talvaronctl: skin description missing or unreadable: " << PathToUtf8(SkinFilePath(folder, args[1]))

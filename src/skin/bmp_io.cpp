@@ -12,9 +12,6 @@ namespace talvaron {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
-// Largest picture we accept: far above any skin, well below what would exhaust memory.
-constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
-constexpr int kMaxSide = 32768;
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
@@ -99,8 +96,9 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, Header& h) {
         h.topDown = true;
         height = -height;
     }
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
-        return false;
+    // Refused here, before anything is allocated for the pixels (a run-length file of a few bytes
+    // may claim any size).
+    if (!PictureSizeAllowed(width, height)) return false;
     h.width = static_cast<int>(width);
     h.height = static_cast<int>(height);
 
@@ -162,7 +160,6 @@ public:
     }
 
     bool Run(std::size_t pixelOffset) {
-        out_.Resize(h_.width, h_.height);
         if (pixelOffset >= size_) return false;
         if (h_.compression == kRle8 || h_.compression == kRle4) return Rle(pixelOffset);
         return Plain(pixelOffset);
@@ -185,6 +182,7 @@ private:
         // The last row may lack its padding bytes; some writers drop them.
         const std::size_t lastRow = (static_cast<std::size_t>(h_.width) * h_.bitCount + 7) / 8;
         if (size_ - offset < need - stride + lastRow) return false;
+        out_.Resize(h_.width, h_.height);
         const Channel red(h_.masks[0]), green(h_.masks[1]), blue(h_.masks[2]);
         for (int row = 0; row < h_.height; ++row) {
             const std::uint8_t* src = data_ + offset + stride * static_cast<std::size_t>(row);
@@ -214,6 +212,7 @@ private:
     // Run-length encoded pictures (always bottom-up). Pixels the runs skip stay at palette entry 0,
     // the way Windows shows them; a stream that ends early keeps what was decoded.
     bool Rle(std::size_t offset) {
+        out_.Resize(h_.width, h_.height);
         out_.Fill(MakeColor(palette_[0].r, palette_[0].g, palette_[0].b));
         const bool four = h_.compression == kRle4;
         std::size_t pos = offset;
@@ -263,7 +262,13 @@ private:
 }  // namespace
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out) {
+    int bitsPerPixel = 0;
+    return DecodeBmp(data, size, out, bitsPerPixel);
+}
+
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, int& bitsPerPixel) {
     out = Bitmap();
+    bitsPerPixel = 0;
     Header h;
     if (data == nullptr || !ReadHeader(data, size, h)) return false;
     std::size_t pixelOffset = Le32(data + 10);
@@ -272,14 +277,20 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out) {
     Decoder decoder(data, size, h, decoded);
     if (!decoder.Run(pixelOffset)) return false;
     out = std::move(decoded);
+    bitsPerPixel = h.bitCount;
     return true;
 }
 
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out) {
+    int bitsPerPixel = 0;
+    return LoadBmpFile(path, out, bitsPerPixel);
+}
+
+bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out, int& bitsPerPixel) {
     out = Bitmap();
+    bitsPerPixel = 0;
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, 512u * 1024 * 1024)) return false;
-    return DecodeBmp(bytes.data(), bytes.size(), out);
+    return ReadPictureFile(path, bytes) && DecodeBmp(bytes.data(), bytes.size(), out, bitsPerPixel);
 }
 
 bool SaveBmpFile(const std::filesystem::path& path, const Bitmap& bmp) {

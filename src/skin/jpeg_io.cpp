@@ -8,14 +8,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "platform/files.h"
 #include "skin/picture_io.h"
 
 namespace talvaron {
 namespace {
-
-// Largest picture we decode: far above any skin, well below what would exhaust memory.
-constexpr std::uint64_t kMaxPixels = 64ull * 1024 * 1024;
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -69,8 +65,8 @@ bool Decode(DecodeState& s, const std::uint8_t* data, std::size_t size) {
     s.cinfo.scale_num = 1;
     s.cinfo.scale_denom = 1;
     s.cinfo.quantize_colors = FALSE;
-    if (s.cinfo.image_width == 0 || s.cinfo.image_height == 0 ||
-        static_cast<std::uint64_t>(s.cinfo.image_width) * s.cinfo.image_height > kMaxPixels) {
+    // The size rule is applied to the header, before decompression allocates anything for it.
+    if (!PictureSizeAllowed(s.cinfo.image_width, s.cinfo.image_height)) {
         jpeg_destroy_decompress(&s.cinfo);
         return false;
     }
@@ -125,8 +121,7 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out) {
 bool LoadJpegFile(const std::filesystem::path& path, Bitmap& out) {
     out = Bitmap();
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, 256u * 1024 * 1024)) return false;
-    return DecodeJpeg(bytes.data(), bytes.size(), out);
+    return ReadPictureFile(path, bytes) && DecodeJpeg(bytes.data(), bytes.size(), out);
 }
 
 }  // namespace talvaron

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/bitmap.h"
 
@@ -12,11 +13,26 @@ namespace talvaron {
 
 enum class PictureFormat { Bmp, Jpeg };
 
+// No picture is larger than any screen: every reader refuses a picture wider or taller than
+// kMaxPictureSide or of more than kMaxPicturePixels pixels from its header, before it allocates
+// anything for the pixels, so a tiny file cannot claim hundreds of megabytes.
+inline constexpr int kMaxPictureSide = 16384;
+inline constexpr std::int64_t kMaxPicturePixels = 16LL * 1024 * 1024;
+bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
+
+// Reads a picture file whole, the step every file loader shares. False when it cannot be read or
+// is larger than any picture within the size rule can be stored in (32 bits per pixel, headers,
+// palette and trailing data included).
+bool ReadPictureFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
+
 // Reads a BMP file (1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed, bit fields or RLE,
 // bottom-up or top-down) into 24 bits. False for a missing, truncated or malformed file; never
 // reads outside the file's bytes.
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out);
+// The same, also giving the depth the file stores its pixels in (1, 4, 8, 16, 24 or 32).
+bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out, int& bitsPerPixel);
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out);
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, int& bitsPerPixel);
 // Decodes a JPEG file at best quality (accurate integer DCT, smooth upsampling, no scaling) into
 // 24 bits. False for a missing, malformed or truncated file; a bad file never ends the process.
 bool LoadJpegFile(const std::filesystem::path& path, Bitmap& out);
@@ -34,7 +50,8 @@ std::string PictureExtension(const std::filesystem::path& path);
 bool LoadSkinPicture(const std::filesystem::path& path, Bitmap& out);
 
 // A skin picture cut to width x height from its top-left corner; where the file's picture is
-// smaller than that, the rest is black. False when loading fails or a size is 0 or below.
+// smaller than that, the rest is black. False when loading fails, a size is 0 or below, or the
+// cut would be larger than the size rule allows.
 bool LoadPictureCut(const std::filesystem::path& path, int width, int height, Bitmap& out);
 
 // A picture of the menu style: false when the file does not exist or its name has no extension;

@@ -1,5 +1,6 @@
 #include "skin/skin.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/application.h"
@@ -23,6 +24,14 @@ std::u16string DecimalText(long long v) {
     return std::u16string(s.begin(), s.end());
 }
 
+// An owner's rectangle held to the range of edges a skin entry can form, so that nothing built
+// from it (caption margins, centring, cut pictures) can overflow.
+PixelRect BoundRect(const PixelRect& r) {
+    constexpr int lo = kMinSkinCoordinate, hi = kMaxSkinCoordinate + kMaxSkinSize;
+    return {std::clamp(r.left, lo, hi), std::clamp(r.top, lo, hi), std::clamp(r.right, lo, hi),
+            std::clamp(r.bottom, lo, hi)};
+}
+
 std::optional<Bitmap> LoadPicture(const std::filesystem::path& folder, std::string_view name) {
     Bitmap bmp;
     if (name.empty() || !LoadSkinPicture(SkinFilePath(folder, name), bmp) || bmp.Empty()) return std::nullopt;
@@ -44,7 +53,9 @@ double AngleAround(Point p, Point q, Point c) {
     return a < 0 ? a + 360 : a;
 }
 
-TSkinZone ZoneFromItem(const SkinItem& item) {
+TSkinZone ZoneFromItem(const SkinItem& entry) {
+    SkinItem item = entry;
+    BoundSkinItem(item);
     TSkinZone z;
     z.Rect = {item.x, item.y, item.x + item.w, item.y + item.h};
     z.OuterRadius = item.outerRadius;
@@ -240,8 +251,8 @@ TSkinButton::TSkinButton(const SkinItem& item) : Name(item.name), Main(ZoneFromI
 // ---- TSkin
 
 TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-             Image* pictureControl, ClickHandler onClick)
-    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl) {
+             Image* pictureControl, ClickHandler onClick, int charset)
+    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset) {
     if (OwnerForm) {
         leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
         leaveTimer_->Tag = 1;
@@ -272,7 +283,8 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
     for (const SkinItem& item : desc.items) {
         auto button = std::make_unique<TSkinButton>(item);
         // The colour under the control's centre; a centre outside the picture counts as no picture.
-        int sx = item.x + item.w / 2, sy = item.y + item.h / 2;
+        const PixelRect& r = button->Main.Rect;
+        int sx = r.left + r.Width() / 2, sy = r.top + r.Height() / 2;
         if (Normal && Normal->Contains(sx, sy)) {
             button->BaseColor = Normal->Pixel(sx, sy);
             button->TextColor = button->BaseColor ^ 0xFFFFFF;
@@ -299,7 +311,10 @@ TSkin::~TSkin() {
 bool TSkin::ApplyWindowRegion(Color keyColor) {
     if (!OwnerForm) return false;
     Bitmap mask;
-    if (!LoadBmpFile(MaskPath, mask) || mask.Empty()) {
+    int bits = 0;
+    // A region is built from masks of 8, 16, 24 or 32 bits per pixel only; any other depth
+    // leaves the window rectangular.
+    if (!LoadBmpFile(MaskPath, mask, bits) || mask.Empty() || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
         OwnerForm->ClearRegion();
         return false;
     }
@@ -382,7 +397,7 @@ void TSkin::SetTextStyle(std::string_view name, const std::u16string& text, int 
 void TSkin::SetTextStyle(TSkinButton& b, const std::u16string& text, int align, int fontSize, std::int64_t color,
                          bool disable, bool wordWrap, const PixelRect& textRect) {
     b.Caption = text;
-    if (textRect.Width() >= 1 && textRect.Height() >= 1) b.TextRect = textRect;
+    if (textRect.Width() >= 1 && textRect.Height() >= 1) b.TextRect = BoundRect(textRect);
     b.WordWrap = wordWrap;
     b.TextAlign = align;
     b.FontSize = fontSize;
@@ -407,18 +422,19 @@ bool TSkin::IsButtonChecked(std::string_view name) const {
 }
 
 void TSkin::SetButtonChecked(std::string_view name, bool checked) {
-    if (TSkinButton* b = FindButton(name)) CheckButton(*b, checked);
+    TSkinButton* b = FindButton(name);
+    if (b && CheckButton(*b, checked)) Present(false);
 }
 
-void TSkin::CheckButton(TSkinButton& button, bool checked) {
+bool TSkin::CheckButton(TSkinButton& button, bool checked) {
     TSkinButton* b = &button;
-    if (b->Checked == checked) return;
+    if (b->Checked == checked) return false;
     if (b->Group < 0) {
         b->Checked = b->Main.Down = checked;
-        DrawAndPresent(*b);
-        return;
+        DrawButton(*b);
+        return true;
     }
-    if (!checked) return;  // a radio button is unchecked only by checking another of its group
+    if (!checked) return false;  // a radio button is unchecked only by checking another of its group
     b->Checked = b->Main.Down = true;
     DrawButton(*b);
     for (auto& other : Buttons) {
@@ -426,7 +442,7 @@ void TSkin::CheckButton(TSkinButton& button, bool checked) {
         other->Checked = other->Main.Down = false;
         DrawButton(*other);
     }
-    Present(false);
+    return true;
 }
 
 void TSkin::SetButtonsChecked(const std::vector<std::string>& names, bool checked) {
@@ -531,7 +547,8 @@ void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path
                               std::string_view maskFile) {
     TSkinButton* b = FindButton(name);
     if (!b) return;
-    int w = rect.Width(), h = rect.Height();
+    const PixelRect area = BoundRect(rect);
+    int w = area.Width(), h = area.Height();
     auto cut = [&](std::string_view file) -> std::optional<Bitmap> {
         Bitmap bmp;
         if (file.empty() || !LoadPictureCut(SkinFilePath(folder, file), w, h, bmp) || bmp.Empty()) return std::nullopt;
@@ -543,7 +560,7 @@ void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path
     b->ExtraMask.reset();
     if (b->ExtraNormal && b->ExtraOver && b->ExtraDown) {
         b->ExtraMask = cut(maskFile);
-        b->ExtraRect = rect;
+        b->ExtraRect = area;
     } else {
         b->ExtraNormal.reset();
         b->ExtraOver.reset();

@@ -24,6 +24,9 @@ namespace talvaron {
 
 class Timer;
 
+// The caption font's character set when none is given: DEFAULT_CHARSET.
+inline constexpr int kDefaultCharset = 1;
+
 enum SkinKind : std::int8_t { skPush = 0, skCheck = 1, skSwatch = 2, skSpin = 3, skSlider = 4, skGauge = 5, skStatic = 6 };
 
 // An interactive area of a control; secondary zones are copies of the control's own zone with
@@ -94,9 +97,10 @@ public:
 
     // Reads folder + iniName. With a picture control, its mouse events drive the controls, it
     // shows the composite and it is moved to (left, top). Either pointer may be null (a skin that
-    // is only drawn, as the command-line tool does).
+    // is only drawn, as the command-line tool does). Captions draw with `charset`, the character
+    // set of the current language, from the first drawing on (SetCharset changes it later).
     TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-          Image* pictureControl, ClickHandler onClick);
+          Image* pictureControl, ClickHandler onClick, int charset = kDefaultCharset);
     ~TSkin();
     TSkin(const TSkin&) = delete;
     TSkin& operator=(const TSkin&) = delete;
@@ -149,6 +153,7 @@ public:
 
     // --- mouse
     // One mouse event at (x, y) in picture coordinates; what the picture control's handler runs.
+    // Whatever it draws, the looks released after a click included, is presented once at its end.
     void MouseEvent(int x, int y, bool foreground, bool buttonDown);
     // One tick of the leave-detection timer.
     void LeaveTimerTick();
@@ -169,11 +174,14 @@ public:
     std::filesystem::path MaskPath;
     Bitmap Composite;
     Point StartPos{-1, -1};
-    int Charset = 1;
+    int Charset = kDefaultCharset;
     bool DescriptionRead = false;  // the description file existed and was read
 
 private:
-    void CheckButton(TSkinButton& button, bool checked);
+    // Checks or unchecks (radio groups respected) and draws what changed; true when it drew.
+    bool CheckButton(TSkinButton& button, bool checked);
+    // The mouse event without its presentation.
+    void HandleMouse(int x, int y, bool foreground, bool buttonDown);
     void DrawAndPresent(TSkinButton& button);
     void StartLeaveTimer(bool wanted);
     bool UpdateZone(TSkinButton& button, TSkinZone& zone, int x, int y, bool buttonDown, bool foreground);
@@ -188,7 +196,7 @@ private:
 double DirectionOf(double dx, double dy);
 // Clockwise angle from p to q around c, in [0, 360).
 double AngleAround(Point p, Point q, Point c);
-// Zone geometry from a description entry.
+// Zone geometry from a description entry, its numbers bounded as BoundSkinItem does.
 TSkinZone ZoneFromItem(const SkinItem& item);
 // Whether (x, y) hits the zone of the button (edges included, rings and arcs respected).
 bool HitTestZone(const TSkinButton& button, const TSkinZone& zone, int x, int y);

@@ -1,7 +1,9 @@
 #include "skin/skin_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -46,7 +48,16 @@ int ScanIntList(std::string_view s, std::size_t pos, int* const* fields, int cou
     return read;
 }
 
+int BoundCoordinate(int v) { return std::clamp(v, kMinSkinCoordinate, kMaxSkinCoordinate); }
+
 }  // namespace
+
+void BoundSkinItem(SkinItem& item) {
+    for (int* c : {&item.x, &item.y, &item.cx, &item.cy, &item.sx, &item.sy, &item.ex, &item.ey})
+        *c = BoundCoordinate(*c);
+    for (int* s : {&item.w, &item.h, &item.outerRadius, &item.innerRadius})
+        *s = std::clamp(*s, kMinSkinCoordinate, kMaxSkinSize);
+}
 
 bool ParseSkinItem(std::string_view value, SkinItem& out) {
     out = SkinItem{};
@@ -57,6 +68,7 @@ bool ParseSkinItem(std::string_view value, SkinItem& out) {
     int* fields[] = {&out.x, &out.y, &out.w, &out.h, &out.cx, &out.cy, &out.outerRadius, &out.innerRadius,
                      &out.sx, &out.sy, &out.ex, &out.ey};
     int read = ScanIntList(value, comma + 1, fields, 12);
+    BoundSkinItem(out);
     return read >= 4 && out.w > 0 && out.h > 0;
 }
 
@@ -77,6 +89,8 @@ bool ReadSkinDescription(const std::filesystem::path& file, SkinDescription& out
     if (!start.empty()) {
         int* fields[] = {&out.startX, &out.startY};
         ScanIntList(start, 0, fields, 2);
+        out.startX = BoundCoordinate(out.startX);
+        out.startY = BoundCoordinate(out.startY);
     }
     for (const auto& entry : ini.Entries("BUTTONPOS")) {
         // Keys are looked up by name as the private-profile functions do, so a repeated key
@@ -89,9 +103,6 @@ bool ReadSkinDescription(const std::filesystem::path& file, SkinDescription& out
 }
 
 std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view name) {
-    std::string relative(name);
-    for (char& c : relative)
-        if (c == '\\') c = '/';
     std::filesystem::path base = folder;
 #ifndef _WIN32
     // Folders are handed over the way the program names them on Windows ("skins\MouseImage\");
@@ -103,9 +114,32 @@ std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::str
         base = PathFromUtf8(folderText);
     }
 #endif
-    std::size_t start = relative.find_first_not_of('/');
-    if (start == std::string::npos) return base;
-    return base / PathFromUtf8(std::string_view(relative).substr(start));
+    if (name.empty()) return base;
+    // A drive letter ("C:\x.bmp", "C:x.bmp") or a stream name, and a root of any kind ("/etc/x",
+    // "\\server\share\x") point away from the folder whatever it is.
+    auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+    if (name.find(':') != std::string_view::npos || isSeparator(name.front())) return {};
+    // The name's parts, with "." dropped and ".." taking back the part before it; a ".." with
+    // nothing left to take back would leave the folder.
+    std::vector<std::string_view> parts;
+    std::size_t pos = 0;
+    while (pos <= name.size()) {
+        std::size_t end = pos;
+        while (end < name.size() && !isSeparator(name[end])) ++end;
+        std::string_view part = name.substr(pos, end - pos);
+        if (part == "..") {
+            if (parts.empty()) return {};
+            parts.pop_back();
+        } else if (part.find_first_not_of(". ") == std::string_view::npos && !part.empty() && part != ".") {
+            return {};  // "...", ".. ": Windows drops trailing dots and blanks, which can make ".." of them
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = end + 1;
+    }
+    std::filesystem::path joined = base;
+    for (std::string_view part : parts) joined /= PathFromUtf8(part);
+    return joined;
 }
 
 }  // namespace talvaron

@@ -1,6 +1,8 @@
 // How mouse activity over a skin's picture control becomes hover and pressed looks, clicks,
 // checked states, spin steps, slider drags and window drags, and how the engine notices that the
 // pointer has left the window.
+#include <algorithm>
+
 #include "platform/application.h"
 #include "skin/skin.h"
 
@@ -100,6 +102,17 @@ bool TSkin::UpdateButton(TSkinButton& b, int x, int y, bool buttonDown, bool for
 }
 
 void TSkin::MouseEvent(int x, int y, bool foreground, bool buttonDown) {
+    // Far beyond every edge a skin can form, so hit tests are unchanged and nothing computed from
+    // the position (a dragged thumb's edges) can overflow.
+    constexpr int kReach = 1 << 20;
+    HandleMouse(std::clamp(x, -kReach, kReach), std::clamp(y, -kReach, kReach), foreground, buttonDown);
+    // One presentation per event: what the controls, the click dispatch and the release of the
+    // looks after a click drew shows at once. A click handler that opens a dialog releases the
+    // looks itself first (ReleaseHover), which shows them before the dialog.
+    Present(false);
+}
+
+void TSkin::HandleMouse(int x, int y, bool foreground, bool buttonDown) {
     if (!buttonDown || !foreground) Dragging = false;
     bool timerWanted = false;
     if (Dragging) {
@@ -146,7 +159,6 @@ void TSkin::MouseEvent(int x, int y, bool foreground, bool buttonDown) {
             timerWanted = true;
         }
     }
-    Present(false);
     DispatchClicks(x, y, buttonDown, foreground);
     StartLeaveTimer(timerWanted);
 }
@@ -197,9 +209,9 @@ void TSkin::DispatchClicks(int x, int y, bool buttonDown, bool foreground) {
             if (!buttonDown || !foreground) release = true;
         }
     }
-    if (release) ReleaseHover();
-    // What the dispatch drew (a stepped spin field, a moved slider) shows at once.
-    Present(false);
+    // Every hover and pressed look is cleared after a completed click; shown with this event's
+    // presentation.
+    if (release) HandleMouse(0, 0, false, false);
 }
 
 void TSkin::StartLeaveTimer(bool wanted) {

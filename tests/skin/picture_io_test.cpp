@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "bmp_fixture.h"
 #include "platform/text.h"
 #include "skin/picture_io.h"
 #include "support/test_support.h"
@@ -14,83 +15,15 @@
 namespace talvaron {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::BmpLayout;
+using test::Bytes;
+using test::MakeBmp;
+using test::Palette;
 using test::TempDir;
 using test::WriteBytes;
 
 constexpr Color kRed = MakeColor(255, 0, 0), kGreen = MakeColor(0, 255, 0), kBlue = MakeColor(0, 0, 255),
                 kWhite = 0xFFFFFF, kBlack = 0;
-
-void Put16(Bytes& b, std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-    Put16(b, v);
-    Put16(b, v >> 16);
-}
-
-// The parts of a hand-made BMP file; setters so that a case names only what it changes.
-struct BmpLayout {
-    std::uint32_t infoSize = 40;
-    std::int32_t width = 2, height = 2;  // negative height: top-down
-    int bitCount = 24;
-    std::uint32_t compression = 0;
-    std::uint32_t colorsUsed = 0;
-    Bytes extra;          // masks and/or palette, as they follow the header
-    Bytes masksInHeader;  // for headers of 52 bytes and more
-    Bytes pixels;
-
-    BmpLayout& Info(std::uint32_t v) { return infoSize = v, *this; }
-    BmpLayout& Size(std::int32_t w, std::int32_t h) { return width = w, height = h, *this; }
-    BmpLayout& Bits(int v) { return bitCount = v, *this; }
-    BmpLayout& Compression(std::uint32_t v) { return compression = v, *this; }
-    BmpLayout& ColorsUsed(std::uint32_t v) { return colorsUsed = v, *this; }
-    BmpLayout& Extra(Bytes v) { return extra = std::move(v), *this; }
-    BmpLayout& HeaderMasks(Bytes v) { return masksInHeader = std::move(v), *this; }
-    BmpLayout& Pixels(Bytes v) { return pixels = std::move(v), *this; }
-};
-
-// A BMP file from hand-written parts: file header, info header, extra bytes, pixel bytes.
-Bytes MakeBmp(const BmpLayout& s) {
-    Bytes info;
-    if (s.infoSize == 12) {
-        Put32(info, 12);
-        Put16(info, static_cast<std::uint32_t>(s.width));
-        Put16(info, static_cast<std::uint32_t>(s.height));
-        Put16(info, 1);
-        Put16(info, static_cast<std::uint32_t>(s.bitCount));
-    } else {
-        Put32(info, s.infoSize);
-        Put32(info, static_cast<std::uint32_t>(s.width));
-        Put32(info, static_cast<std::uint32_t>(s.height));
-        Put16(info, 1);
-        Put16(info, static_cast<std::uint32_t>(s.bitCount));
-        Put32(info, s.compression);
-        Put32(info, static_cast<std::uint32_t>(s.pixels.size()));
-        Put32(info, 0);
-        Put32(info, 0);
-        Put32(info, s.colorsUsed);
-        Put32(info, 0);
-        info.insert(info.end(), s.masksInHeader.begin(), s.masksInHeader.end());
-        info.resize(s.infoSize, 0);
-    }
-    const std::uint32_t offset = static_cast<std::uint32_t>(14 + info.size() + s.extra.size());
-    Bytes file = {'B', 'M'};
-    Put32(file, static_cast<std::uint32_t>(offset + s.pixels.size()));
-    Put32(file, 0);
-    Put32(file, offset);
-    file.insert(file.end(), info.begin(), info.end());
-    file.insert(file.end(), s.extra.begin(), s.extra.end());
-    file.insert(file.end(), s.pixels.begin(), s.pixels.end());
-    return file;
-}
-
-Bytes Palette(std::initializer_list<Color> colors) {
-    Bytes b;
-    for (Color c : colors) b.insert(b.end(), {BlueOf(c), GreenOf(c), RedOf(c), 0});
-    return b;
-}
 
 struct BmpCase {
     const char* name;
@@ -424,6 +357,104 @@ TEST_F(PictureLoaders, CutKeepsTheTopLeftCornerAndPadsWithBlack) {
     EXPECT_EQ(b.Pixel(4, 0), kBlack);
     EXPECT_FALSE(LoadPictureCut(path, 0, 2, b));
     EXPECT_FALSE(LoadPictureCut(dir_ / "none.bmp", 2, 2, b));
+}
+
+// 56 bytes: the headers of an 8-bit run-length picture of 32768 x 2048 pixels and a single
+// end-of-picture marker. Decoding it whole would take 192 MB.
+Bytes TinyFileOfAHugePicture() { return MakeBmp(BmpLayout().Size(32768, 2048).Bits(8).Compression(1).Pixels({0, 1})); }
+
+TEST(PictureSizeRule, ATinyFileClaimingAHugePictureIsRefusedByEveryLoader) {
+    const Bytes file = TinyFileOfAHugePicture();
+    ASSERT_EQ(file.size(), 56u);
+    Bitmap b;
+    EXPECT_FALSE(DecodeBmp(file.data(), file.size(), b));
+    TempDir dir;
+    WriteBytes(dir / "huge.bmp", file);
+    const auto path = dir / "huge.bmp";
+    EXPECT_FALSE(LoadBmpFile(path, b));
+    EXPECT_FALSE(LoadSkinPicture(path, b));
+    EXPECT_FALSE(LoadPictureCut(path, 10, 10, b));
+    EXPECT_FALSE(LoadPictureLimited(path, 10, 10, b));
+    EXPECT_TRUE(b.Empty());
+}
+
+TEST(PictureSizeRule, EveryBmpVariantStopsAtTheSideAndPixelLimits) {
+    struct Case {
+        const char* name;
+        BmpLayout layout;
+        bool loads;
+    };
+    // Run-length pictures need only an end marker; plain ones get every pixel byte they claim.
+    const auto rle8 = [](int w, int h) { return BmpLayout().Size(w, h).Bits(8).Compression(1).Pixels({0, 1}); };
+    const auto plain = [](BmpLayout l, int bytesPerPixel) {
+        const auto row = (static_cast<std::size_t>(l.width) * static_cast<std::size_t>(bytesPerPixel) + 3) / 4 * 4;
+        return l.Pixels(Bytes(row * static_cast<std::size_t>(std::abs(l.height)), 0x40));
+    };
+    const Bytes masks565 = {0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0};
+    const Case cases[] = {
+        {"run-length 8, widest", rle8(16384, 1), true},
+        {"run-length 8, too wide", rle8(16385, 1), false},
+        {"run-length 8, too tall", rle8(1, 16385), false},
+        {"run-length 8, most pixels", rle8(4096, 4096), true},
+        {"run-length 8, one row too many", rle8(4096, 4097), false},
+        {"run-length 4, too wide", BmpLayout().Size(16385, 1).Bits(4).Compression(2).Pixels({0, 1}), false},
+        {"24 bit, widest", plain(BmpLayout().Size(16384, 1), 3), true},
+        {"24 bit, too wide", plain(BmpLayout().Size(16385, 1), 3), false},
+        {"24 bit top-down, too tall", plain(BmpLayout().Size(1, -16385), 3), false},
+        {"core header, too wide", plain(BmpLayout().Info(12).Size(16385, 1), 3), false},
+        {"16 bit bit fields, too wide", plain(BmpLayout().Size(16385, 1).Bits(16).Compression(3).Extra(masks565), 2),
+         false},
+        {"32 bit, too tall", plain(BmpLayout().Size(1, 16385).Bits(32), 4), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = MakeBmp(c.layout);
+        Bitmap b;
+        EXPECT_EQ(DecodeBmp(file.data(), file.size(), b), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(b.width, c.layout.width);
+        }
+    }
+}
+
+TEST(PictureSizeRule, JpegHeadersAreCheckedBeforeDecompression) {
+    const Bytes widest = EncodeJpeg(Gradient(16384, 2, false), false, 50);
+    const Bytes tooWide = EncodeJpeg(Gradient(16385, 2, false), false, 50);
+    Bitmap b;
+    EXPECT_TRUE(DecodeJpeg(widest.data(), widest.size(), b));
+    EXPECT_FALSE(DecodeJpeg(tooWide.data(), tooWide.size(), b));
+    EXPECT_TRUE(b.Empty());
+    TempDir dir;
+    WriteBytes(dir / "wide.jpg", tooWide);
+    EXPECT_FALSE(LoadJpegFile(dir / "wide.jpg", b));
+    EXPECT_FALSE(LoadSkinPicture(dir / "wide.jpg", b));
+    EXPECT_FALSE(LoadPictureLimited(dir / "wide.jpg", 100, 2, b));
+}
+
+TEST_F(PictureLoaders, CutsLargerThanAnyScreenAreRefused) {
+    const auto path = Write("p.bmp", bmp_);
+    Bitmap b;
+    EXPECT_TRUE(LoadPictureCut(path, 16384, 1, b));
+    EXPECT_FALSE(LoadPictureCut(path, 16385, 1, b));
+    EXPECT_FALSE(LoadPictureCut(path, 4097, 4096, b));
+    EXPECT_FALSE(LoadPictureCut(path, 32767, 32767, b));
+    EXPECT_TRUE(b.Empty());
+}
+
+TEST(PictureFileReading, FilesLargerThanAnyAllowedPictureAreNotRead) {
+    TempDir dir;
+    // Sparse files: their size is all that matters, and it is checked before anything is read.
+    const std::uintmax_t largestBmp = 14 + 40 + static_cast<std::uintmax_t>(kMaxPicturePixels) * 4;
+    std::vector<std::uint8_t> bytes;
+    for (auto [size, reads] : {std::pair{largestBmp, true}, {largestBmp + 2 * 1024 * 1024, false}}) {
+        SCOPED_TRACE(size);
+        WriteBytes(dir / "p.bmp", {});
+        std::filesystem::resize_file(dir / "p.bmp", size);
+        EXPECT_EQ(ReadPictureFile(dir / "p.bmp", bytes), reads);
+        EXPECT_EQ(bytes.size(), reads ? size : 0);
+        bytes.clear();
+    }
+    EXPECT_FALSE(ReadPictureFile(dir / "missing.bmp", bytes));
 }
 
 }  // namespace

@@ -225,6 +225,32 @@ TEST(SkinDrawing, CaptionsOfEachKind) {
     EXPECT_FALSE(HasInk(c, {175, 40, 190, 64}, kInk));   // never on the arrows
 }
 
+// Dialog skins are built at each opening, after the language was chosen: a skin given the
+// language's character set draws its captions in it from its first drawing, exactly as a skin
+// switched to it afterwards does.
+TEST(SkinDrawing, ASkinBuiltForALanguageDrawsInItsCharsetFromTheStart) {
+    SkinFolder f;
+    f.Skin({"Caption,0,0,160,30"}, 160, 30);
+    constexpr int kChinese = 134;
+    auto draw = [&](std::unique_ptr<TSkin> skin, int switchTo) {
+        skin->SetTextStyle("Caption", u"Apply to device", 0, 10, 0xFFFFFF, false, false);
+        if (switchTo != 0) skin->SetCharset(switchTo, false);
+        skin->RedrawAll();
+        return skin->Composite;
+    };
+    const Bitmap built =
+        draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr, kChinese), 0);
+    const Bitmap switched = draw(Load(f), kChinese);
+    EXPECT_TRUE(built.pixels == switched.pixels);
+#ifndef _WIN32
+    // With a Chinese font installed, the Chinese character set draws Latin letters in it too: the
+    // comparison above then shows that the character set reached the drawing.
+    if (std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")) {
+        EXPECT_FALSE(built.pixels == draw(Load(f), 0).pixels);
+    }
+#endif
+}
+
 TEST(SkinDrawing, PresentAndStaticPictures) {
     Application app;
     Desktop desktop(app);

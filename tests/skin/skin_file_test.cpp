@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/application.h"
+#include "platform/text.h"
 #include "skin/skin.h"
 #include "skin/skin_file.h"
 #include "skin_fixture.h"
@@ -22,7 +24,11 @@ TEST(SkinEntry, ParsesLikeTheEntryFormat) {
         {"Ring, 1, 2, 3, 4, 50, 60, 20, 10, 1, 2, 3, 4", true, {"Ring", 1, 2, 3, 4, 50, 60, 20, 10, 1, 2, 3, 4}},
         {"Part,1,2,3,4,5,6,x,9", true, {"Part", 1, 2, 3, 4, 5, 6}},  // reading stops at the first bad field
         {"Sp ace ,-1,+2,3,4", true, {"Sp ace ", -1, 2, 3, 4}},     // no trimming of the name
-        {"Big,1,2,99999999999,4", true, {"Big", 1, 2, 2147483647, 4}},
+        // Numbers are held to what a window can be: coordinates to [-32768, 32767], sizes to 32767.
+        {"Big,1,2,99999999999,4", true, {"Big", 1, 2, 32767, 4}},
+        {"d,2147483647,1,5,2", true, {"d", 32767, 1, 5, 2}},
+        {"Far,-2147483648,99999,40000,32768,-40000,40000,2147483647,-2147483648,-99999999999,1,2,3", true,
+         {"Far", -32768, 32767, 32767, 32767, -32768, 32767, 32767, -32768, -32768, 1, 2, 3}},
         {longName + ",1,2,3,4", true, {longName, 1, 2, 3, 4}},
         {longName + "x,1,2,3,4", false, {}},  // over-long names are not entries
         {",1,2,3,4", false, {}},
@@ -74,13 +80,62 @@ TEST(SkinDescriptionFile, ReadsScreenAndEntriesInFileOrder) {
     EXPECT_TRUE(d.items.empty());
 }
 
-TEST(SkinDescriptionFile, NamesJoinTheFolderByConcatenation) {
-    std::filesystem::path folder = "/skins";
-    EXPECT_EQ(SkinFilePath(folder, "MouseImage\\MouseImage0.jpg"), folder / "MouseImage" / "MouseImage0.jpg");
+TEST(SkinDescriptionFile, NamesJoinTheFolderAndStayInsideIt) {
+    const std::filesystem::path folder = "/skins";
+    struct Case {
+        const char* name;
+        const char* inside;  // the path below the folder; null when the name is refused
+    };
+    const Case cases[] = {
+        {"MouseImage\\MouseImage0.jpg", "MouseImage/MouseImage0.jpg"},
+        {"normal.bmp", "normal.bmp"},
+        {"MouseImage/./m.jpg", "MouseImage/m.jpg"},
+        {"MouseImage\\..\\normal.bmp", "normal.bmp"},  // climbs back, but no further than the folder
+        {"MouseImage\\", "MouseImage"},
+        {"C:\\x.bmp", nullptr},
+        {"c:x.bmp", nullptr},
+        {"/etc/x", nullptr},
+        {"\\x.bmp", nullptr},
+        {"\\\\server\\x", nullptr},
+        {"..\\..\\x", nullptr},
+        {"../x.bmp", nullptr},
+        {"MouseImage\\..\\..\\x.bmp", nullptr},
+        {"...\\x.bmp", nullptr},
+        {".. \\x.bmp", nullptr},
+        {"normal.bmp:hidden", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SkinFilePath(folder, c.name), c.inside ? folder / c.inside : std::filesystem::path());
+    }
     EXPECT_EQ(SkinFilePath(folder, ""), folder);
     // A folder named the Windows way, as the pages build it, reaches the same file everywhere.
     EXPECT_EQ(SkinFilePath(std::filesystem::path("/skins\\MouseImage\\"), "MouseImage3.jpg").lexically_normal(),
               std::filesystem::path("/skins/MouseImage/MouseImage3.jpg"));
+}
+
+// Pictures named from a skin description are read only from inside the skin folder: a file outside
+// it is a missing picture even when it exists.
+TEST(SkinDescriptionFile, PicturesOutsideTheFolderAreMissing) {
+    Application app;
+    Desktop desktop(app);
+    Form form(desktop);
+    SkinFolder f;
+    const std::filesystem::path skins = f.dir / "skins";
+    std::filesystem::create_directories(skins / "MouseImage");
+    f.Picture("outside.bmp", 4, 4, 0);
+    f.Picture("skins/MouseImage/inside.bmp", 4, 4, 0);
+    const std::string outside = PathToUtf8(f.dir / "outside.bmp");
+    test::WriteText(skins / "skin.ini", "[SCREEN]\nNormal=..\\outside.bmp\nOver=" + outside +
+                                            "\nDown=MouseImage\\inside.bmp\nDisable=MouseImage\\..\\..\\outside.bmp\n"
+                                            "Mask=..\\outside.bmp\n");
+    TSkin skin(skins, "skin.ini", 0, 0, &form, nullptr, nullptr);
+    EXPECT_FALSE(skin.Normal);
+    EXPECT_FALSE(skin.Over);
+    EXPECT_TRUE(skin.Down);
+    EXPECT_FALSE(skin.Disable);
+    EXPECT_FALSE(skin.ApplyWindowRegion(0xFFFFFF));
+    EXPECT_FALSE(form.HasRegion());
 }
 
 TEST(SkinZoneGeometry, RingAndArcConditions) {

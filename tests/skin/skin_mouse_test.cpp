@@ -246,5 +246,52 @@ TEST(SkinMouse, MovingBetweenButtonsShowsTheNewExtraPicture) {
     EXPECT_EQ(w.Shown(120, 120), MakeColor(0, 0, 100));
 }
 
+// Every gesture of the controls, with and without a click handler: no mouse event hands the picture
+// over more than once (the release of the looks after a click included), and what it drew is shown.
+TEST(SkinMouse, EachEventPresentsAtMostOnce) {
+    for (bool handler : {true, false}) {
+        SCOPED_TRACE(handler ? "with a click handler" : "without a click handler");
+        Window w({"Push,10,10,30,20", "Box,60,10,20,20", "R1,90,10,20,20", "R2,120,10,20,20", "Spin,10,40,60,21",
+                  "S,100,50,80,12"},
+                 8, 10);
+        if (!handler) w.skin->OnClick = nullptr;
+        w.skin->SetRadioGroup("Box", -1);
+        w.skin->SetRadioGroups({"R1", "R2"}, 0);
+        w.skin->SetButtonChecked("R1", true);
+        w.skin->SetupSpin("Spin", 0, 9, 5, true, u"");
+        w.skin->SetupSlider("S", 0, 3, 0, false);
+        w.skin->RedrawAll();
+        // One event each: a move to (x, y), a press ('p') or a release ('r') where the pointer is.
+        struct Step {
+            const char* what;
+            char event;
+            int x = 0, y = 0;
+        };
+        const Step steps[] = {
+            {"hover a push button", 'm', 20, 20}, {"stay", 'm', 20, 20},          {"press it", 'p'},
+            {"click it", 'r'},                     {"hover a check box", 'm', 70, 20}, {"press it", 'p'},
+            {"toggle it", 'r'},                    {"to a radio button", 'm', 130, 20}, {"press it", 'p'},
+            {"check it", 'r'},                     {"to the up arrow", 'm', 65, 45},  {"press it", 'p'},
+            {"step up", 'r'},                      {"to the thumb", 'm', 104, 55},    {"press it", 'p'},
+            {"drag a band on", 'm', 125, 55},      {"and another", 'm', 145, 55},     {"release it", 'r'},
+            {"to the track", 'm', 175, 55},        {"press it", 'p'},                 {"jump there", 'r'},
+            {"off every control", 'm', 190, 190},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            const int before = w.image.PaintCount();
+            if (s.event == 'm') w.Move(s.x, s.y);
+            if (s.event == 'p') w.Press();
+            if (s.event == 'r') w.Release();
+            EXPECT_LE(w.image.PaintCount() - before, 1);
+            EXPECT_TRUE(w.image.Picture().pixels == w.skin->Composite.pixels);
+        }
+        EXPECT_EQ(w.B("Spin").SpinValue, 6);
+        EXPECT_EQ(w.B("S").SliderValue, 3);
+        EXPECT_TRUE(w.B("R2").Checked);
+        EXPECT_TRUE(w.B("Box").Checked);
+    }
+}
+
 }  // namespace
 }  // namespace talvaron

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "bmp_fixture.h"
 #include "platform/application.h"
 #include "skin/skin.h"
 #include "skin_fixture.h"
@@ -252,6 +255,119 @@ TEST(SkinRegion, RowsOfNonKeyPixels) {
     TSkin unshaped(f.dir.path(), "skin.ini", 0, 0, &form, nullptr, nullptr);
     EXPECT_FALSE(unshaped.ApplyWindowRegion(0xFFFFFF));
     EXPECT_FALSE(form.HasRegion());
+}
+
+// A 2 x 1 mask, black then white, stored at each depth a BMP can have: only 8, 16, 24 and 32 bits
+// shape the window.
+TEST(SkinRegion, OnlyMasksOf8To32BitsGiveARegion) {
+    using test::BmpLayout;
+    struct Case {
+        const char* name;
+        BmpLayout layout;
+        bool shaped;
+    };
+    const test::Bytes blackWhite = test::Palette({0, 0xFFFFFF});
+    const Case cases[] = {
+        {"1 bit", BmpLayout().Size(2, 1).Bits(1).Extra(blackWhite).Pixels({0x40, 0, 0, 0}), false},
+        {"4 bit", BmpLayout().Size(2, 1).Bits(4).Extra(blackWhite).Pixels({0x01, 0, 0, 0}), false},
+        {"4 bit run-length", BmpLayout().Size(2, 1).Bits(4).Compression(2).Extra(blackWhite).Pixels({2, 0x01, 0, 1}), false},
+        {"8 bit", BmpLayout().Size(2, 1).Bits(8).Extra(blackWhite).Pixels({0, 1, 0, 0}), true},
+        {"8 bit run-length", BmpLayout().Size(2, 1).Bits(8).Compression(1).Extra(blackWhite).Pixels({1, 0, 1, 1, 0, 1}), true},
+        {"16 bit", BmpLayout().Size(2, 1).Bits(16).Pixels({0, 0, 0xFF, 0x7F}), true},
+        {"24 bit", BmpLayout().Size(2, 1).Pixels({0, 0, 0, 255, 255, 255, 0, 0}), true},
+        {"32 bit", BmpLayout().Size(2, 1).Bits(32).Pixels({0, 0, 0, 0, 255, 255, 255, 0}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application app;
+        Desktop desktop(app);
+        Form form(desktop);
+        SkinFolder f;
+        test::WriteBytes(f.dir / "mask.bmp", test::MakeBmp(c.layout));
+        test::WriteText(f.dir / "m.ini", "[SCREEN]\nMask=mask.bmp\n");
+        TSkin skin(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr);
+        EXPECT_EQ(skin.ApplyWindowRegion(0xFFFFFF), c.shaped);
+        EXPECT_EQ(form.HasRegion(), c.shaped);
+        if (c.shaped) {
+            EXPECT_EQ(form.Region(), (std::vector<RegionRect>{{0, 0, 1, 1}}));
+        }
+    }
+}
+
+// Entries whose numbers reach the ends of the int range, as fuzzing found them. Each control is set
+// up as the kind whose geometry it stresses, drawn, and pressed, dragged and released at the
+// extremes; built with the sanitizers, any overflow on the way stops the test.
+TEST(SkinGeometry, HostileEntriesStayInsideTheWindowRange) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    enum Setup { kPush, kCaptionRight, kWrapped, kSpin, kSlider, kGauge, kGaugeReversed };
+    struct Case {
+        const char* entry;
+        Setup setup;
+    };
+    const Case cases[] = {
+        {"d,2147483647,1,5,2", kPush},
+        {"Cap,2147483646,0,10,10", kCaptionRight},
+        {"Wrap,0,-2147483648,50,20", kWrapped},
+        {"Spin,-2147483648,0,40,20", kSpin},
+        {"Spin,2147483647,2147483647,2147483647,2147483647", kSpin},
+        {"Slider,2147483647,5,2147483647,20", kSlider},
+        {"Arc,-2147483648,-2147483648,2147483647,2147483647,2147483647,2147483647,2147483647,20000,0,2147483647,"
+         "2147483647,0",
+         kSlider},
+        {"Gauge,2147483647,2147483647,2147483647,2147483647", kGauge},
+        {"Gauge,-2147483648,-2147483648,1,2147483647", kGaugeReversed},
+    };
+    const PixelRect everything{kMin, kMin, kMax, kMax};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        SkinFolder f;
+        auto skin = MakeSkin(f, {c.entry});
+        f.Picture("extra.bmp", 30, 30, MakeColor(5, 5, 5));
+        ASSERT_EQ(skin->Buttons.size(), 1u);
+        TSkinButton& b = *skin->Buttons[0];
+        const std::string& name = b.Name;
+        switch (c.setup) {
+        case kPush:
+            skin->SetTextStyle(b, u"Apply", -1, 8, -1, false, false);
+            skin->SetButtonPictures(name, f.dir.path(), "extra.bmp", "extra.bmp", "extra.bmp",
+                                    {kMax - 20, kMin, kMax, kMin + 20}, "");
+            break;
+        case kCaptionRight: skin->SetTextStyle(b, u"Apply to device", 1, 8, -1, false, false); break;
+        case kWrapped: skin->SetTextStyle(b, u"several words that wrap", 0, 8, -1, false, true, everything); break;
+        case kSpin: skin->SetupSpin(name, kMin, kMax, 0, true, u""); break;
+        case kSlider: skin->SetupSlider(name, kMin, kMax, kMax, false); break;
+        case kGauge: skin->SetupGauge(name, 0, 100, 50, 0, true, false); break;
+        case kGaugeReversed: skin->SetupGauge(name, kMin, kMax, 7, 0, true, true); break;
+        }
+        skin->RedrawAll();
+        const PixelRect& m = b.Main.Rect;
+        const Point centre{m.left + m.Width() / 2, m.top + m.Height() / 2};
+        for (Point p : {centre, Point{kMin, kMin}, Point{kMax, kMax}, Point{kMin, kMax}, centre}) {
+            skin->MouseEvent(p.x, p.y, true, false);
+            skin->MouseEvent(p.x, p.y, true, true);
+            skin->MouseEvent(kMax, kMin, true, true);
+            skin->MouseEvent(p.x, p.y, true, true);
+            skin->MouseEvent(p.x, p.y, true, false);
+        }
+        skin->ReleaseHover();
+
+        EXPECT_LE(m.left, m.right);
+        EXPECT_LE(m.top, m.bottom);
+        for (const PixelRect* r : {&b.Main.Rect, &b.SpinZones[0].Rect, &b.SpinZones[1].Rect, &b.SpinZones[2].Rect,
+                                   &b.Thumb.Rect, &b.Track.Rect, &b.TextRect, &b.ExtraRect}) {
+            for (int edge : {r->left, r->top, r->right, r->bottom}) {
+                EXPECT_GE(edge, kMinSkinCoordinate);
+                EXPECT_LE(edge, kMaxSkinCoordinate + kMaxSkinSize);
+            }
+        }
+    }
+    // The entry fuzzing reported: its rectangle is no longer reversed.
+    SkinItem item;
+    ASSERT_TRUE(ParseSkinItem("d,2147483647,1,5,2", item));
+    EXPECT_EQ(ZoneFromItem(item).Rect, (PixelRect{32767, 1, 32772, 3}));
+    // Entries made in code are bounded the same way.
+    item = SkinItem{"x", kMax, kMin, kMax, kMax};
+    EXPECT_EQ(ZoneFromItem(item).Rect, (PixelRect{32767, -32768, 65534, -1}));
 }
 
 }  // namespace
