@@ -258,7 +258,7 @@ bool TForm1::BuildMainSkins() {
     ButtonPageSkin.reset();
     DpiPageSkin.reset();
     MainSkin = std::make_unique<TSkin>(SkinsFolder, kMainSkinFile, 0, 0, &Window, &ImageConfig,
-                                       [this](TSkin& s, TSkinButton& b) { MainSkinClick(s, b); });
+                                       [this](TSkin& s, TSkinButton& b) { MainSkinClick(s, b); }, LanguageCharset());
     if (!MainSkin->DescriptionRead || !MainSkin->Normal) {
         MainSkin.reset();
         return false;
@@ -268,9 +268,9 @@ bool TForm1::BuildMainSkins() {
     if (!position) return false;
     const PixelRect at = position->Main.Rect;
     ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile, at.left, at.top, &Window,
-                                             &ImageButtonPage, [](TSkin&, TSkinButton&) {});
+                                             &ImageButtonPage, [](TSkin&, TSkinButton&) {}, LanguageCharset());
     DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile, at.left, at.top, &Window, &ImageDpiPage,
-                                          [](TSkin&, TSkinButton&) {});
+                                          [](TSkin&, TSkinButton&) {}, LanguageCharset());
     position->Active = false;
     ConfigureButtonPage(*ButtonPageSkin, SkinsFolder);
     ConfigureDpiPage(*DpiPageSkin);

@@ -20,8 +20,8 @@ int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string
                                const std::u16string& secondLine) {
     Skin.reset();
     Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile, 0, 0, &Window, &ImageHint,
-                                   [this](TSkin& s, TSkinButton& b) { HintClick(s, b); });
-    if (env_.Charset) Skin->SetCharset(env_.Charset(), false);
+                                   [this](TSkin& s, TSkinButton& b) { HintClick(s, b); },
+                                   env_.Charset ? env_.Charset() : kDefaultCharset);
     if (!Skin->DescriptionRead || !Skin->Normal) {
         Skin.reset();
         return kModalCancel;
