@@ -3,8 +3,38 @@
 # Modules link the portable platform library only; each executable chooses its platform backend
 # with talvaron_use_backend.
 
+# Stops the configuration when a file in folder dir includes a header of another src/ folder that
+# is not among deps (targets, talvaron_<folder> for src/<folder>), or a header inside a platform
+# backend: whatever a module's files include is declared in its DEPS, so the folders'
+# dependencies are all visible here, and modules see only the portable platform headers.
+function(talvaron_check_includes name dir)
+  set(allowed ${name})
+  foreach(dep ${ARGN})
+    if(dep MATCHES "^talvaron_(.+)$")
+      list(APPEND allowed ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  file(GLOB files ${dir}/*.h ${dir}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[A-Za-z0-9_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([A-Za-z0-9_]+)/.*$" "\\1" folder "${line}")
+      file(RELATIVE_PATH shown ${TALVARON_SOURCE_DIR} ${f})
+      if(line MATCHES "\"platform/[^/\"]+/")
+        message(FATAL_ERROR "${shown}: ${line}: modules use the portable platform headers only, never a "
+                            "backend's own")
+      endif()
+      if(NOT folder IN_LIST allowed)
+        message(FATAL_ERROR "${shown} includes \"${folder}/...\", but talvaron_${name} does not depend on "
+                            "talvaron_${folder}: add it to the module's DEPS, or include something else")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 function(talvaron_module name)
   cmake_parse_arguments(M "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  talvaron_check_includes(${name} ${CMAKE_CURRENT_SOURCE_DIR} ${M_DEPS})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs AND NOT M_EXTRA_SOURCES)
     add_library(talvaron_${name} INTERFACE)

@@ -8,10 +8,10 @@
 
 #include "cli/cli.h"
 #include "cli/file_arguments.h"
-#include "macros/key_names.h"
 #include "macros/macro_store.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "records/key_numbers.h"
 
 namespace talvaron::cli {
 

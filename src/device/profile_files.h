@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "device/profile_table.h"
-#include "device/records.h"
+#include "records/records.h"
 
 namespace talvaron {
 

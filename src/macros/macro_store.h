@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/records.h"
+#include "records/records.h"
 
 namespace talvaron {
 

@@ -4,8 +4,8 @@
 // integer stored byte by byte, so there is no padding, alignment is 1 and the layout is the same
 // on every host. The static_asserts below pin every offset.
 //
-// Header-only on purpose: the macro library and the device link use these layouts without
-// linking the device library.
+// They live below both the device link and the macros, which share them (with the key numbering
+// in key_numbers.h).
 #pragma once
 
 #include <algorithm>
