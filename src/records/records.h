@@ -102,6 +102,17 @@ constexpr std::uint16_t ImageChecksum(std::span<const std::uint8_t> image) {
     return static_cast<std::uint16_t>(sum);
 }
 
+// What checking a stored image (a profile or macro file) found. The checks run in this order:
+// the exact size, the stored macro count (macro files only), the checksum.
+enum class ImageProblem { None, WrongSize, TooManyMacros, BadChecksum };
+struct ImageCheck {
+    ImageProblem problem = ImageProblem::None;
+    std::uintmax_t size = 0;  // the bytes checked (the file's length)
+    std::size_t count = 0;    // the stored macro count (macro files of the right size)
+    std::uint16_t storedChecksum = 0;
+    std::uint16_t computedChecksum = 0;
+};
+
 // Byte views of an image struct (the object representation; allowed for unsigned char).
 template <typename Record>
 std::span<std::uint8_t, sizeof(Record)> BytesOf(Record& r) {
