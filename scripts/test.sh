@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test three ways: the native build, the same
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows cross-build under
-# Wine. Ends with one summary line; the exit status is non-zero when anything failed.
+# Wine; last it checks the skin set against its generator. Ends with one summary line; the exit
+# status is non-zero when anything failed.
+#
+# TALVARON_LEGS picks some of the legs, e.g. TALVARON_LEGS="windows" or "native skins"
+# (default: all of native sanitize windows skins).
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
+
+ALL_LEGS=(native sanitize windows skins)
+legs_text="${TALVARON_LEGS:-${ALL_LEGS[*]}}"
+read -r -a LEGS <<<"${legs_text//,/ }"
+((${#LEGS[@]})) || LEGS=("${ALL_LEGS[@]}")
+for leg in "${LEGS[@]}"; do
+  [[ " ${ALL_LEGS[*]} " == *" $leg "* ]] || { echo "TALVARON_LEGS: unknown leg '$leg' (legs: ${ALL_LEGS[*]})" >&2; exit 2; }
+done
+wanted() { [[ " ${LEGS[*]} " == *" $1 "* ]]; }
+
 "$ROOT/scripts/setup.sh" || exit 1
 
 passed=0; failed=0; failures=()
@@ -29,28 +43,65 @@ run_suite() {  # name build-dir cmake-args...
 }
 
 mkdir -p "$ROOT/build"
-run_suite native "$ROOT/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite sanitize "$ROOT/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTALVARON_SANITIZE=ON -DTALVARON_BENCHMARKS=OFF
+if wanted native; then
+  run_suite native "$ROOT/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if wanted sanitize; then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite sanitize "$ROOT/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTALVARON_SANITIZE=ON -DTALVARON_BENCHMARKS=OFF
+fi
 
-# Windows: one throwaway Wine prefix and one virtual display for the whole run.
-export WINEPREFIX="$(mktemp -d /tmp/talvaron-wine.XXXXXX)"
-Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xvfb_pid=$!
-export DISPLAY=:97
-WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || true
-run_suite windows "$ROOT/build/mingw" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DTALVARON_MINGW_PREFIX="$MINGW_PREFIX" \
-  -DCMAKE_PREFIX_PATH="$MINGW_PREFIX"
-wineserver -k >/dev/null 2>&1 || true
-kill "$xvfb_pid" >/dev/null 2>&1 || true
-rm -rf "$WINEPREFIX"
+# Wine must start before the Windows leg is worth building: without it every test program would
+# fail one by one. Sets wine_problem when it cannot.
+start_wine() {
+  wine_problem=""
+  if ! find_wine; then wine_problem="$WINE_MISSING"; return 1; fi
+  command -v Xvfb >/dev/null || { wine_problem="no Xvfb on PATH (Debian's xvfb package)"; return 1; }
+  export WINEPREFIX="$(mktemp -d /tmp/talvaron-wine.XXXXXX)"
+  # A display of its own: the first free number, so that runs side by side do not share one.
+  local display_file="$WINEPREFIX.display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
+  if [[ ! -s "$display_file" ]]; then wine_problem="Xvfb did not start"; rm -f "$display_file"; return 1; fi
+  export DISPLAY=":$(cat "$display_file")"
+  rm -f "$display_file"
+  local out
+  WINEDEBUG=-all "$WINE" wineboot -i >/dev/null 2>&1
+  if ! out="$(WINEDEBUG=-all "$WINE" cmd /c exit 0 2>&1)"; then
+    wine_problem="$WINE cannot run a Windows program (cmd /c exit): $(printf '%s' "$out" | tail -3 | tr '\n' ' ')"
+    return 1
+  fi
+  log "windows: Wine is $WINE ($("$WINE" --version 2>/dev/null)), display $DISPLAY"
+}
+stop_wine() {
+  [[ -n "${WINESERVER:-}" && -n "${WINEPREFIX:-}" ]] && "$WINESERVER" -k >/dev/null 2>&1
+  [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" >/dev/null 2>&1
+  [[ -n "${WINEPREFIX:-}" ]] && rm -rf "$WINEPREFIX"
+  unset WINEPREFIX xvfb_pid
+}
+
+if wanted windows; then
+  # One throwaway Wine prefix and one virtual display for the whole leg.
+  if start_wine; then
+    run_suite windows "$ROOT/build/mingw" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DTALVARON_MINGW_PREFIX="$MINGW_PREFIX" \
+      -DCMAKE_PREFIX_PATH="$MINGW_PREFIX"
+  else
+    printf '\n!! windows: cannot start Wine, so no Windows test can run:\n!!   %s\n\n' "$wine_problem" >&2
+    failed=$((failed+1)); failures+=("windows (cannot start Wine: $wine_problem)")
+  fi
+  stop_wine
+fi
 
 # The delivered skin set must be exactly what its generator makes.
-log "skins: regenerate and compare"
-if "$ROOT/scripts/make-skins.sh" --check; then
-  passed=$((passed+1)); echo "[skins] the skin set matches its generator"
-else
-  failed=$((failed+1)); failures+=("skins (set differs from the generator's output)")
+if wanted skins; then
+  log "skins: regenerate and compare"
+  if "$ROOT/scripts/make-skins.sh" --check; then
+    passed=$((passed+1)); echo "[skins] the skin set matches its generator"
+  else
+    failed=$((failed+1)); failures+=("skins (set differs from the generator's output)")
+  fi
 fi
 
 if ((${#failures[@]})); then log "failed: ${failures[*]}"; fi

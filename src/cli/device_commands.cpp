@@ -34,31 +34,19 @@ std::string FrameText(const CommandFrame& f) {
 // Reads and checks FILE: exit code 2 when it cannot be read, 1 when it is not a valid profile.
 bool ReadValidProfile(const std::string& file, DeviceProfile& profile, int& code, std::ostream& err) {
     ProfileFileReading r = ReadProfileFile(PathFromUtf8(file));
-    if (r.status == ProfileFileStatus::kValid) {
+    if (r.Valid()) {
         profile = r.profile;
         return true;
     }
-    if (r.status == ProfileFileStatus::kUnreadable) {
+    if (!r.readable) {
         err << "talvaronctl: cannot read '" << file << "'\n";
         code = kExitUsage;
         return false;
     }
-    err << "talvaronctl: '" << file << "' is not a valid profile: " << ProfileProblem(r) << "\n";
+    err << "talvaronctl: '" << file << "' is not a valid profile: " << ImageProblemText(r.check, kDeviceProfileSize)
+        << "\n";
     code = kExitInvalid;
     return false;
-}
-
-bool ParseIndicator(const std::string& text, std::int32_t& value) {
-    if (text.empty() || text.size() > 10) return false;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        v = v * 10 + (text[i] - '0');
-    }
-    value = static_cast<std::int32_t>(text[0] == '-' ? -v : v);
-    return true;
 }
 
 // A link over a profile table holding one profile as the current and displayed one.
@@ -86,26 +74,12 @@ struct OneProfileLink {
 
 }  // namespace
 
-int ProfileFrames(const Args& args, std::ostream& out, std::ostream& err) {
-    std::string file;
+int ProfileFrames(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::int32_t indicator = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--indicator" && i + 1 < args.size() && ParseIndicator(args[i + 1], indicator)) {
-            ++i;
-        } else if (file.empty() && !args[i].empty() && args[i][0] != '-') {
-            file = args[i];
-        } else {
-            err << "talvaronctl: usage: talvaronctl profile frames FILE [--indicator N]\n";
-            return kExitUsage;
-        }
-    }
-    if (file.empty()) {
-        err << "talvaronctl: usage: talvaronctl profile frames FILE [--indicator N]\n";
-        return kExitUsage;
-    }
+    ParseWholeNumber(args.Value("--indicator", "0"), indicator);
     int code = kExitOk;
     DeviceProfile profile{};
-    if (!ReadValidProfile(file, profile, code, err)) return code;
+    if (!ReadValidProfile(args.operands[0], profile, code, err)) return code;
 
     Application app(ClockKind::Virtual);
     HidDeviceController hid(app);
@@ -124,11 +98,7 @@ int ProfileFrames(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-int List(const Args& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        err << "talvaronctl: usage: talvaronctl list\n";
-        return kExitUsage;
-    }
+int List(const Arguments&, std::ostream& out, std::ostream&) {
     Application app(ClockKind::Real);
     HidDeviceController hid(app);
     hid.EnableSystemDevices();
@@ -145,26 +115,11 @@ int List(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-int Apply(const Args& args, std::ostream& out, std::ostream& err) {
-    std::string file;
-    bool emulated = false;
-    for (const std::string& a : args) {
-        if (a == "--emulator") {
-            emulated = true;
-        } else if (file.empty() && !a.empty() && a[0] != '-') {
-            file = a;
-        } else {
-            err << "talvaronctl: usage: talvaronctl apply FILE [--emulator]\n";
-            return kExitUsage;
-        }
-    }
-    if (file.empty()) {
-        err << "talvaronctl: usage: talvaronctl apply FILE [--emulator]\n";
-        return kExitUsage;
-    }
+int Apply(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const bool emulated = args.Has("--emulator");
     int code = kExitOk;
     DeviceProfile profile{};
-    if (!ReadValidProfile(file, profile, code, err)) return code;
+    if (!ReadValidProfile(args.operands[0], profile, code, err)) return code;
 
     Application app(ClockKind::Real);
     HidDeviceController hid(app);

@@ -1,16 +1,29 @@
 #include "cli/file_arguments.h"
 
 #include <cstdio>
-#include <ostream>
 
-#include "device/profile_files.h"
+#include "macros/macro_store.h"
+#include "records/records.h"
 
 namespace talvaron::cli {
 
-bool SingleFileArgument(const Args& args, std::string_view usage, std::ostream& err) {
-    if (args.size() == 1 && !args[0].empty() && args[0][0] != '-') return true;
-    err << "talvaronctl: usage: talvaronctl " << usage << "\n";
-    return false;
+bool ParseProfileNumber(std::string_view text, int& number) {
+    if (text.size() != 1 || text[0] < '0' || text[0] > '4') return false;
+    number = text[0] - '0';
+    return true;
+}
+
+bool ParseWholeNumber(std::string_view text, std::int32_t& number) {
+    if (text.empty() || text.size() > 10) return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    number = static_cast<std::int32_t>(text[0] == '-' ? -v : v);
+    return true;
 }
 
 std::string Hex(unsigned value, int digits, bool prefix) {
@@ -19,26 +32,19 @@ std::string Hex(unsigned value, int digits, bool prefix) {
     return buf;
 }
 
-std::string WrongSizeProblem(std::uintmax_t size, std::size_t expected) {
-    return "wrong size: " + std::to_string(size) + " bytes, expected " + std::to_string(expected);
-}
-
-std::string ChecksumProblem(unsigned stored, unsigned computed) {
-    return "bad checksum: stored " + Hex(stored & 0xFFFFu, 4, true) + ", computed " + Hex(computed & 0xFFFFu, 4, true);
-}
-
-std::string ProfileProblem(const ProfileFileReading& r) {
-    switch (r.status) {
-        case ProfileFileStatus::kValid:
+std::string ImageProblemText(const ImageCheck& check, std::size_t expectedSize) {
+    switch (check.problem) {
+        case ImageProblem::None:
             return {};
-        case ProfileFileStatus::kWrongSize:
-            return WrongSizeProblem(r.size, kDeviceProfileSize);
-        case ProfileFileStatus::kBadChecksum:
-            return ChecksumProblem(r.storedChecksum, r.computedChecksum);
-        case ProfileFileStatus::kUnreadable:
-            break;
+        case ImageProblem::WrongSize:
+            return "wrong size: " + std::to_string(check.size) + " bytes, expected " + std::to_string(expectedSize);
+        case ImageProblem::TooManyMacros:
+            return "too many macros: " + std::to_string(check.count) + ", at most " + std::to_string(kMacroCapacity);
+        case ImageProblem::BadChecksum:
+            return "bad checksum: stored " + Hex(check.storedChecksum, 4, true) + ", computed " +
+                   Hex(check.computedChecksum, 4, true);
     }
-    return "cannot be read";
+    return "unknown problem";
 }
 
 }  // namespace talvaron::cli

@@ -8,10 +8,10 @@
 
 #include "cli/cli.h"
 #include "cli/file_arguments.h"
-#include "macros/key_names.h"
 #include "macros/macro_store.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "records/key_numbers.h"
 
 namespace talvaron::cli {
 
@@ -19,7 +19,7 @@ namespace {
 
 struct MacroFileReading {
     bool readable = false;
-    MacroFileCheck check;
+    ImageCheck check;
     MacroFileImage image{};
 };
 
@@ -32,43 +32,26 @@ MacroFileReading ReadMacroFileForCli(const std::string& file) {
     std::vector<std::uint8_t> bytes;
     if (*size != kMacroFileSize) {
         r.readable = true;
-        r.check.problem = MacroFileProblem::WrongSize;
-        r.check.size = static_cast<std::size_t>(*size);
+        r.check = {ImageProblem::WrongSize, *size};
         return r;
     }
     if (!ReadWholeFile(path, bytes, kMacroFileSize)) return r;
     r.readable = true;
     r.check = CheckMacroFileBytes(bytes);
-    if (r.check.problem == MacroFileProblem::None) RecordFromBytes(std::span<const std::uint8_t>(bytes), r.image);
+    if (r.check.problem == ImageProblem::None) RecordFromBytes(std::span<const std::uint8_t>(bytes), r.image);
     return r;
 }
 
-std::string Problem(const MacroFileCheck& c) {
-    switch (c.problem) {
-        case MacroFileProblem::None:
-            return {};
-        case MacroFileProblem::WrongSize:
-            return WrongSizeProblem(c.size, kMacroFileSize);
-        case MacroFileProblem::TooManyMacros:
-            return "too many macros: " + std::to_string(c.count) + ", at most " + std::to_string(kMacroCapacity);
-        case MacroFileProblem::BadChecksum:
-            return ChecksumProblem(c.storedChecksum, c.computedChecksum);
-    }
-    return "unknown problem";
-}
-
-// The start of every command on one macro file: the FILE argument, read without repair. Returns
-// the exit code to end with (usage or unreadable, after a one-line error), or -1 to carry on with
-// problem set to why the file is invalid ("" when it is valid).
-int ReadFileArgument(const Args& args, std::string_view usage, MacroFileReading& r, std::string& problem,
-                     std::ostream& err) {
-    if (!SingleFileArgument(args, usage, err)) return kExitUsage;
-    r = ReadMacroFileForCli(args[0]);
+// The start of every command on one macro file: the FILE operand, read without repair. Returns
+// the exit code to end with (unreadable, after a one-line error), or -1 to carry on with problem
+// set to why the file is invalid ("" when it is valid).
+int ReadFileArgument(const std::string& file, MacroFileReading& r, std::string& problem, std::ostream& err) {
+    r = ReadMacroFileForCli(file);
     if (!r.readable) {
-        err << "talvaronctl: cannot read '" << args[0] << "'\n";
+        err << "talvaronctl: cannot read '" << file << "'\n";
         return kExitUsage;
     }
-    problem = Problem(r.check);
+    problem = ImageProblemText(r.check, kMacroFileSize);
     return -1;
 }
 
@@ -122,31 +105,31 @@ void ShowMacro(std::size_t index, const ButtonSlot& m, std::ostream& out) {
 
 }  // namespace
 
-int MacroNew(const Args& args, std::ostream& out, std::ostream& err) {
-    if (!SingleFileArgument(args, "macro new FILE", err)) return kExitUsage;
+int MacroNew(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const std::string& file = args.operands[0];
     MacroStore store;
-    if (!SaveMacroFile(store, PathFromUtf8(args[0]))) {
-        err << "talvaronctl: cannot write '" << args[0] << "'\n";
+    if (!SaveMacroFile(store, PathFromUtf8(file))) {
+        err << "talvaronctl: cannot write '" << file << "'\n";
         return kExitUsage;
     }
-    out << "wrote empty macro file to " << args[0] << "\n";
+    out << "wrote empty macro file to " << file << "\n";
     return kExitOk;
 }
 
-int MacroCheck(const Args& args, std::ostream& out, std::ostream& err) {
+int MacroCheck(const Arguments& args, std::ostream& out, std::ostream& err) {
     MacroFileReading r;
     std::string problem;
-    if (const int code = ReadFileArgument(args, "macro check FILE", r, problem, err); code >= 0) return code;
+    if (const int code = ReadFileArgument(args.operands[0], r, problem, err); code >= 0) return code;
     out << (problem.empty() ? "valid" : "invalid: " + problem) << "\n";
     return problem.empty() ? kExitOk : kExitInvalid;
 }
 
-int MacroShow(const Args& args, std::ostream& out, std::ostream& err) {
+int MacroShow(const Arguments& args, std::ostream& out, std::ostream& err) {
     MacroFileReading r;
     std::string problem;
-    if (const int code = ReadFileArgument(args, "macro show FILE", r, problem, err); code >= 0) return code;
+    if (const int code = ReadFileArgument(args.operands[0], r, problem, err); code >= 0) return code;
     if (!problem.empty()) {
-        err << "talvaronctl: '" << args[0] << "' is not a valid macro file: " << problem << "\n";
+        err << "talvaronctl: '" << args.operands[0] << "' is not a valid macro file: " << problem << "\n";
         return kExitInvalid;
     }
     const std::size_t count = std::min<std::size_t>(r.image.Count.Get(), kMacroCapacity);
@@ -157,11 +140,7 @@ int MacroShow(const Args& args, std::ostream& out, std::ostream& err) {
 
 // One line per key number: number, virtual key ("--" when none), extended flag, device code, all
 // in two-digit lower-case hexadecimal, then the name when the key has one.
-int Keys(const Args& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        err << "talvaronctl: usage: talvaronctl keys\n";
-        return kExitUsage;
-    }
+int Keys(const Arguments&, std::ostream& out, std::ostream&) {
     for (unsigned n = kFirstKeyNumber; n <= kLastKeyNumber; ++n) {
         const auto key = static_cast<std::uint8_t>(n);
         const VirtualKey vk = VirtualKeyOf(key);

@@ -15,13 +15,12 @@ namespace talvaron::cli {
 
 namespace {
 
-// Reads the one FILE argument; kExitOk when it could be read (r is filled), otherwise the exit
-// code, the one-line error already printed.
-int ReadFileArgument(const Args& args, std::string_view usage, ProfileFileReading& r, std::ostream& err) {
-    if (!SingleFileArgument(args, usage, err)) return kExitUsage;
-    r = ReadProfileFile(PathFromUtf8(args[0]));
-    if (r.status != ProfileFileStatus::kUnreadable) return kExitOk;
-    err << "talvaronctl: cannot read '" << args[0] << "'\n";
+// Reads the FILE operand; kExitOk when it could be read (r is filled), otherwise the exit code,
+// the one-line error already printed.
+int ReadFileArgument(const std::string& file, ProfileFileReading& r, std::ostream& err) {
+    r = ReadProfileFile(PathFromUtf8(file));
+    if (r.readable) return kExitOk;
+    err << "talvaronctl: cannot read '" << file << "'\n";
     return kExitUsage;
 }
 
@@ -71,36 +70,22 @@ void Show(const DeviceProfile& p, std::ostream& out) {
 
 }  // namespace
 
-int ProfileNew(const Args& args, std::ostream& out, std::ostream& err) {
-    constexpr std::string_view kUsage = "profile new [--index K] FILE";
+int ProfileNew(const Arguments& args, std::ostream& out, std::ostream& err) {
     int index = 0;
-    Args rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--index") {
-            const std::string k = i + 1 < args.size() ? args[i + 1] : std::string();
-            if (k.size() != 1 || k[0] < '0' || k[0] > '4') {
-                err << "talvaronctl: --index needs a profile number 0..4\n";
-                return kExitUsage;
-            }
-            index = k[0] - '0';
-            ++i;
-        } else {
-            rest.push_back(args[i]);
-        }
-    }
-    if (!SingleFileArgument(rest, kUsage, err)) return kExitUsage;
-    if (!WriteProfileFile(PathFromUtf8(rest[0]), FactoryProfile(index))) {
-        err << "talvaronctl: cannot write '" << rest[0] << "'\n";
+    ParseProfileNumber(args.Value("--index", "0"), index);
+    const std::string& file = args.operands[0];
+    if (!WriteProfileFile(PathFromUtf8(file), FactoryProfile(index))) {
+        err << "talvaronctl: cannot write '" << file << "'\n";
         return kExitUsage;
     }
-    out << "wrote factory profile " << index << " to " << rest[0] << "\n";
+    out << "wrote factory profile " << index << " to " << file << "\n";
     return kExitOk;
 }
 
-int ProfileCheck(const Args& args, std::ostream& out, std::ostream& err) {
+int ProfileCheck(const Arguments& args, std::ostream& out, std::ostream& err) {
     ProfileFileReading r;
-    if (int code = ReadFileArgument(args, "profile check FILE", r, err)) return code;
-    const std::string problem = ProfileProblem(r);
+    if (int code = ReadFileArgument(args.operands[0], r, err)) return code;
+    const std::string problem = ImageProblemText(r.check, kDeviceProfileSize);
     if (problem.empty()) {
         out << "valid\n";
         return kExitOk;
@@ -109,12 +94,12 @@ int ProfileCheck(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitInvalid;
 }
 
-int ProfileShow(const Args& args, std::ostream& out, std::ostream& err) {
+int ProfileShow(const Arguments& args, std::ostream& out, std::ostream& err) {
     ProfileFileReading r;
-    if (int code = ReadFileArgument(args, "profile show FILE", r, err)) return code;
-    const std::string problem = ProfileProblem(r);
+    if (int code = ReadFileArgument(args.operands[0], r, err)) return code;
+    const std::string problem = ImageProblemText(r.check, kDeviceProfileSize);
     if (!problem.empty()) {
-        err << "talvaronctl: '" << args[0] << "' is not a valid profile: " << problem << "\n";
+        err << "talvaronctl: '" << args.operands[0] << "' is not a valid profile: " << problem << "\n";
         return kExitInvalid;
     }
     Show(r.profile, out);

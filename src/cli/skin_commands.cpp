@@ -19,13 +19,9 @@ std::string Format(const char* format, double a, double b) {
     return buf;
 }
 
-// Checks the arguments shared by both commands; returns 0 when the description can be read.
-int OpenSkin(const Args& args, std::size_t count, const char* usage, std::ostream& err,
-             std::unique_ptr<TSkin>& skin) {
-    if (args.size() != count) {
-        err << "usage: talvaronctl " << usage << "\n";
-        return kExitUsage;
-    }
+// Opens the skin description FILE in SKINDIR (the first two operands of both commands); returns
+// 0 when it can be read.
+int OpenSkin(const std::vector<std::string>& args, std::ostream& err, std::unique_ptr<TSkin>& skin) {
     std::filesystem::path folder = PathFromUtf8(args[0]);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
@@ -47,9 +43,9 @@ int OpenSkin(const Args& args, std::size_t count, const char* usage, std::ostrea
 
 }  // namespace
 
-int SkinCheck(const Args& args, std::ostream& out, std::ostream& err) {
+int SkinCheck(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::unique_ptr<TSkin> skin;
-    if (int rc = OpenSkin(args, 2, "skin check SKINDIR FILE", err, skin)) return rc;
+    if (int rc = OpenSkin(args.operands, err, skin)) return rc;
     out << "start " << skin->StartPos.x << " " << skin->StartPos.y << "\n";
     const std::pair<const char*, const std::optional<Bitmap>*> pictures[] = {
         {"Normal", &skin->Normal}, {"Over", &skin->Over}, {"Down", &skin->Down}, {"Disable", &skin->Disable}};
@@ -74,19 +70,20 @@ int SkinCheck(const Args& args, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
-int SkinRender(const Args& args, std::ostream& out, std::ostream& err) {
+int SkinRender(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::unique_ptr<TSkin> skin;
-    if (int rc = OpenSkin(args, 3, "skin render SKINDIR FILE OUT.bmp", err, skin)) return rc;
+    if (int rc = OpenSkin(args.operands, err, skin)) return rc;
     skin->RedrawAll();
     if (skin->Composite.Empty()) {
         err << "talvaronctl: the skin has no \"Normal\" picture; nothing to draw\n";
         return kExitInvalid;
     }
-    if (!SaveBmpFile(PathFromUtf8(args[2]), skin->Composite)) {
-        err << "talvaronctl: cannot write " << args[2] << "\n";
+    const std::string& picture = args.operands[2];
+    if (!SaveBmpFile(PathFromUtf8(picture), skin->Composite)) {
+        err << "talvaronctl: cannot write " << picture << "\n";
         return kExitUsage;
     }
-    out << "wrote " << args[2] << " (" << skin->Composite.width << "x" << skin->Composite.height << ", "
+    out << "wrote " << picture << " (" << skin->Composite.width << "x" << skin->Composite.height << ", "
         << skin->Buttons.size() << " controls)\n";
     return kExitOk;
 }

@@ -1,7 +1,7 @@
 #include "device/button_text.h"
 
 #include "device/function_templates.h"
-#include "macros/key_names.h"
+#include "records/key_numbers.h"
 
 namespace talvaron {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "device/records.h"
+#include "records/records.h"
 
 namespace talvaron {
 

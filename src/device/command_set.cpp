@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "device/device_link.h"
-#include "macros/key_names.h"
+#include "records/key_numbers.h"
 
 namespace talvaron {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "device/records.h"
+#include "records/records.h"
 
 namespace talvaron {
 

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "macros/key_names.h"
+#include "records/key_numbers.h"
 
 namespace talvaron {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "device/records.h"
+#include "records/records.h"
 
 namespace talvaron {
 

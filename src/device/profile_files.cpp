@@ -20,21 +20,22 @@ ProfileFileReading ReadProfileFile(const fs::path& path) {
     ProfileFileReading r;
     const auto size = FileSize(path);
     if (!size) return r;
-    r.size = *size;
     if (*size != kDeviceProfileSize) {
-        r.status = ProfileFileStatus::kWrongSize;
+        r.readable = true;
+        r.check = {ImageProblem::WrongSize, *size};
         return r;
     }
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(path, bytes, kDeviceProfileSize)) return r;  // vanished or grew meanwhile
+    r.readable = true;
+    r.check.size = bytes.size();
     if (!RecordFromBytes(std::span<const std::uint8_t>(bytes), r.profile)) {
-        r.size = bytes.size();
-        r.status = ProfileFileStatus::kWrongSize;
+        r.check.problem = ImageProblem::WrongSize;
         return r;
     }
-    r.storedChecksum = r.profile.Checksum;
-    r.computedChecksum = ProfileChecksum(r.profile);
-    r.status = r.storedChecksum == r.computedChecksum ? ProfileFileStatus::kValid : ProfileFileStatus::kBadChecksum;
+    r.check.storedChecksum = r.profile.Checksum;
+    r.check.computedChecksum = ProfileChecksum(r.profile);
+    if (r.check.storedChecksum != r.check.computedChecksum) r.check.problem = ImageProblem::BadChecksum;
     return r;
 }
 
@@ -50,7 +51,7 @@ bool LoadProfiles(ProfileTable& table, const fs::path& programFolder, int k, con
     for (int j = 0; j < static_cast<int>(kProfileCount); ++j) {
         if (k >= 0 && j != k) continue;
         ProfileFileReading r = ReadProfileFile(ProfileFilePath(programFolder, j));
-        if (r.status == ProfileFileStatus::kValid) {
+        if (r.Valid()) {
             table.Profiles[j] = r.profile;
         } else {
             ResetProfiles(table, j);
@@ -90,7 +91,7 @@ bool SaveProfileAs(ProfileTable& table, const fs::path& path) {
 
 bool LoadProfileFrom(ProfileTable& table, const fs::path& path) {
     ProfileFileReading r = ReadProfileFile(path);
-    if (r.status != ProfileFileStatus::kValid) return false;
+    if (!r.Valid()) return false;
     table.Displayed() = r.profile;
     return true;
 }

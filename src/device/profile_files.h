@@ -7,26 +7,20 @@
 #include <functional>
 
 #include "device/profile_table.h"
-#include "device/records.h"
+#include "records/records.h"
 
 namespace talvaron {
 
 // programFolder/config/Default<k+1>.pro for k in 0..4; the config folder itself for other k.
 std::filesystem::path ProfileFilePath(const std::filesystem::path& programFolder, int k);
 
-enum class ProfileFileStatus {
-    kValid,
-    kUnreadable,   // missing, not a regular file, or could not be read
-    kWrongSize,    // not exactly 2284 bytes
-    kBadChecksum,  // the stored checksum does not match the bytes
-};
-
 struct ProfileFileReading {
-    ProfileFileStatus status = ProfileFileStatus::kUnreadable;
-    std::uintmax_t size = 0;         // the file's length when it could be measured
-    std::uint16_t storedChecksum = 0;
-    std::uint16_t computedChecksum = 0;
-    DeviceProfile profile{};         // the record when the size was right (valid or not)
+    bool readable = false;    // false: missing, not a regular file, or could not be read
+    ImageCheck check;         // when readable: not exactly 2284 bytes, or a checksum that does
+                              // not match the bytes
+    DeviceProfile profile{};  // the record when the size was right (valid or not)
+
+    bool Valid() const { return readable && check.problem == ImageProblem::None; }
 };
 
 // Reads and checks one profile file without reading past what the file holds.

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "device/records.h"
+#include "records/records.h"
 
 namespace talvaron {
 

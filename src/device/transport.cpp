@@ -41,7 +41,7 @@ namespace {
 
 bool HasReportId(const HidDevice& device, HidReportType type, std::uint8_t id) {
     std::vector<HidValueCap> caps;
-    if (device.GetValueCaps(type, caps) != HIDP_STATUS_SUCCESS) return false;  // counts as empty
+    if (!device.GetValueCaps(type, caps)) return false;  // counts as empty
     return std::any_of(caps.begin(), caps.end(), [id](const HidValueCap& c) { return c.ReportID == id; });
 }
 
@@ -91,8 +91,16 @@ bool DeviceLink::SendCommand(std::uint8_t opcode, std::uint8_t p1, std::uint8_t 
     // we wait, this command has still failed.
     HidDevicePtr receiver = Transport.OpenReceiver;
     std::size_t length = std::min<std::size_t>(receiver->Caps().OutputReportByteLength, sizeof buffer);
-    std::size_t written = 0;
-    if (!receiver->WriteFile(buffer, length, written) || written != length) return false;
+    // A write that did not go through fails the command at once; the acknowledgement timer runs
+    // out by itself. After a timeout the report may still reach the mouse, and its echo then
+    // clears AckPending like a late echo does.
+    switch (receiver->Write(std::span<const std::uint8_t>(buffer, length))) {
+        case HidWriteResult::Written:
+            break;
+        case HidWriteResult::TimedOut:
+        case HidWriteResult::Failed:
+            return false;
+    }
 
     WaitWhile([&] {
         return IsOpen() && Transport.OpenReceiver == receiver && Transport.AckPending && TimerDevAck.Enabled();

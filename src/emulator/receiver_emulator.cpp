@@ -61,25 +61,24 @@ void ReceiverEmulator::SendBattery(std::uint8_t reading) { SendReport(kReportBat
 void ReceiverEmulator::SendDpi(std::uint8_t level) { SendReport(kReportDpi, level); }
 void ReceiverEmulator::SendConfirm() { SendReport(kReportConfirm, 0); }
 
-bool ReceiverEmulator::OutputReport(const std::uint8_t* data, std::size_t size, std::size_t& written) {
-    written = 0;
-    if (!controller_ || !data || size != kReceiverOutputReportLength || data[0] != kReceiverReportId) {
+HidWriteResult ReceiverEmulator::OutputReport(std::span<const std::uint8_t> report) {
+    if (!controller_ || report.size() != kReceiverOutputReportLength || report[0] != kReceiverReportId) {
         ++MalformedWrites;
-        return false;
+        return HidWriteResult::Failed;
     }
     const int number = CommandsReceived++;
-    if (number == Faults.FailWriteAt) return false;
+    if (number == Faults.FailWriteAt) return HidWriteResult::Failed;
+    if (number == Faults.TimeOutWriteAt) return HidWriteResult::TimedOut;
     CommandFrame frame;
-    std::copy(data + 1, data + 7, frame.begin());
+    std::copy(report.begin() + 1, report.end(), frame.begin());
     Frames.push_back({app_.Now(), frame});
-    written = size;
     Take(frame);
 
     if (number == Faults.UnplugAfter) {
         Unplug();
-        return true;
+        return HidWriteResult::Written;
     }
-    if (Faults.NoEcho || number == Faults.NoEchoAt) return true;
+    if (Faults.NoEcho || number == Faults.NoEchoAt) return HidWriteResult::Written;
     Millis delay = Config.EchoLatency + (number == Faults.LateEchoAt ? Faults.LateBy : 0);
     std::uint8_t echo = number == Faults.WrongEchoAt ? Faults.WrongOpcode : frame[0];
     Later(delay, [this, echo] { SendReport(echo, 0); });
@@ -98,7 +97,7 @@ bool ReceiverEmulator::OutputReport(const std::uint8_t* data, std::size_t size, 
             });
         }
     }
-    return true;
+    return HidWriteResult::Written;
 }
 
 void ReceiverEmulator::Take(const CommandFrame& f) {

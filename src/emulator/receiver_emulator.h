@@ -41,6 +41,7 @@ struct EmulatorFaults {
     int WrongEchoAt = -1;       // answer this command with another opcode
     std::uint8_t WrongOpcode = 0;
     int FailWriteAt = -1;       // the write of this command fails
+    int TimeOutWriteAt = -1;    // the write of this command times out (the command is not taken)
     int UnplugAfter = -1;       // the receiver is pulled out right after taking this command
 };
 
@@ -99,7 +100,7 @@ public:
 
     // VirtualHidDevice
     HidIdentity Identity() const override { return Config.Identity; }
-    bool OutputReport(const std::uint8_t* data, std::size_t size, std::size_t& written) override;
+    HidWriteResult OutputReport(std::span<const std::uint8_t> report) override;
 
 private:
     void Take(const CommandFrame& frame);

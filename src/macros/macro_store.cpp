@@ -79,20 +79,20 @@ std::filesystem::path MacroFilePath(const std::filesystem::path& programFolder) 
     return programFolder / "config" / "macro.ruv";
 }
 
-MacroFileCheck CheckMacroFileBytes(std::span<const std::uint8_t> bytes) {
-    MacroFileCheck check;
+ImageCheck CheckMacroFileBytes(std::span<const std::uint8_t> bytes) {
+    ImageCheck check;
     check.size = bytes.size();
     if (bytes.size() != kMacroFileSize) {
-        check.problem = MacroFileProblem::WrongSize;
+        check.problem = ImageProblem::WrongSize;
         return check;
     }
     check.count = ReadLe16(bytes.data() + offsetof(MacroFileImage, Count));
     check.storedChecksum = ReadLe16(bytes.data() + offsetof(MacroFileImage, Checksum));
     check.computedChecksum = ImageChecksum(bytes);
     if (check.count > kMacroCapacity) {
-        check.problem = MacroFileProblem::TooManyMacros;
+        check.problem = ImageProblem::TooManyMacros;
     } else if (check.storedChecksum != check.computedChecksum) {
-        check.problem = MacroFileProblem::BadChecksum;
+        check.problem = ImageProblem::BadChecksum;
     }
     return check;
 }
@@ -126,7 +126,7 @@ bool LoadMacroFile(MacroStore& store, const std::filesystem::path& file, bool fi
     if (size && *size != kMacroFileSize) {
         valid = false;  // wrong size: not even worth reading
     } else if (size && ReadWholeFile(file, bytes, kMacroFileSize)) {
-        valid = CheckMacroFileBytes(bytes).problem == MacroFileProblem::None;
+        valid = CheckMacroFileBytes(bytes).problem == ImageProblem::None;
     } else if (FileExists(file)) {
         // There, but not readable now (locked by another program, no permission, not a file):
         // replacing it would destroy macros that may be fine.

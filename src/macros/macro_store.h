@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/records.h"
+#include "records/records.h"
 
 namespace talvaron {
 
@@ -104,17 +104,8 @@ std::size_t MacroCount(const MacroStore& store);
 // config\macro.ruv in the given program folder.
 std::filesystem::path MacroFilePath(const std::filesystem::path& programFolder);
 
-// Why a macro file's bytes are not a usable store.
-enum class MacroFileProblem { None, WrongSize, TooManyMacros, BadChecksum };
-struct MacroFileCheck {
-    MacroFileProblem problem = MacroFileProblem::None;
-    std::size_t size = 0;            // bytes checked
-    std::size_t count = 0;           // stored macro count (when the size is right)
-    std::uint16_t storedChecksum = 0;
-    std::uint16_t computedChecksum = 0;
-};
 // Checks bytes read from a macro file: exactly 8804 bytes, at most 100 macros, checksum right.
-MacroFileCheck CheckMacroFileBytes(std::span<const std::uint8_t> bytes);
+ImageCheck CheckMacroFileBytes(std::span<const std::uint8_t> bytes);
 
 // Reads the file into the store. A missing file, or one of the wrong size, with more than 100
 // macros or a wrong checksum, makes the store empty and is replaced at once by an empty file.

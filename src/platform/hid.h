@@ -4,9 +4,10 @@
 //
 // Devices come from two kinds of source. Software devices (the receiver emulator) are attached
 // with AttachVirtualDevice on every system. System devices are followed after
-// EnableSystemDevices: on Linux through hidraw, one listed device per top-level collection of a
-// node's report descriptor, as Windows lists them. Every handler runs on the user-interface
-// thread of the Application the controller was built with.
+// EnableSystemDevices, where the backend has a source for them (the headless backend on Linux:
+// hidraw, one listed device per top-level collection of a node's report descriptor, as Windows
+// lists them). Every handler runs on the user-interface thread of the Application the
+// controller was built with.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,14 @@ namespace talvaron {
 
 enum class HidReportType { Input, Output };
 
-// The status a value-capability query gives on success, as the HID parser reports it.
-constexpr std::uint32_t HIDP_STATUS_SUCCESS = 0x00110000;
-constexpr std::uint32_t HIDP_STATUS_INVALID_PREPARSED_DATA = 0xC0110001;
+// What became of one output report. Callers decide what each outcome means to them: a report
+// that timed out may still reach the device later, one that failed will not.
+enum class HidWriteResult {
+    Written,   // the device took the whole report
+    TimedOut,  // the device did not take it in time
+    Failed,    // the device is gone or not claimed, or the report was refused or taken only in part
+};
+
 // Longest value-capability list a query returns.
 constexpr std::size_t kHidMaxValueCaps = 512;
 
@@ -67,7 +74,7 @@ public:
     virtual bool Open(std::string& error) = 0;
     virtual void Close() = 0;
     // Writes one report (report id first).
-    virtual bool Write(const std::uint8_t* data, std::size_t size, std::size_t& written) = 0;
+    virtual HidWriteResult Write(std::span<const std::uint8_t> report) = 0;
 };
 
 class HidDeviceController;
@@ -87,11 +94,12 @@ public:
     std::uint16_t ProductID() const { return identity_.ProductID; }
     const HidCaps& Caps() const { return identity_.Caps; }
     const std::string& Name() const { return identity_.Name; }
-    // Fills caps with the value capabilities of one report type (at most kHidMaxValueCaps)
-    // and returns HIDP_STATUS_SUCCESS, or an error status with caps empty.
-    std::uint32_t GetValueCaps(HidReportType type, std::vector<HidValueCap>& caps) const;
-    // Writes a buffer (report id first) to a claimed, present device.
-    bool WriteFile(const std::uint8_t* data, std::size_t size, std::size_t& written);
+    // Fills caps with the value capabilities of one report type (at most kHidMaxValueCaps) and
+    // returns true, or returns false with caps empty when the device's parser data could not be
+    // read.
+    bool GetValueCaps(HidReportType type, std::vector<HidValueCap>& caps) const;
+    // Writes one output report (report id first) to a claimed, present device.
+    HidWriteResult Write(std::span<const std::uint8_t> report);
 
 private:
     friend class HidDeviceController;
@@ -111,15 +119,16 @@ class VirtualHidDevice {
 public:
     virtual ~VirtualHidDevice() = default;
     virtual HidIdentity Identity() const = 0;
-    // The program wrote an output report (report id first). Returns the write's success and
-    // the number of bytes taken.
-    virtual bool OutputReport(const std::uint8_t* data, std::size_t size, std::size_t& written) = 0;
+    // The program wrote an output report (report id first). Returns what became of it.
+    virtual HidWriteResult OutputReport(std::span<const std::uint8_t> report) = 0;
 };
 
-// Where system devices are looked for (tests point these at a fake tree).
+// Where system devices are looked for: the folder that lists them and the folder of their
+// device nodes. Empty paths mean the system's own places (on Linux /sys/class/hidraw and /dev);
+// tests point them at a fake tree.
 struct HidSystemPaths {
-    std::filesystem::path ClassFolder = "/sys/class/hidraw";
-    std::filesystem::path DeviceFolder = "/dev";
+    std::filesystem::path ClassFolder;
+    std::filesystem::path DeviceFolder;
 };
 
 class HidDeviceController {
@@ -159,8 +168,8 @@ public:
     // would: posted to the user-interface thread, and only while the device is claimed.
     void SendVirtualInput(std::uint64_t id, std::vector<std::uint8_t> report);
 
-    // Starts following the system's HID devices (hidraw on Linux). False when this system has
-    // no backend here or the class folder cannot be read.
+    // Starts following the system's HID devices (hidraw on Linux). False when this build has no
+    // source of system devices or their class folder cannot be read.
     bool EnableSystemDevices(const HidSystemPaths& paths = {});
     // Re-reads the system's device list now and notifies arrivals and removals.
     void RefreshSystemDevices();

@@ -1,6 +1,7 @@
 // Measuring and drawing UTF-16 text into a 24-bit bitmap, with the flags the skin captions need.
-// Headless: FreeType with a system font (DejaVu Sans, falling back to a CJK font for glyphs it
-// lacks). Windows: GDI into a DIB section.
+// Chosen by the system, not by the backend: GDI into a DIB section on Windows (gdi/), FreeType
+// with a system font elsewhere (freetype/: DejaVu Sans, falling back to a CJK font for glyphs it
+// lacks).
 #pragma once
 
 #include <cstdint>

@@ -4,24 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.h"
+#include "cli/cli_run.h"
 #include "device/device_profile.h"
 #include "device/profile_files.h"
 #include "support/test_support.h"
 
 namespace talvaron::cli {
 namespace {
-
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-Result RunTool(const Args& args) {
-    std::ostringstream out, err;
-    int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -36,7 +25,7 @@ TEST(DeviceCommands, ProfileFramesPrintsTheWholeConfirmedExchange) {
     p.DpiLevel = 2;
     p.ReportRate = 8;
     ASSERT_TRUE(WriteProfileFile(dir / "p.pro", p));
-    Result r = RunTool({"profile", "frames", (dir / "p.pro").string()});
+    CliRun r = Cli({"profile", "frames", (dir / "p.pro").string()});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 13u + 7u + 1u);
@@ -47,7 +36,7 @@ TEST(DeviceCommands, ProfileFramesPrintsTheWholeConfirmedExchange) {
     EXPECT_EQ(lines[19], "b2 02 09 09 00 00");  // the active level last
     EXPECT_EQ(lines[20], "31 08 04 20 00 00");
 
-    r = RunTool({"profile", "frames", (dir / "p.pro").string(), "--indicator", "1"});
+    r = Cli({"profile", "frames", (dir / "p.pro").string(), "--indicator", "1"});
     ASSERT_EQ(r.code, kExitOk);
     EXPECT_EQ(Lines(r.out)[14], "b2 00 09 00 00 05");  // level 0's own colour
 }
@@ -77,7 +66,7 @@ TEST(DeviceCommands, BadFilesAndUsage) {
         {{"list", "extra"}, kExitUsage},
     };
     for (const auto& c : cases) {
-        Result r = RunTool(c.args);
+        CliRun r = Cli(c.args);
         EXPECT_EQ(r.code, c.code) << c.args.back();
         EXPECT_FALSE(r.err.empty());
         EXPECT_TRUE(r.out.empty());
@@ -87,12 +76,12 @@ TEST(DeviceCommands, BadFilesAndUsage) {
 TEST(DeviceCommands, ApplyToTheEmulatorWaitsForConfirmationAndListAnswers) {
     test::TempDir dir;
     ASSERT_TRUE(WriteProfileFile(dir / "p.pro", FactoryProfile(3)));
-    Result r = RunTool({"apply", (dir / "p.pro").string(), "--emulator"});
+    CliRun r = Cli({"apply", (dir / "p.pro").string(), "--emulator"});
     EXPECT_EQ(r.code, kExitOk) << r.err;
     EXPECT_NE(r.out.find("confirmed"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "config.ini"));
 
-    r = RunTool({"list"});
+    r = Cli({"list"});
     EXPECT_EQ(r.code, kExitOk);
     EXPECT_FALSE(r.out.empty());
 }

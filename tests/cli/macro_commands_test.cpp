@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "cli/cli.h"
+#include "cli/cli_run.h"
 #include "macros/macro_store.h"
 #include "platform/text.h"
 #include "support/test_support.h"
@@ -11,18 +9,6 @@ namespace talvaron::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const Args& args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::vector<std::uint8_t> ImageBytes(const MacroFileImage& image) {
     const auto b = BytesOf(image);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 
-#include "cli/cli.h"
+#include "cli/cli_run.h"
 #include "device/device_profile.h"
 #include "device/function_templates.h"
 #include "platform/text.h"
@@ -16,17 +15,6 @@ namespace {
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-struct CliResult {
-    int code;
-    std::string out, err;
-};
-
-CliResult Cli(const Args& args) {
-    std::ostringstream out, err;
-    const int code = RunCli(args, out, err);
-    return {code, out.str(), err.str()};
-}
 
 std::vector<std::uint8_t> ImageOf(const DeviceProfile& p) {
     auto b = BytesOf(p);
@@ -45,7 +33,7 @@ TEST(ProfileNewCommand, WritesTheFactoryProfile) {
         Args args = {"profile", "new"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back(file);
-        const CliResult r = Cli(args);
+        const CliRun r = Cli(args);
         EXPECT_EQ(r.code, kExitOk) << r.err;
         EXPECT_EQ(ReadBytes(dir / "p.pro"), ImageOf(FactoryProfile(c.index))) << c.index;
     }
@@ -63,7 +51,7 @@ TEST(ProfileNewCommand, UsageErrorsAndUnwritablePaths) {
         {"profile", "new", PathToUtf8(dir / "no" / "such" / "folder.pro")},
     };
     for (const Args& a : bad) {
-        const CliResult r = Cli(a);
+        const CliRun r = Cli(a);
         EXPECT_EQ(r.code, kExitUsage) << a.back();
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.out, "");
@@ -97,11 +85,11 @@ TEST(ProfileCheckCommand, SaysWhyAFileIsInvalid) {
         {"empty.pro", kExitInvalid, "invalid: wrong size: 0 bytes, expected 2284\n"},
     };
     for (const Case& c : cases) {
-        const CliResult r = Cli({"profile", "check", PathToUtf8(dir / c.file)});
+        const CliRun r = Cli({"profile", "check", PathToUtf8(dir / c.file)});
         EXPECT_EQ(r.code, c.code) << c.file;
         EXPECT_EQ(r.out, c.out) << c.file;
     }
-    const CliResult missing = Cli({"profile", "check", PathToUtf8(dir / "missing.pro")});
+    const CliRun missing = Cli({"profile", "check", PathToUtf8(dir / "missing.pro")});
     EXPECT_EQ(missing.code, kExitUsage);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
     EXPECT_EQ(Cli({"profile", "check", PathToUtf8(dir.path())}).code, kExitUsage);  // a folder
@@ -138,7 +126,7 @@ TEST(ProfileShowCommand, DumpsEveryField) {
     StoreProfileChecksum(p);
     WriteBytes(dir / "p.pro", ImageOf(p));
 
-    const CliResult r = Cli({"profile", "show", PathToUtf8(dir / "p.pro")});
+    const CliRun r = Cli({"profile", "show", PathToUtf8(dir / "p.pro")});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     const char* expected =
         "Name: Default2\n"
@@ -177,7 +165,7 @@ TEST(ProfileShowCommand, DumpsEveryField) {
     auto bytes = ImageOf(p);
     bytes[10] ^= 0x40;
     WriteBytes(dir / "bad.pro", bytes);
-    const CliResult bad = Cli({"profile", "show", PathToUtf8(dir / "bad.pro")});
+    const CliRun bad = Cli({"profile", "show", PathToUtf8(dir / "bad.pro")});
     EXPECT_EQ(bad.code, kExitInvalid);
     EXPECT_EQ(bad.out, "");
     EXPECT_NE(bad.err.find("bad checksum"), std::string::npos);

@@ -1,24 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "cli/cli.h"
+#include "cli/cli_run.h"
 #include "skin/picture_io.h"
 #include "support/test_support.h"
 
 namespace talvaron {
 namespace {
-
-struct CliResult {
-    int rc;
-    std::string out, err;
-};
-
-CliResult Cli(const cli::Args& args) {
-    std::ostringstream out, err;
-    int rc = cli::RunCli(args, out, err);
-    return {rc, out.str(), err.str()};
-}
 
 TEST(SkinCli, CheckListsPicturesThumbAndItems) {
     test::TempDir dir;
@@ -29,8 +16,8 @@ TEST(SkinCli, CheckListsPicturesThumbAndItems) {
     test::WriteText(dir / "s.ini",
                     "[SCREEN]\nNormal=n.bmp\nDown=gone.bmp\nStartPosi=40\n[BUTTONPOS]\n"
                     "1=Btn1,10,20,30,40\n2=Skip,1,1,0,1\n3=Arc,0,0,100,100,50,50,40,20,50,90,90,50\n");
-    CliResult r = Cli({"skin", "check", dir.path().string(), "s.ini"});
-    EXPECT_EQ(r.rc, 0) << r.err;
+    cli::CliRun r = cli::Cli({"skin", "check", dir.path().string(), "s.ini"});
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
               "start 40 -1\n"
               "picture Normal 60 40\n"
@@ -42,30 +29,30 @@ TEST(SkinCli, CheckListsPicturesThumbAndItems) {
               "item\tArc\t0\t0\t100\t100\t1\t1\t270.00\t90.00\n");
 
     std::filesystem::remove(dir / "scroll_arrow_down.bmp");
-    r = Cli({"skin", "check", dir.path().string(), "s.ini"});
+    r = cli::Cli({"skin", "check", dir.path().string(), "s.ini"});
     EXPECT_NE(r.out.find("thumb absent\n"), std::string::npos);
 }
 
 TEST(SkinCli, ErrorsAndRender) {
     test::TempDir dir;
-    EXPECT_EQ(Cli({"skin", "check", dir.path().string(), "missing.ini"}).rc, 1);
-    EXPECT_EQ(Cli({"skin", "check", (dir / "nofolder").string(), "s.ini"}).rc, 2);
-    EXPECT_EQ(Cli({"skin", "check", dir.path().string()}).rc, 2);
-    EXPECT_EQ(Cli({"skin", "render", dir.path().string(), "missing.ini", (dir / "o.bmp").string()}).rc, 1);
+    EXPECT_EQ(cli::Cli({"skin", "check", dir.path().string(), "missing.ini"}).code, 1);
+    EXPECT_EQ(cli::Cli({"skin", "check", (dir / "nofolder").string(), "s.ini"}).code, 2);
+    EXPECT_EQ(cli::Cli({"skin", "check", dir.path().string()}).code, 2);
+    EXPECT_EQ(cli::Cli({"skin", "render", dir.path().string(), "missing.ini", (dir / "o.bmp").string()}).code, 1);
 
     test::WriteText(dir / "empty.ini", "[SCREEN]\n[BUTTONPOS]\n1=B,0,0,5,5\n");
-    EXPECT_EQ(Cli({"skin", "render", dir.path().string(), "empty.ini", (dir / "o.bmp").string()}).rc, 1);
+    EXPECT_EQ(cli::Cli({"skin", "render", dir.path().string(), "empty.ini", (dir / "o.bmp").string()}).code, 1);
 
     ASSERT_TRUE(SaveBmpFile(dir / "n.bmp", Bitmap(30, 20, MakeColor(10, 10, 10))));
     ASSERT_TRUE(SaveBmpFile(dir / "d.bmp", Bitmap(30, 20, MakeColor(200, 10, 10))));
     test::WriteText(dir / "s.ini", "[SCREEN]\nNormal=n.bmp\nDown=d.bmp\n[BUTTONPOS]\n1=B,0,0,10,10\n");
-    CliResult r = Cli({"skin", "render", dir.path().string(), "s.ini", (dir / "o.bmp").string()});
-    ASSERT_EQ(r.rc, 0) << r.err;
+    cli::CliRun r = cli::Cli({"skin", "render", dir.path().string(), "s.ini", (dir / "o.bmp").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
     Bitmap shown;
     ASSERT_TRUE(LoadBmpFile(dir / "o.bmp", shown));
     EXPECT_EQ(shown.width, 30);
     EXPECT_EQ(shown.Pixel(5, 5), MakeColor(10, 10, 10));
-    EXPECT_EQ(Cli({"skin", "render", dir.path().string(), "s.ini", (dir / "no" / "o.bmp").string()}).rc, 2);
+    EXPECT_EQ(cli::Cli({"skin", "render", dir.path().string(), "s.ini", (dir / "no" / "o.bmp").string()}).code, 2);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(ProfileFiles, AllZeroRecordWithSeedChecksumIsValid) {
     WriteBytes(ProfileFilePath(dir.path(), 0), image);
     ASSERT_TRUE(LoadProfiles(table, dir.path(), 0));
     EXPECT_EQ(ImageOf(table.Profiles[0]), image);
-    EXPECT_EQ(ReadProfileFile(ProfileFilePath(dir.path(), 0)).status, ProfileFileStatus::kValid);
+    EXPECT_TRUE(ReadProfileFile(ProfileFilePath(dir.path(), 0)).Valid());
 }
 
 TEST_F(ProfileFiles, LoadOfOneProfileOrNone) {
@@ -212,14 +212,18 @@ TEST_F(ProfileFiles, ReadingReportsWhyAFileIsInvalid) {
     WriteBytes(dir.path() / "bad.pro", bad);
     WriteBytes(dir.path() / "long.pro", longer);
     auto r = ReadProfileFile(dir.path() / "bad.pro");
-    EXPECT_EQ(r.status, ProfileFileStatus::kBadChecksum);
-    EXPECT_EQ(r.storedChecksum, FactoryProfile(0).Checksum);
-    EXPECT_EQ(r.computedChecksum, static_cast<std::uint16_t>(FactoryProfile(0).Checksum + 1));
+    EXPECT_TRUE(r.readable);
+    EXPECT_EQ(r.check.problem, ImageProblem::BadChecksum);
+    EXPECT_EQ(r.check.storedChecksum, FactoryProfile(0).Checksum);
+    EXPECT_EQ(r.check.computedChecksum, static_cast<std::uint16_t>(FactoryProfile(0).Checksum + 1));
     r = ReadProfileFile(dir.path() / "long.pro");
-    EXPECT_EQ(r.status, ProfileFileStatus::kWrongSize);
-    EXPECT_EQ(r.size, kDeviceProfileSize + 1);
-    EXPECT_EQ(ReadProfileFile(dir.path() / "good.pro").status, ProfileFileStatus::kValid);
-    EXPECT_EQ(ReadProfileFile(dir.path() / "none.pro").status, ProfileFileStatus::kUnreadable);
+    EXPECT_TRUE(r.readable);
+    EXPECT_EQ(r.check.problem, ImageProblem::WrongSize);
+    EXPECT_EQ(r.check.size, kDeviceProfileSize + 1);
+    EXPECT_TRUE(ReadProfileFile(dir.path() / "good.pro").Valid());
+    r = ReadProfileFile(dir.path() / "none.pro");
+    EXPECT_FALSE(r.readable);
+    EXPECT_FALSE(r.Valid());
 }
 
 }  // namespace

@@ -161,13 +161,20 @@ TEST_F(LinkTest, EchoOfAnotherOpcodeAndOtherReportsDoNotEndTheWait) {
     EXPECT_EQ(link.Battery.BatteryLevel, 230);  // handled during the wait
 }
 
-TEST_F(LinkTest, FailedWriteReturnsAtOnce) {
+TEST_F(LinkTest, FailedOrTimedOutWriteReturnsAtOnce) {
     Connect();
     mouse.Faults.FailWriteAt = 0;
-    Millis start = app.Now();
-    EXPECT_FALSE(link.SendCommand(kOpLighting, 4, 0, 0, 0, 0));
-    EXPECT_EQ(app.Now(), start);
-    EXPECT_TRUE(mouse.Frames.empty());
+    mouse.Faults.TimeOutWriteAt = 1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt == 0 ? "failed" : "timed out");
+        Millis start = app.Now();
+        EXPECT_FALSE(link.SendCommand(kOpLighting, 4, 0, 0, 0, 0));
+        EXPECT_EQ(app.Now(), start);
+        EXPECT_TRUE(mouse.Frames.empty());
+    }
+    // The link is still usable: the next command goes through.
+    EXPECT_TRUE(link.SendCommand(kOpLighting, 4, 0, 0, 0, 0));
+    EXPECT_EQ(mouse.Frames.size(), 1u);
 }
 
 TEST_F(LinkTest, RemovalOrProgramEndDuringAWaitEndsItAtOnce) {

@@ -22,10 +22,7 @@ struct Bench {
         mouse.PlugInto(hid);
         device = hid.CheckOutByCallback([](HidDevice&) { return true; });
     }
-    bool Write(std::vector<std::uint8_t> r) {
-        std::size_t n = 0;
-        return device->WriteFile(r.data(), r.size(), n) && n == r.size();
-    }
+    bool Write(std::vector<std::uint8_t> r) { return device->Write(r) == HidWriteResult::Written; }
 };
 
 TEST(ReceiverEmulator, EchoesAfterLatencyKeepsMouseStateAndConfirmsAPass) {

@@ -139,19 +139,19 @@ TEST_F(MacroFileTest, CheckReportsTheProblemAndBothChecksums) {
     MacroStore store = StoreWith({u"m"});
     store.Image.Checksum = MacroFileChecksum(store.Image);
     Bytes bytes = ImageBytes(store.Image);
-    MacroFileCheck check = CheckMacroFileBytes(bytes);
-    EXPECT_EQ(check.problem, MacroFileProblem::None);
+    ImageCheck check = CheckMacroFileBytes(bytes);
+    EXPECT_EQ(check.problem, ImageProblem::None);
     EXPECT_EQ(check.count, 1u);
 
     bytes[8803] ^= 0x10;
     check = CheckMacroFileBytes(bytes);
-    EXPECT_EQ(check.problem, MacroFileProblem::BadChecksum);
+    EXPECT_EQ(check.problem, ImageProblem::BadChecksum);
     EXPECT_EQ(check.computedChecksum, MacroFileChecksum(store.Image));
     EXPECT_EQ(check.storedChecksum, check.computedChecksum ^ 0x1000);
 
     bytes.push_back(0);
     check = CheckMacroFileBytes(bytes);
-    EXPECT_EQ(check.problem, MacroFileProblem::WrongSize);
+    EXPECT_EQ(check.problem, ImageProblem::WrongSize);
     EXPECT_EQ(check.size, kMacroFileSize + 1);
 }
 

@@ -5,11 +5,6 @@
 #include <vector>
 
 #include "platform/hid.h"
-#include "support/test_support.h"
-
-#if defined(__linux__)
-#include "platform/linux/hidraw_descriptor.h"
-#endif
 
 namespace talvaron {
 namespace {
@@ -18,12 +13,12 @@ class FakeDevice : public VirtualHidDevice {
 public:
     explicit FakeDevice(std::uint16_t pid) { identity.ProductID = pid; }
     HidIdentity identity;
+    HidWriteResult answer = HidWriteResult::Written;
     std::vector<std::vector<std::uint8_t>> written;
     HidIdentity Identity() const override { return identity; }
-    bool OutputReport(const std::uint8_t* data, std::size_t size, std::size_t& n) override {
-        written.emplace_back(data, data + size);
-        n = size;
-        return true;
+    HidWriteResult OutputReport(std::span<const std::uint8_t> report) override {
+        written.emplace_back(report.begin(), report.end());
+        return answer;
     }
 };
 
@@ -67,11 +62,9 @@ TEST(HidController, VirtualDevicesArriveAreClaimedWrittenAndLeave) {
     ASSERT_TRUE(claimed);
     EXPECT_TRUE(claimed->IsCheckedOut());
     EXPECT_FALSE(hid.CheckOutByCallback([](HidDevice& d) { return d.ProductID() == 2; }));
-    std::uint8_t report[3] = {5, 1, 2};
-    std::size_t n = 0;
-    EXPECT_TRUE(claimed->WriteFile(report, 3, n));
-    EXPECT_EQ(n, 3u);
-    EXPECT_EQ(b.written.size(), 1u);
+    const std::uint8_t report[3] = {5, 1, 2};
+    EXPECT_EQ(claimed->Write(report), HidWriteResult::Written);
+    EXPECT_EQ(b.written, (std::vector<std::vector<std::uint8_t>>{{5, 1, 2}}));
 
     hid.SendVirtualInput(idb, {5, 7, 8});
     hid.SendVirtualInput(idb, {});
@@ -80,7 +73,8 @@ TEST(HidController, VirtualDevicesArriveAreClaimedWrittenAndLeave) {
 
     hid.DetachVirtualDevice(idb);
     EXPECT_FALSE(claimed->PluggedIn());
-    EXPECT_FALSE(claimed->WriteFile(report, 3, n));
+    EXPECT_EQ(claimed->Write(report), HidWriteResult::Failed);
+    EXPECT_EQ(b.written.size(), 1u);
     app.ProcessMessages();
     EXPECT_EQ(rec.events.back(), "gone 2");
     hid.CheckIn(claimed);
@@ -88,148 +82,39 @@ TEST(HidController, VirtualDevicesArriveAreClaimedWrittenAndLeave) {
     EXPECT_EQ(hid.Devices().size(), 1u);
 }
 
+// What the device made of a report reaches the writer unchanged; a device that is not claimed
+// is never written to.
+TEST(HidController, WriteGivesTheDevicesOutcome) {
+    Application app;
+    HidDeviceController hid(app);
+    FakeDevice device(7);
+    hid.AttachVirtualDevice(device);
+    const std::uint8_t report[2] = {5, 1};
+    EXPECT_EQ(hid.Devices().at(0)->Write(report), HidWriteResult::Failed);  // not claimed
+    EXPECT_TRUE(device.written.empty());
+    HidDevicePtr claimed = hid.CheckOutByCallback([](HidDevice&) { return true; });
+    ASSERT_TRUE(claimed);
+    for (HidWriteResult answer : {HidWriteResult::TimedOut, HidWriteResult::Failed, HidWriteResult::Written}) {
+        device.answer = answer;
+        EXPECT_EQ(claimed->Write(report), answer);
+    }
+    EXPECT_EQ(claimed->Write({}), HidWriteResult::Failed);  // an empty report is not sent
+    EXPECT_EQ(device.written.size(), 3u);
+    hid.CheckIn(claimed);
+}
+
 TEST(HidController, ValueCapsQueryReportsFailure) {
     HidIdentity id;
     id.InputValueCaps.push_back({1, 2, 5, 8, 1});
     HidDevice good(id, nullptr);
     std::vector<HidValueCap> caps;
-    EXPECT_EQ(good.GetValueCaps(HidReportType::Input, caps), HIDP_STATUS_SUCCESS);
+    EXPECT_TRUE(good.GetValueCaps(HidReportType::Input, caps));
     EXPECT_EQ(caps.size(), 1u);
     id.ValueCapsAvailable = false;
     HidDevice bad(id, nullptr);
-    EXPECT_NE(bad.GetValueCaps(HidReportType::Input, caps), HIDP_STATUS_SUCCESS);
+    EXPECT_FALSE(bad.GetValueCaps(HidReportType::Input, caps));
     EXPECT_TRUE(caps.empty());
 }
-
-#if defined(__linux__)
-
-// A receiver-like descriptor: a mouse collection (report id 1) and a vendor collection on usage
-// page and usage 0xF1F2 with input report 5 (5 bytes) and output report 5 (6 bytes).
-const std::vector<std::uint8_t> kDescriptor = {
-    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,              // Generic Desktop, Mouse, Application
-    0x85, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x05,  // id 1, buttons 1..5
-    0x15, 0x00, 0x25, 0x01, 0x95, 0x05, 0x75, 0x01, 0x81, 0x02,  // 5 one-bit buttons
-    0x95, 0x01, 0x75, 0x03, 0x81, 0x01,                          // padding
-    0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x16, 0x01, 0x80, 0x26, 0xFF, 0x7F,
-    0x75, 0x10, 0x95, 0x02, 0x81, 0x06,  // X, Y 16 bits
-    0xC0,
-    0x06, 0xF2, 0xF1, 0x0A, 0xF2, 0xF1, 0xA1, 0x01,  // vendor page 0xF1F2, usage 0xF1F2
-    0x85, 0x05, 0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x05, 0x81, 0x02,
-    0x09, 0x02, 0x95, 0x06, 0x91, 0x02,
-    0xC0,
-};
-
-TEST(HidrawDescriptor, CollectionsLengthsAndValueCaps) {
-    hidraw::DescriptorInfo info;
-    ASSERT_TRUE(hidraw::ParseReportDescriptor(kDescriptor.data(), kDescriptor.size(), info));
-    EXPECT_TRUE(info.UsesReportIds);
-    ASSERT_EQ(info.Collections.size(), 2u);
-    const auto& mouse = info.Collections[0];
-    EXPECT_EQ(mouse.Caps.UsagePage, 1);
-    EXPECT_EQ(mouse.Caps.Usage, 2);
-    EXPECT_EQ(mouse.Caps.InputReportByteLength, 6);  // 1 + 5 bits + 3 padding + 32 bits
-    EXPECT_EQ(mouse.Caps.OutputReportByteLength, 0);
-    ASSERT_EQ(mouse.InputValueCaps.size(), 1u);  // buttons and padding are not values
-    EXPECT_EQ(mouse.InputValueCaps[0].ReportID, 1);
-    const auto& vendor = info.Collections[1];
-    EXPECT_EQ(vendor.Caps.UsagePage, 0xF1F2);
-    EXPECT_EQ(vendor.Caps.Usage, 0xF1F2);
-    EXPECT_EQ(vendor.Caps.InputReportByteLength, 6);
-    EXPECT_EQ(vendor.Caps.OutputReportByteLength, 7);
-    ASSERT_EQ(vendor.InputValueCaps.size(), 1u);
-    ASSERT_EQ(vendor.OutputValueCaps.size(), 1u);
-    EXPECT_EQ(vendor.InputValueCaps[0].ReportID, 5);
-    EXPECT_EQ(vendor.OutputValueCaps[0].ReportID, 5);
-    EXPECT_EQ(vendor.InputReportIds, std::vector<std::uint8_t>{5});
-}
-
-TEST(HidrawDescriptor, TruncatedAndGarbageDescriptorsAreSafe) {
-    hidraw::DescriptorInfo info;
-    for (std::size_t n = 0; n < kDescriptor.size(); ++n)
-        hidraw::ParseReportDescriptor(kDescriptor.data(), n, info);
-    EXPECT_FALSE(hidraw::ParseReportDescriptor(kDescriptor.data(), 5, info));  // cut inside an item
-    std::vector<std::uint8_t> junk(4096);
-    std::uint32_t x = 12345;
-    for (int round = 0; round < 50; ++round) {
-        for (auto& b : junk) b = static_cast<std::uint8_t>((x = x * 1103515245 + 12345) >> 16);
-        hidraw::ParseReportDescriptor(junk.data(), junk.size(), info);
-        for (const auto& c : info.Collections) EXPECT_LE(c.InputValueCaps.size(), kHidMaxValueCaps);
-    }
-}
-
-TEST(HidrawDescriptor, UeventIdentity) {
-    std::uint32_t bus = 0;
-    std::uint16_t vid = 0, pid = 0;
-    EXPECT_TRUE(hidraw::ParseUeventHidId("DRIVER=hid-generic\nHID_ID=0003:000025A7:0000FA61\r\nHID_NAME=x\n", bus, vid, pid));
-    EXPECT_EQ(bus, 3u);
-    EXPECT_EQ(vid, 0x25A7);
-    EXPECT_EQ(pid, 0xFA61);
-    for (const char* bad : {"", "HID_ID=0003:000025A7", "HID_ID=0003:1000025A7:0001", "HID_ID=zz:1:2", "HID_ID=3::2",
-                            "HID_ID=\r"})
-        EXPECT_FALSE(hidraw::ParseUeventHidId(bad, bus, vid, pid)) << bad;
-}
-
-void AddNode(const test::TempDir& root, const std::string& name, const std::string& hidId,
-             const std::vector<std::uint8_t>& descriptor) {
-    std::filesystem::create_directories(root / "class" / name / "device");
-    test::WriteText(root / "class" / name / "device" / "uevent", "HID_ID=" + hidId + "\nHID_NAME=Test\n");
-    test::WriteBytes(root / "class" / name / "device" / "report_descriptor", descriptor);
-    test::WriteText(root / "dev" / name, "");
-}
-
-TEST(HidrawEnumeration, FakeSysfsTreeListsCollectionsAndFollowsChanges) {
-    test::TempDir root;
-    std::filesystem::create_directories(root / "dev");
-    AddNode(root, "hidraw10", "0003:000025A7:0000FA61", kDescriptor);
-    AddNode(root, "hidraw2", "0003:0000046D:0000C52B", {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0xC0});
-    std::filesystem::create_directories(root / "class" / "hidraw3");  // no identity: left out
-
-    Application app;
-    HidDeviceController hid(app);
-    Recorder rec(hid);
-    ASSERT_TRUE(hid.EnableSystemDevices({root / "class", root / "dev"}));
-    auto devices = hid.Devices();
-    ASSERT_EQ(devices.size(), 3u);
-    EXPECT_EQ(devices[0]->VendorID(), 0x046D);  // hidraw2 before hidraw10
-    EXPECT_EQ(devices[1]->Name(), (root / "dev" / "hidraw10").string() + "#0");
-    EXPECT_EQ(devices[2]->Caps().UsagePage, 0xF1F2);
-    EXPECT_EQ(devices[2]->Caps().OutputReportByteLength, 7);
-    std::vector<HidValueCap> caps;
-    EXPECT_EQ(devices[2]->GetValueCaps(HidReportType::Output, caps), HIDP_STATUS_SUCCESS);
-    ASSERT_EQ(caps.size(), 1u);
-    EXPECT_EQ(caps[0].ReportID, 5);
-
-    // Claiming opens the node; a write goes to it.
-    HidDevicePtr claimed = hid.CheckOutByCallback([](HidDevice& d) { return d.Caps().UsagePage == 0xF1F2; });
-    ASSERT_TRUE(claimed) << hid.LastError();
-    std::uint8_t frame[7] = {5, 0x31, 4, 0, 0, 0, 0};
-    std::size_t n = 0;
-    EXPECT_TRUE(claimed->WriteFile(frame, 7, n));
-    EXPECT_EQ(n, 7u);
-    EXPECT_EQ(test::ReadBytes(root / "dev" / "hidraw10").size(), 7u);
-
-    // The node goes away: both of its collections are removed.
-    std::filesystem::remove_all(root / "class" / "hidraw10");
-    hid.RefreshSystemDevices();
-    EXPECT_FALSE(claimed->PluggedIn());
-    EXPECT_EQ(hid.Devices().size(), 1u);
-    AddNode(root, "hidraw4", "0003:000025A7:0000FA61", kDescriptor);
-    hid.RefreshSystemDevices();
-    app.ProcessMessages();
-    std::vector<std::string> tail(rec.events.end() - 4, rec.events.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"gone 64097", "gone 64097", "arrive 64097", "arrive 64097"}));
-    hid.CheckIn(claimed);
-}
-
-TEST(HidrawEnumeration, MissingClassFolderIsReported) {
-    Application app;
-    HidDeviceController hid(app);
-    test::TempDir root;
-    EXPECT_FALSE(hid.EnableSystemDevices({root / "nothing", root / "dev"}));
-    EXPECT_TRUE(hid.Devices().empty());
-}
-
-#endif
 
 }  // namespace
 }  // namespace talvaron

@@ -1,12 +1,10 @@
-// The HID controller over software devices and, on Linux, hidraw nodes.
+// The HID controller over software devices and the system's devices from this build's
+// HidSystemSource (hidraw nodes on Linux).
 #include <algorithm>
 #include <map>
 
+#include "platform/headless/hid_system_source.h"
 #include "platform/hid.h"
-
-#if defined(__linux__)
-#include "platform/linux/hidraw.h"
-#endif
 
 namespace talvaron {
 
@@ -17,9 +15,8 @@ public:
     explicit VirtualBackend(VirtualHidDevice& device) : device_(&device) {}
     bool Open(std::string&) override { return true; }
     void Close() override {}
-    bool Write(const std::uint8_t* data, std::size_t size, std::size_t& written) override {
-        written = 0;
-        return device_ && device_->OutputReport(data, size, written);
+    HidWriteResult Write(std::span<const std::uint8_t> report) override {
+        return device_ ? device_->OutputReport(report) : HidWriteResult::Failed;
     }
     void Forget() { device_ = nullptr; }
 
@@ -36,18 +33,17 @@ HidDevice::~HidDevice() {
     if (backend_ && open_) backend_->Close();
 }
 
-std::uint32_t HidDevice::GetValueCaps(HidReportType type, std::vector<HidValueCap>& caps) const {
+bool HidDevice::GetValueCaps(HidReportType type, std::vector<HidValueCap>& caps) const {
     caps.clear();
-    if (!identity_.ValueCapsAvailable) return HIDP_STATUS_INVALID_PREPARSED_DATA;
+    if (!identity_.ValueCapsAvailable) return false;
     const auto& list = type == HidReportType::Input ? identity_.InputValueCaps : identity_.OutputValueCaps;
     caps.assign(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), kHidMaxValueCaps)));
-    return HIDP_STATUS_SUCCESS;
+    return true;
 }
 
-bool HidDevice::WriteFile(const std::uint8_t* data, std::size_t size, std::size_t& written) {
-    written = 0;
-    if (!pluggedIn_ || !checkedOut_ || !open_ || !backend_ || !data) return false;
-    return backend_->Write(data, size, written);
+HidWriteResult HidDevice::Write(std::span<const std::uint8_t> report) {
+    if (!pluggedIn_ || !checkedOut_ || !open_ || !backend_ || report.empty()) return HidWriteResult::Failed;
+    return backend_->Write(report);
 }
 
 struct HidDeviceController::Impl : std::enable_shared_from_this<Impl> {
@@ -60,18 +56,14 @@ struct HidDeviceController::Impl : std::enable_shared_from_this<Impl> {
     std::uint64_t nextSource = 1;
     std::string lastError;
 
-#if defined(__linux__)
     struct SystemNode {
         std::uint64_t source = 0;
-        hidraw::NodeInfo info;
-        std::shared_ptr<hidraw::Node> node;  // opened while one of its collections is claimed
+        HidSystemNode info;
+        std::shared_ptr<HidSystemConnection> connection;  // open while one of its collections is claimed
         int users = 0;
     };
-    bool systemEnabled = false;
-    HidSystemPaths paths;
-    std::map<std::string, SystemNode> nodes;  // by node name
-    hidraw::Watcher watcher;
-#endif
+    std::unique_ptr<HidSystemSource> system;  // set by EnableSystemDevices
+    std::map<std::string, SystemNode> nodes;  // by node key
 
     void NotifyArrival(const HidDevicePtr& dev) {
         std::weak_ptr<Impl> weak = weak_from_this();
@@ -104,13 +96,12 @@ struct HidDeviceController::Impl : std::enable_shared_from_this<Impl> {
         }
     }
 
-#if defined(__linux__)
     void DeliverSystem(std::uint64_t source, const std::vector<std::uint8_t>& report) {
         auto it = std::find_if(nodes.begin(), nodes.end(), [&](const auto& kv) { return kv.second.source == source; });
         if (it == nodes.end() || report.empty()) return;
-        bool withIds = it->second.info.Parsed.UsesReportIds;
+        bool withIds = it->second.info.UsesReportIds;
         std::uint8_t id = withIds ? report[0] : 0;
-        const auto& collections = it->second.info.Parsed.Collections;
+        const auto& collections = it->second.info.Collections;
         // The collection that owns this input report; without report ids, the first claimed one.
         for (const HidDevicePtr& dev : devices) {
             if (dev->source_ != source || !dev->checkedOut_) continue;
@@ -126,18 +117,13 @@ struct HidDeviceController::Impl : std::enable_shared_from_this<Impl> {
         }
     }
 
-    static bool SameNode(const hidraw::NodeInfo& a, const hidraw::NodeInfo& b) {
-        return a.VendorID == b.VendorID && a.ProductID == b.ProductID && a.Bus == b.Bus && a.Descriptor == b.Descriptor;
-    }
-
     void Refresh() {
-        if (!systemEnabled) return;
-        std::vector<hidraw::NodeInfo> now = hidraw::ListNodes(paths);
+        if (!system) return;
+        std::vector<HidSystemNode> now = system->ListNodes();
         // Removals first, then arrivals, each in list order.
         for (auto it = nodes.begin(); it != nodes.end();) {
-            auto found = std::find_if(now.begin(), now.end(), [&](const hidraw::NodeInfo& n) {
-                return n.NodeName == it->first && SameNode(n, it->second.info);
-            });
+            auto found = std::find_if(now.begin(), now.end(),
+                                      [&](const HidSystemNode& n) { return n.SameDevice(it->second.info); });
             if (found != now.end()) {
                 ++it;
                 continue;
@@ -148,47 +134,44 @@ struct HidDeviceController::Impl : std::enable_shared_from_this<Impl> {
             for (const HidDevicePtr& d : gone) Remove(d);
             it = nodes.erase(it);
         }
-        for (hidraw::NodeInfo& info : now) {
-            if (nodes.count(info.NodeName)) continue;
+        for (HidSystemNode& info : now) {
+            if (nodes.count(info.Key)) continue;
             SystemNode sn;
             sn.source = nextSource++;
-            sn.info = info;
-            std::string name = info.NodeName;
-            nodes.emplace(name, std::move(sn));
-            AddNodeDevices(nodes[name]);
+            sn.info = std::move(info);
+            std::string key = sn.info.Key;
+            nodes.emplace(key, std::move(sn));
+            AddNodeDevices(nodes[key]);
         }
     }
 
     void AddNodeDevices(SystemNode& sn);
-#endif
 };
 
-#if defined(__linux__)
 namespace {
 
-// One top-level collection of an opened hidraw node. The node is opened by the first claimed
+// One top-level collection of an opened system node. The node is opened by the first claimed
 // collection and closed with the last.
-class HidrawCollectionBackend : public HidDeviceBackend {
+class SystemCollectionBackend : public HidDeviceBackend {
 public:
-    HidrawCollectionBackend(std::weak_ptr<HidDeviceController::Impl> impl, std::string nodeName)
-        : impl_(std::move(impl)), nodeName_(std::move(nodeName)) {}
+    SystemCollectionBackend(std::weak_ptr<HidDeviceController::Impl> impl, std::string nodeKey)
+        : impl_(std::move(impl)), nodeKey_(std::move(nodeKey)) {}
     bool Open(std::string& error) override;
     void Close() override;
-    bool Write(const std::uint8_t* data, std::size_t size, std::size_t& written) override {
-        written = 0;
-        return node_ && node_->Write(data, size, written);
+    HidWriteResult Write(std::span<const std::uint8_t> report) override {
+        return connection_ ? connection_->Write(report) : HidWriteResult::Failed;
     }
 
 private:
     std::weak_ptr<HidDeviceController::Impl> impl_;
-    std::string nodeName_;
-    std::shared_ptr<hidraw::Node> node_;
+    std::string nodeKey_;
+    std::shared_ptr<HidSystemConnection> connection_;
 };
 
 }  // namespace
 
 void HidDeviceController::Impl::AddNodeDevices(SystemNode& sn) {
-    const auto& collections = sn.info.Parsed.Collections;
+    const auto& collections = sn.info.Collections;
     for (std::size_t k = 0; k < collections.size(); ++k) {
         HidIdentity id;
         id.VendorID = sn.info.VendorID;
@@ -197,10 +180,10 @@ void HidDeviceController::Impl::AddNodeDevices(SystemNode& sn) {
         id.InputValueCaps = collections[k].InputValueCaps;
         id.OutputValueCaps = collections[k].OutputValueCaps;
         id.ValueCapsAvailable = sn.info.DescriptorOk;
-        id.Name = sn.info.DevicePath.string();
+        id.Name = sn.info.Path;
         if (collections.size() > 1) id.Name += "#" + std::to_string(k);
         auto dev = std::make_shared<HidDevice>(std::move(id),
-                                               std::make_unique<HidrawCollectionBackend>(weak_from_this(), sn.info.NodeName));
+                                               std::make_unique<SystemCollectionBackend>(weak_from_this(), sn.info.Key));
         dev->source_ = sn.source;
         dev->collection_ = k;
         devices.push_back(dev);
@@ -208,14 +191,13 @@ void HidDeviceController::Impl::AddNodeDevices(SystemNode& sn) {
     }
 }
 
-bool HidrawCollectionBackend::Open(std::string& error) {
+bool SystemCollectionBackend::Open(std::string& error) {
     auto impl = impl_.lock();
-    if (!impl) return false;
-    auto it = impl->nodes.find(nodeName_);
+    if (!impl || !impl->system) return false;
+    auto it = impl->nodes.find(nodeKey_);
     if (it == impl->nodes.end()) return false;
     auto& sn = it->second;
-    if (!sn.node) {
-        auto node = std::make_shared<hidraw::Node>();
+    if (!sn.connection) {
         std::weak_ptr<HidDeviceController::Impl> weak = impl_;
         std::uint64_t source = sn.source;
         Application* app = &impl->app;
@@ -230,35 +212,33 @@ bool HidrawCollectionBackend::Open(std::string& error) {
                 if (auto self = weak.lock()) self->Refresh();
             });
         };
-        if (!node->Open(sn.info.DevicePath, onReport, onGone, error)) return false;
-        sn.node = std::move(node);
+        std::unique_ptr<HidSystemConnection> connection = impl->system->Open(sn.info, onReport, onGone, error);
+        if (!connection) return false;
+        sn.connection = std::move(connection);
     }
     ++sn.users;
-    node_ = sn.node;
+    connection_ = sn.connection;
     return true;
 }
 
-void HidrawCollectionBackend::Close() {
-    if (!node_) return;
+// The last user's release destroys the connection, which closes the node.
+void SystemCollectionBackend::Close() {
+    if (!connection_) return;
     auto impl = impl_.lock();
     if (impl) {
-        auto it = impl->nodes.find(nodeName_);
-        if (it != impl->nodes.end() && it->second.node == node_ && --it->second.users <= 0) {
+        auto it = impl->nodes.find(nodeKey_);
+        if (it != impl->nodes.end() && it->second.connection == connection_ && --it->second.users <= 0) {
             it->second.users = 0;
-            it->second.node.reset();
+            it->second.connection.reset();
         }
     }
-    std::shared_ptr<hidraw::Node> last = std::move(node_);
-    if (last.use_count() == 1) last->Close();
+    connection_.reset();
 }
-#endif
 
 HidDeviceController::HidDeviceController(Application& app) : impl_(std::make_shared<Impl>(app, *this)) {}
 
 HidDeviceController::~HidDeviceController() {
-#if defined(__linux__)
-    impl_->watcher.Stop();
-#endif
+    impl_->system.reset();  // stops following the system's devices
     for (const HidDevicePtr& d : impl_->devices) {
         if (d->open_ && d->backend_) d->backend_->Close();
         d->open_ = false;
@@ -339,30 +319,21 @@ void HidDeviceController::SendVirtualInput(std::uint64_t id, std::vector<std::ui
     });
 }
 
-bool HidDeviceController::EnableSystemDevices([[maybe_unused]] const HidSystemPaths& paths) {
-#if defined(__linux__)
-    std::error_code ec;
-    if (!std::filesystem::is_directory(paths.ClassFolder, ec)) return false;
-    impl_->paths = paths;
-    impl_->systemEnabled = true;
+bool HidDeviceController::EnableSystemDevices(const HidSystemPaths& paths) {
+    std::unique_ptr<HidSystemSource> system = MakeHidSystemSource(paths);
+    if (!system) return false;
+    impl_->system = std::move(system);
     impl_->Refresh();
     std::weak_ptr<Impl> weak = impl_;
     Application* app = &impl_->app;
-    impl_->watcher.Start(paths.DeviceFolder, [weak, app] {
+    impl_->system->Watch([weak, app] {
         app->Post([weak] {
             if (auto self = weak.lock()) self->Refresh();
         });
     });
     return true;
-#else
-    return false;
-#endif
 }
 
-void HidDeviceController::RefreshSystemDevices() {
-#if defined(__linux__)
-    impl_->Refresh();
-#endif
-}
+void HidDeviceController::RefreshSystemDevices() { impl_->Refresh(); }
 
 }  // namespace talvaron

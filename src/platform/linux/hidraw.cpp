@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/files.h"
+#include "platform/linux/hidraw_descriptor.h"
 
 namespace talvaron::hidraw {
 
@@ -52,30 +53,33 @@ void Signal(int fd) {
 
 }  // namespace
 
-std::vector<NodeInfo> ListNodes(const HidSystemPaths& paths) {
-    std::vector<NodeInfo> nodes;
+std::vector<HidSystemNode> ListNodes(const HidSystemPaths& paths) {
+    std::vector<HidSystemNode> nodes;
     for (const std::string& name : NodeNames(paths.ClassFolder)) {
-        NodeInfo node;
-        node.NodeName = name;
-        node.DevicePath = paths.DeviceFolder / name;
+        HidSystemNode node;
+        node.Key = name;
+        node.Path = (paths.DeviceFolder / name).string();
         std::filesystem::path dev = paths.ClassFolder / name / "device";
         std::string uevent;
         if (!ReadWholeFile(dev / "uevent", uevent, 64 * 1024)) continue;
         if (!ParseUeventHidId(uevent, node.Bus, node.VendorID, node.ProductID)) continue;
         if (!ReadWholeFile(dev / "report_descriptor", node.Descriptor, 64 * 1024)) continue;
-        node.DescriptorOk = ParseReportDescriptor(node.Descriptor.data(), node.Descriptor.size(), node.Parsed);
+        DescriptorInfo parsed;
+        node.DescriptorOk = ParseReportDescriptor(node.Descriptor.data(), node.Descriptor.size(), parsed);
+        node.UsesReportIds = parsed.UsesReportIds;
+        node.Collections = std::move(parsed.Collections);
         nodes.push_back(std::move(node));
     }
-    std::stable_sort(nodes.begin(), nodes.end(), [](const NodeInfo& a, const NodeInfo& b) {
-        return NodeNumber(a.NodeName) < NodeNumber(b.NodeName);
+    std::stable_sort(nodes.begin(), nodes.end(), [](const HidSystemNode& a, const HidSystemNode& b) {
+        return NodeNumber(a.Key) < NodeNumber(b.Key);
     });
     return nodes;
 }
 
 Node::~Node() { Close(); }
 
-bool Node::Open(const std::filesystem::path& path, std::function<void(std::vector<std::uint8_t>)> onReport,
-                std::function<void()> onGone, std::string& error) {
+bool Node::Open(const std::filesystem::path& path, HidSystemSource::ReportHandler onReport,
+                HidSystemSource::GoneHandler onGone, std::string& error) {
     Close();
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0) {
@@ -119,16 +123,14 @@ void Node::ReadLoop() {
     if (onGone_) onGone_();
 }
 
-bool Node::Write(const std::uint8_t* data, std::size_t size, std::size_t& written) {
-    written = 0;
-    if (fd_ < 0) return false;
+HidWriteResult Node::Write(std::span<const std::uint8_t> report) {
+    if (fd_ < 0 || report.empty()) return HidWriteResult::Failed;
     ssize_t n;
     do {
-        n = ::write(fd_, data, size);
+        n = ::write(fd_, report.data(), report.size());
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return false;
-    written = static_cast<std::size_t>(n);
-    return true;
+    if (n < 0) return errno == ETIMEDOUT ? HidWriteResult::TimedOut : HidWriteResult::Failed;
+    return static_cast<std::size_t>(n) == report.size() ? HidWriteResult::Written : HidWriteResult::Failed;
 }
 
 void Node::Close() {

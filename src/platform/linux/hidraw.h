@@ -1,6 +1,6 @@
 // hidraw access on Linux: listing the nodes with their identity, an opened node with its reader
 // thread, and a watcher that notices nodes coming and going without polling faster than once a
-// second.
+// second. HidrawSource (hidraw_source.cpp) offers them to the headless HID controller.
 #pragma once
 
 #include <atomic>
@@ -11,38 +11,30 @@
 #include <thread>
 #include <vector>
 
+#include "platform/headless/hid_system_source.h"
 #include "platform/hid.h"
-#include "platform/linux/hidraw_descriptor.h"
 
 namespace talvaron::hidraw {
 
-struct NodeInfo {
-    std::string NodeName;              // "hidraw3"
-    std::filesystem::path DevicePath;  // "/dev/hidraw3"
-    std::uint32_t Bus = 0;
-    std::uint16_t VendorID = 0;
-    std::uint16_t ProductID = 0;
-    std::vector<std::uint8_t> Descriptor;
-    DescriptorInfo Parsed;
-    bool DescriptorOk = false;
-};
-
-// The hidraw nodes under the class folder, in node-number order. Nodes whose identity cannot
-// be read are left out.
-std::vector<NodeInfo> ListNodes(const HidSystemPaths& paths);
+// The hidraw nodes under paths.ClassFolder (their device nodes in paths.DeviceFolder), in
+// node-number order: Key "hidraw3", Path "/dev/hidraw3". Nodes whose identity cannot be read are
+// left out.
+std::vector<HidSystemNode> ListNodes(const HidSystemPaths& paths);
 
 // One opened node. Input reports (report id first when the device numbers its reports) are
 // handed to onReport on the reader thread; onGone is called there once when the device fails.
-class Node {
+class Node : public HidSystemConnection {
 public:
     Node() = default;
-    ~Node();
+    ~Node() override;
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    bool Open(const std::filesystem::path& path, std::function<void(std::vector<std::uint8_t>)> onReport,
-              std::function<void()> onGone, std::string& error);
-    bool Write(const std::uint8_t* data, std::size_t size, std::size_t& written);
+    bool Open(const std::filesystem::path& path, HidSystemSource::ReportHandler onReport,
+              HidSystemSource::GoneHandler onGone, std::string& error);
+    // A write the kernel gives up on (the device did not take the report within the USB
+    // timeout) is TimedOut; any other error or a short write is Failed.
+    HidWriteResult Write(std::span<const std::uint8_t> report) override;
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -51,8 +43,8 @@ private:
     int fd_ = -1;
     int stop_[2] = {-1, -1};
     std::thread reader_;
-    std::function<void(std::vector<std::uint8_t>)> onReport_;
-    std::function<void()> onGone_;
+    HidSystemSource::ReportHandler onReport_;
+    HidSystemSource::GoneHandler onGone_;
 };
 
 // Calls onChange (on its own thread) after hidraw nodes appeared in or left the device folder.

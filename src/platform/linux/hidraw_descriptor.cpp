@@ -18,7 +18,7 @@ struct GlobalState {
 };
 
 struct CollectionBuild {
-    CollectionInfo info;
+    HidSystemCollection info;
     // Bits per report id, by report type (0 input, 1 output, 2 feature).
     std::map<std::uint8_t, std::uint64_t> bits[3];
 };

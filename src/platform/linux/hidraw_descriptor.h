@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/hid.h"
+#include "platform/headless/hid_system_source.h"
 
 namespace talvaron::hidraw {
 
-struct CollectionInfo {
-    HidCaps Caps;
-    std::vector<HidValueCap> InputValueCaps;
-    std::vector<HidValueCap> OutputValueCaps;
-    std::vector<std::uint8_t> InputReportIds;  // the input reports that belong to this collection
-};
-
 struct DescriptorInfo {
     bool UsesReportIds = false;
-    std::vector<CollectionInfo> Collections;
+    std::vector<HidSystemCollection> Collections;
 };
 
 // False for a descriptor that is truncated or malformed (the fields parsed so far are kept).

@@ -4,8 +4,8 @@
 // integer stored byte by byte, so there is no padding, alignment is 1 and the layout is the same
 // on every host. The static_asserts below pin every offset.
 //
-// Header-only on purpose: the macro library and the device link use these layouts without
-// linking the device library.
+// They live below both the device link and the macros, which share them (with the key numbering
+// in key_numbers.h).
 #pragma once
 
 #include <algorithm>
@@ -101,6 +101,17 @@ constexpr std::uint16_t ImageChecksum(std::span<const std::uint8_t> image) {
     for (std::size_t i = 0; i < n; ++i) sum += image[i];
     return static_cast<std::uint16_t>(sum);
 }
+
+// What checking a stored image (a profile or macro file) found. The checks run in this order:
+// the exact size, the stored macro count (macro files only), the checksum.
+enum class ImageProblem { None, WrongSize, TooManyMacros, BadChecksum };
+struct ImageCheck {
+    ImageProblem problem = ImageProblem::None;
+    std::uintmax_t size = 0;  // the bytes checked (the file's length)
+    std::size_t count = 0;    // the stored macro count (macro files of the right size)
+    std::uint16_t storedChecksum = 0;
+    std::uint16_t computedChecksum = 0;
+};
 
 // Byte views of an image struct (the object representation; allowed for unsigned char).
 template <typename Record>

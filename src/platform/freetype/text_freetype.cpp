@@ -1,8 +1,6 @@
-// Text measuring and drawing with FreeType, for the headless backend on Linux. Glyphs come from
+// Text measuring and drawing with FreeType, on every system but Windows. Glyphs come from
 // DejaVu Sans (or Liberation Sans), with a per-glyph fallback to a CJK font where one is
 // installed; they are rendered with grey anti-aliasing and blended into the target bitmap.
-#ifndef _WIN32
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -482,5 +480,3 @@ TextRect MeasureText(const std::u16string& text, const TextRect& rect, std::uint
 }
 
 }  // namespace talvaron
-
-#endif  // _WIN32

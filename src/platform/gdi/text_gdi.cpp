@@ -1,7 +1,6 @@
 // Text measuring and drawing with GDI: DrawTextW into a DIB section that holds a copy of the
-// target's pixels under the text rectangle; the result is copied back into the bitmap.
-#ifdef _WIN32
-
+// target's pixels under the text rectangle; the result is copied back into the bitmap. The Windows
+// build draws all its text this way, whichever backend it runs on.
 #include <windows.h>
 
 #include <algorithm>
@@ -139,5 +138,3 @@ TextRect MeasureText(const std::u16string& text, const TextRect& rect, std::uint
 }
 
 }  // namespace talvaron
-
-#endif  // _WIN32
