@@ -211,8 +211,10 @@ TEST_F(DpiLighting, OutOfRangeValuesShowWithoutAStepAndStayStored) {
     ASSERT_EQ(Play("click main Profile2\nshow dpi\n"), 0) << err.str();
     EXPECT_TRUE(Said("Light\t\tunchecked enabled value=3"));
     EXPECT_TRUE(Said("DPI1\t4800\tunchecked enabled value=5"));
-    EXPECT_EQ(out.str().find("LightLv3\t\tchecked"), std::string::npos);
-    EXPECT_EQ(out.str().find("BreathSpeed2\t\tchecked"), std::string::npos);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_FALSE(Said("LightLv" + std::to_string(k) + "\t\tchecked enabled"));
+        EXPECT_FALSE(Said("BreathSpeed" + std::to_string(k) + "\t\tchecked enabled"));
+    }
     EXPECT_EQ(p.Brightness, 7);
     EXPECT_EQ(p.DpiLevels[0].DpiIndex, 9);
 }
