@@ -94,6 +94,7 @@ TForm1::TForm1(ProgramContext& context)
       TntPopupMenuTrayIcon(context.Desk),
       TntPopupMenuButtonConfig(context.Desk),
       TntPopupMenuLanguage(context.Desk),
+      ColorDialog1(context.Desk),
       Link(context.App, context.HidCtrl, context.Profiles,
            LinkEnvironment{AppStarted, ShowOnArrival, context.Settings.VendorId, context.Settings.ProductId,
                            context.Settings.DpiIndicator, context.Settings.Thresholds.Empty,
@@ -254,6 +255,8 @@ bool TForm1::HandleInstanceMessage(unsigned msg, std::uintptr_t wParam, std::int
 // ---- window
 
 bool TForm1::BuildMainSkins() {
+    PageButtons.reset();
+    PageDpi.reset();
     MainSkin.reset();
     ButtonPageSkin.reset();
     DpiPageSkin.reset();
@@ -268,32 +271,56 @@ bool TForm1::BuildMainSkins() {
     if (!position) return false;
     const PixelRect at = position->Main.Rect;
     ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile, at.left, at.top, &Window,
-                                             &ImageButtonPage, [](TSkin&, TSkinButton&) {}, LanguageCharset());
+                                             &ImageButtonPage, [this](TSkin& s, TSkinButton& b) { ButtonPageClick(s, b); },
+                                             LanguageCharset());
     DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile, at.left, at.top, &Window, &ImageDpiPage,
-                                          [](TSkin&, TSkinButton&) {}, LanguageCharset());
+                                          [this](TSkin& s, TSkinButton& b) { DpiPageClick(s, b); }, LanguageCharset());
     position->Active = false;
     ConfigureButtonPage(*ButtonPageSkin, SkinsFolder);
     ConfigureDpiPage(*DpiPageSkin);
     int offered = 0;
     for (auto& item : TntPopupMenuLanguage.Items.Items()) offered += item->Visible ? 1 : 0;
     ConfigureMainSkin(*MainSkin, ctx_.Settings.Thresholds.Empty, ctx_.Settings.Thresholds.Full, offered >= 2);
+    CreatePages();
     PrepareMenus();
     return MainSkin && ButtonPageSkin && DpiPageSkin;
 }
 
 void TForm1::PrepareMenus() {
-    // The language menu opens at the "Language" item and is as wide as the item.
+    // The language menu opens at the "Language" item and is as wide as the item; the button page
+    // measures its menu by the button item it opens from.
     auto measure = [this](MenuItem& item, int& width, int& height) {
-        int w = 100;
+        int w = 101;
         if (MainSkin)
-            if (TSkinButton* b = MainSkin->FindButton("Language")) w = b->Main.Rect.Width() - 1;
-        width = w - 18;
-        if (!item.IsSeparator()) height = 19;
+            if (TSkinButton* b = MainSkin->FindButton("Language")) w = b->Main.Rect.Width();
+        MeasureSkinMenuItem(w, item, width, height);
     };
-    for (PopupMenu* menu : {&TntPopupMenuButtonConfig, &TntPopupMenuLanguage}) {
-        menu->Items.ForEach([&](MenuItem& item) { item.OnMeasure = measure; });
-        menu->OwnerDraw = true;
-    }
+    TntPopupMenuLanguage.Items.ForEach([&](MenuItem& item) { item.OnMeasure = measure; });
+    for (PopupMenu* menu : {&TntPopupMenuButtonConfig, &TntPopupMenuLanguage}) menu->OwnerDraw = true;
+}
+
+void TForm1::CreatePages() {
+    PageButtons = std::make_unique<ButtonPage>(ButtonPage::Environment{
+        *ButtonPageSkin, ImageButtonPage, TntPopupMenuButtonConfig, ctx_.Profiles,
+        [this](int i) { return LanguageText(i); },
+        [this](const std::string& skin, const std::u16string& message, const std::u16string& title,
+               const std::u16string& second) {
+            return FormHint ? FormHint->ShowSkinMessage(skin, message, title, second) : kModalCancel;
+        },
+        [this] { ResetSkinStates(); }});
+    PageDpi = std::make_unique<DpiPage>(DpiPage::Environment{
+        *DpiPageSkin, *ButtonPageSkin, ctx_.Profiles, ctx_.Settings.DpiIndicator, ColorDialog1,
+        [this](int i) { return LanguageText(i); }, [this] { ResetSkinStates(); }});
+}
+
+void TForm1::ButtonPageClick(TSkin&, TSkinButton& button) {
+    if (PageButtons && PageButtons->Click(button)) return;
+    if (PageDpi && PageDpi->ButtonPageClick(button)) return;
+    // The general settings (report rate, pointer settings) take the page's other items.
+}
+
+void TForm1::DpiPageClick(TSkin&, TSkinButton& button) {
+    if (PageDpi) PageDpi->Click(button);
 }
 
 void TForm1::UpdatePresenceUi() {
@@ -342,8 +369,14 @@ void TForm1::ShowConfigWindow(bool visible, bool reload) {
 }
 
 void TForm1::RefreshPages() {
-    // The pages fill their controls from the displayed profile; until they take over, the button
-    // page at least names the page's language texts (drawn by ApplyLanguageTexts).
+    if (PageButtons) PageButtons->ShowButtonTexts(-1);
+    if (PageDpi) PageDpi->Refresh();
+    RefreshGeneralSettings();
+}
+
+void TForm1::RefreshGeneralSettings() {
+    // The general settings of the button page (report rate, pointer settings) fill their controls
+    // from the displayed profile here.
 }
 
 void TForm1::SelectPage(int index) {
@@ -449,7 +482,8 @@ void TForm1::SetLanguage(std::int32_t code) {
         for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
             if (s) s->SetCharset(LanguageCharset(), true);
     }
-    // Button texts follow the language too (the button page refreshes them).
+    // Button texts follow the language too.
+    if (PageButtons) PageButtons->ShowButtonTexts(-1);
 }
 
 void TForm1::ApplyLanguageTexts() {
@@ -474,11 +508,7 @@ void TForm1::ApplyLanguageTexts() {
     }
     if (DpiPageSkin) {
         for (const SkinText& t : kDpiPageTexts) DpiPageSkin->SetButtonText(t.item, LanguageText(t.text));
-        const bool indicator = ctx_.Settings.DpiIndicator >= 1;
-        DpiPageSkin->SetButtonText("DPIColorCaption", LanguageText(indicator ? 95 : 94));
-        for (int n = 1; n <= 5; ++n)
-            DpiPageSkin->SetButtonText("DPIColorMode" + std::to_string(n),
-                                       LanguageText(indicator ? 93 : 80) + Utf8ToUtf16(std::to_string(n)));
+        if (PageDpi) PageDpi->ShowColourCaptions();
         DpiPageSkin->RedrawAll();
     }
 }
@@ -509,7 +539,9 @@ void TForm1::SaveDeviceDpi(int level) {
     if (!talvaron::SaveDeviceDpi(ctx_.Settings, level, error)) ShowPlainMessage(ctx_.Desk, Utf8ToUtf16(error));
 }
 
-void TForm1::RefreshDpiPage() {}
+void TForm1::RefreshDpiPage() {
+    if (PageDpi) PageDpi->ShowDpiLevels();
+}
 
 bool TForm1::BatteryDisplayExists() { return MainSkin != nullptr; }
 

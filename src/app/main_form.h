@@ -14,6 +14,9 @@
 #include "app/settings.h"
 #include "device/device_link.h"
 #include "device/profile_table.h"
+#include "pages/button_page.h"
+#include "pages/dpi_page.h"
+#include "platform/color_dialog.h"
 #include "platform/form.h"
 #include "platform/hid.h"
 #include "platform/instance_link.h"
@@ -67,8 +70,12 @@ public:
     PopupMenu TntPopupMenuTrayIcon;
     PopupMenu TntPopupMenuButtonConfig;
     PopupMenu TntPopupMenuLanguage;
+    ColorDialog ColorDialog1;  // DPI level and profile colours
     DeviceLink Link;  // owns TimerDevAck, TimerDeviceResend and TimerBatteryCharger
     std::unique_ptr<TSkin> MainSkin, ButtonPageSkin, DpiPageSkin;
+    // The logic of the two pages, made with their skins.
+    std::unique_ptr<ButtonPage> PageButtons;
+    std::unique_ptr<DpiPage> PageDpi;
     // The message box; set by the program once it exists.
     TFormHint* FormHint = nullptr;
 
@@ -96,6 +103,8 @@ public:
     void SelectPage(int index);
     void SelectProfile(int index);
     void MainSkinClick(TSkin& skin, TSkinButton& button);
+    void ButtonPageClick(TSkin& skin, TSkinButton& button);
+    void DpiPageClick(TSkin& skin, TSkinButton& button);
     void CoolTrayIcon1DblClick();
     void ConfigClick();
     void ExitClick();
@@ -128,6 +137,8 @@ public:
 
 private:
     void PrepareMenus();
+    void CreatePages();
+    void RefreshGeneralSettings();
     void PrepareLanguageMenu();
     void OpenShellTarget(const std::u16string& target);
     void FormDestroy();

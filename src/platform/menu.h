@@ -37,6 +37,8 @@ public:
 
     bool IsSeparator() const { return Caption == u"-"; }
     MenuItem& Add(std::string name, std::u16string caption);
+    // Removes every item below this one.
+    void Clear() { items_.clear(); }
     MenuItem* Parent() const { return parent_; }
     const std::vector<std::unique_ptr<MenuItem>>& Items() const { return items_; }
     std::size_t Count() const { return items_.size(); }

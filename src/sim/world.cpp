@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pages/hint_form.h"
+#include "platform/color_dialog.h"
 #include "platform/menu.h"
 #include "platform/text.h"
 #include "platform/tray.h"
@@ -392,8 +393,10 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
         StepFrames();
     } else if (verb == "screenshot") {
         StepScreenshot(w);
-    } else if (verb == "color" || verb == "file") {
-        throw StepError{std::string("no ") + (verb == "color" ? "colour" : "file") + " dialog is open"};
+    } else if (verb == "color") {
+        StepColor(w);
+    } else if (verb == "file") {
+        throw StepError{"no file dialog is open"};
     } else if (verb == "key" || verb == "type" || verb == "focus" || verb == "row" || verb == "activate") {
         throw StepError{"'" + verb + "' needs the macro window, which is not open"};
     } else {
@@ -564,6 +567,10 @@ void SimWorld::StepShow(const std::vector<std::string>& w) {
         list(open.back()->Items, 0);
         return;
     }
+    if (w[1] == "color") {
+        Print("color dialog: " + Hex6(OpenColorDialog().Color));
+        return;
+    }
     if (w[1] == "pointer") {
         const auto& v = Model().Pointer.Current;
         Print("pointer speed: " + std::to_string(v.Speed));
@@ -594,6 +601,28 @@ void SimWorld::StepFrames() {
         Print(buf);
     }
     framesSeen_ = emulator_.Frames.size();
+}
+
+ColorDialog& SimWorld::OpenColorDialog() {
+    auto& open = Model().OpenColorDialogs;
+    if (open.empty()) throw StepError{"no colour dialog is open"};
+    return *open.back();
+}
+
+void SimWorld::StepColor(const std::vector<std::string>& w) {
+    ColorDialog& dialog = OpenColorDialog();
+    if (w.size() == 2 && w[1] == "cancel") {
+        dialog.Cancel();
+        return;
+    }
+    if (w.size() != 4) throw StepError{"'color' needs a red, a green and a blue value (0..255), or 'cancel'"};
+    std::uint8_t c[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        long long v = 0;
+        if (!ParseInt(w[1 + i], v) || v < 0 || v > 255) throw StepError{"'" + w[1 + i] + "' is not a value 0..255"};
+        c[i] = static_cast<std::uint8_t>(v);
+    }
+    dialog.Choose(MakeColor(c[0], c[1], c[2]));
 }
 
 void SimWorld::StepEmulator(const std::vector<std::string>& w) {

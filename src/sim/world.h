@@ -111,6 +111,8 @@ private:
     void StepEmulator(const std::vector<std::string>& w);
     void StepReport(const std::vector<std::string>& w);
     void StepScreenshot(const std::vector<std::string>& w);
+    void StepColor(const std::vector<std::string>& w);
+    ColorDialog& OpenColorDialog();
 
     SimOptions options_;
     Application clock_;

@@ -19,6 +19,7 @@
 
 namespace talvaron {
 
+class ColorDialog;
 class PopupMenu;
 class TrayIcon;
 
@@ -70,6 +71,9 @@ struct DesktopModel {
     std::vector<PopupMenu*> OpenMenus;      // innermost last
     // Answers a plain message box; the default answer is OK.
     std::function<void(const std::u16string&)> OnPlainMessage;
+    // Colour dialogs waiting for the user's answer, innermost last; their program's windows take
+    // no mouse input meanwhile.
+    std::vector<ColorDialog*> OpenColorDialogs;
 
     // --- several copies of the program
     std::vector<std::u16string> Markers;    // named markers that exist (one entry per holder)

@@ -1,0 +1,299 @@
+// The button page through the running program: each button's function menu, what a choice
+// stores and what Apply then sends and saves, the refusal to reassign the last "Click", the
+// hand-over to the assignment dialogs, and edits held per profile until applied or dropped.
+#include "scenario_fixture.h"
+
+#include <cstdio>
+
+#include "app/main_form.h"
+#include "device/function_templates.h"
+#include "device/profile_files.h"
+#include "macros/key_names.h"
+
+namespace talvaron::test {
+namespace {
+
+using ButtonMenu = ScenarioTest;
+
+std::string FrameText(const CommandFrame& f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02x %02x %02x %02x %02x %02x", f[0], f[1], f[2], f[3], f[4], f[5]);
+    return buf;
+}
+
+// The mouse's key code of a key number, as two hex digits.
+std::string Code(std::uint8_t key) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02x", DeviceKeyCodeOf(key));
+    return buf;
+}
+
+std::vector<std::string> ReceivedFrames(sim::SimWorld& w) {
+    std::vector<std::string> out;
+    for (const auto& f : w.Emulator().Frames) out.push_back(FrameText(f.Frame));
+    return out;
+}
+
+bool ContainsRun(const std::vector<std::string>& frames, const std::vector<std::string>& run) {
+    return std::search(frames.begin(), frames.end(), run.begin(), run.end()) != frames.end();
+}
+
+const ButtonFunction& TemplateFunction(std::string_view entry) {
+    const FunctionTemplate* t = FindFunctionTemplate(entry);
+    EXPECT_NE(t, nullptr) << entry;
+    return t->function;
+}
+
+// The function record without the button number, which is set whenever the slot is sent.
+std::vector<std::uint8_t> FunctionBytes(ButtonFunction f) {
+    f.ButtonIndex = 0;
+    auto b = BytesOf(f);
+    return {b.begin(), b.end()};
+}
+
+// A recorded macro as the macro manager leaves it in a slot.
+ButtonSlot MacroSlot() {
+    ButtonSlot s{};
+    s.SetMacroName(u"Burst");
+    s.RepeatCount = 3;
+    s.DelaySwitch = 1;
+    s.RepeatMode2 = 1;
+    s.Function.Category = kCategoryMacro;
+    s.Function.NameIndex = kNameIndexMacro;
+    s.Function.EventCount = 2;
+    s.Function.Check = s.Function.ExpectedCheck();
+    s.Function.Events[0] = s.Function.Events[1] = 0x01;
+    s.Function.SetPress(0, true);
+    return s;
+}
+
+ButtonSlot SlotWith(std::string_view entry) {
+    ButtonSlot s{};
+    s.Function = TemplateFunction(entry);
+    return s;
+}
+
+TForm1& Form(sim::SimWorld& w) { return *w.FirstRunning()->Program->Form1; }
+ProfileTable& Profiles(sim::SimWorld& w) { return w.FirstRunning()->Program->Profiles; }
+
+// Each entry stores its record in the slot (a shortcut on a macro button keeps the slot's first
+// 37 bytes), the button shows the function's name, and Apply sends and saves exactly that.
+TEST_F(ButtonMenu, ChoicesAreSentAndSavedOnApply) {
+    struct Case {
+        int item;               // "Btn<item>", button item - 1
+        const char* entry;
+        ButtonSlot before;      // the slot before the choice
+        const char* text;       // what the button then shows
+        std::vector<std::string> frames;
+    };
+    const std::string ctrl = Code(kKeyLeftCtrl), c = Code(0x03);
+    const Case cases[] = {
+        {2, "Copy", MacroSlot(), "Copy",
+         {"51 00 01 04 5e 03", "51 04 00 00 00 00", "51 08 " + ctrl + " " + c + " " + c + " " + ctrl, "52 80 00 00 00 00"}},
+        {3, "MouseBtn4B", SlotWith("MouseBtnMid"), "Backward", {"53 02 ff a5 " + Code(kKeyMouseBack) + " 00"}},
+        {4, "DpiDec", SlotWith("Cut"), "DPI -", {"53 03 00 00 00 00"}},
+        {5, "DpiInc", SlotWith("Cut"), "DPI +", {"53 04 00 00 00 00"}},
+        {6, "Mute", SlotWith("KeyAlt"), "Mute", {"53 05 ff a5 " + Code(0x75) + " 00"}},
+        {7, "KeyDisable", SlotWith("KeyCtrl"), "Disable",
+         {"51 00 06 01 5b 00", "51 04 00 00 00 00", "51 08 00 00 00 00", "52 80 00 00 00 00"}},
+        {8, "MouseBtnLDBClick", SlotWith("KeyShift"), "Double Click",
+         {"51 00 07 04 5e 05", "51 04 00 00 00 00", "51 08 b5 b5 b5 b5", "52 80 00 00 00 00"}},
+        {10, "FireKey", SlotWith("Cut"), "Fire Key", {"53 09 00 00 00 00"}},
+        {13, "DpiCycle", SlotWith("Cut"), "DPI cycle", {"53 0c 00 00 00 00"}},
+    };
+    ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
+    DeviceProfile& shown = Profiles(World()).Displayed();
+    std::string script;
+    for (const Case& k : cases) {
+        shown.Buttons[k.item - 1] = k.before;
+        script += "click buttons Btn" + std::to_string(k.item) + "\nmenu " + k.entry + "\n";
+    }
+    ASSERT_EQ(Play(script + "show buttons\nclick main BUTTON_APPLY\nwait 3000\n"), 0) << err.str();
+    const std::vector<std::string> frames = ReceivedFrames(World());
+    const DeviceProfile saved = ReadProfileFile(dir / "config" / "Default1.pro").profile;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.entry);
+        const ButtonSlot& slot = saved.Buttons[k.item - 1];
+        EXPECT_EQ(FunctionBytes(slot.Function), FunctionBytes(TemplateFunction(k.entry)));
+        EXPECT_TRUE(std::equal(slot.Name, slot.Name + 37, k.before.Name)) << "the slot's first 37 bytes changed";
+        EXPECT_TRUE(Said("Btn" + std::to_string(k.item) + "\t" + k.text + "\tunchecked enabled")) << out.str();
+        EXPECT_TRUE(ContainsRun(frames, k.frames));
+    }
+}
+
+TEST_F(ButtonMenu, MenuOffersTheDeviceFunctionsOnlyOnTheirOwnButton) {
+    const std::string common =
+        "MacroManagement\tMacro Manager\nMouseBtnLeft\tClick\nMouseBtnRight\tRight Click\nMouseBtnMid\tMiddle Button\n"
+        "MouseBtn5F\tForward\nMouseBtn4B\tBackward\nMouseBtnLDBClick\tDouble Click\nHotKey\tCombo Key\n"
+        "Editor\tEdit\n  Copy\tCopy\n  Cut\tCut\n  New\tNew\n  Open\tOpen\n  Paste\tPaste\n  Print\tPrint\n"
+        "  Repeat\tRedo\n  Save\tSave\n  SelectAll\tSelect All\n  Cancel\tUndo\n  KeyCtrl\tCTRL\n  KeyAlt\tALT\n"
+        "  KeyShift\tSHIFT\n  WindowGUI\tWIN\n"
+        "MultiMedia\tMultimedia\n  MediaCenter\tMedia player\n  PreviousTrack\tPrev Track\n  NextTrack\tNext Track\n"
+        "  PlayPause\tPlay / Pause\n  Stop\tStop\n  Mute\tMute\n  VolInc\tVolume +\n  VolDec\tVolume -\n"
+        "Window\tWindows\n  MyComputer\tMy computer\n  WindowMail\tMail\n  ACHome\tHOME\n  WindowWebSearch\tWWW Search\n"
+        "  CloseWindow\tClose windows\n  Search\tSearch\n  Max\tMaximized\n  Min\tMinimized\n  WindowFiles\tFile\n"
+        "  Desktop\tShow Desktop\n  Execute\tRun\n";
+    struct Case {
+        const char* item;
+        std::string listing;
+    };
+    const Case cases[] = {
+        {"Btn5", common + "DpiInc\tDPI +\nKeyDisable\tDisable\n"},
+        {"Btn2", common + "KeyDisable\tDisable\n"},
+        {"Btn4", common + "DpiDec\tDPI -\nKeyDisable\tDisable\n"},
+        {"Btn10", common + "FireKey\tFire Key\nKeyDisable\tDisable\n"},
+        {"Btn13", common + "DpiCycle\tDPI cycle\nKeyDisable\tDisable\n"},
+    };
+    ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Take();
+        ASSERT_EQ(Play(std::string("click buttons ") + c.item + "\nshow menu\nmenu dismiss\n"), 0) << err.str();
+        EXPECT_NE(out.str().find("> show menu\n" + c.listing + "> menu dismiss"), std::string::npos) << out.str();
+    }
+}
+
+// The menu opens beside the clicked item and its entries are as wide as the item allows.
+TEST_F(ButtonMenu, MenuOpensBesideTheItemAtItsWidth) {
+    ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
+    TForm1& form = Form(World());
+    const PixelRect r = form.ButtonPageSkin->FindButton("Btn7")->Main.Rect;
+    form.Window.SetBounds(140, 90, form.Window.Width(), form.Window.Height());
+    ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
+    PopupMenu& menu = form.TntPopupMenuButtonConfig;
+    EXPECT_EQ(menu.Position().x, 140 + form.ImageButtonPage.Left() + r.right + 1);
+    EXPECT_EQ(menu.Position().y, 90 + form.ImageButtonPage.Top() + r.top + 1);
+    int width = 0, height = 0;
+    menu.MeasureItem(*menu.Items.Find("Copy"), width, height);
+    EXPECT_EQ(width, r.Width() - 1 - 18);
+    EXPECT_EQ(height, 19);
+    // Submenu headings are measured the same way.
+    menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
+    EXPECT_EQ(width, r.Width() - 1 - 18);
+    EXPECT_EQ(Form(World()).PageButtons->MenuButton(), 6);
+}
+
+// The one button that clicks cannot be given another function; once another button clicks, it can.
+TEST_F(ButtonMenu, TheLastClickIsRefusedUntilAnotherButtonClicks) {
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn1\nstate\nshow hint\nclick hint BUTTON_OK1\nstate\n"), 0)
+        << err.str();
+    std::string t = out.str();
+    EXPECT_NE(t.find("windows: hint main\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("Caption Title\tWarning!\t"), std::string::npos) << t;
+    EXPECT_NE(t.find("Caption Message\tAt least one key must be \"click.\"\t"), std::string::npos) << t;
+    EXPECT_NE(t.find("> click hint BUTTON_OK1\n> state\nrunning: yes"), std::string::npos) << t;
+    EXPECT_TRUE(World().Model().OpenMenus.empty());
+    EXPECT_EQ(Form(World()).PageButtons->MenuButton(), -1) << "the menu opened for the last click";
+
+    Take();
+    ASSERT_EQ(Play("click buttons Btn2\nmenu MouseBtnLeft\nclick buttons Btn1\nmenu Copy\nshow buttons\n"), 0)
+        << err.str();
+    EXPECT_TRUE(Said("Btn1\tCopy\tunchecked enabled"));
+    EXPECT_TRUE(Said("Btn2\tClick\tunchecked enabled"));
+    // Now Btn2 holds the last click.
+    Take();
+    ASSERT_EQ(Play("click buttons Btn2\nstate\nclick hint BUTTON_OK1\n"), 0) << err.str();
+    EXPECT_TRUE(Said("windows: hint main"));
+    EXPECT_EQ(Profiles(World()).Displayed().Buttons[1].Function.NameIndex, kNameIndexClick);
+}
+
+// "Combo Key" and "Macro Manager" hand the button to their dialog: it works on a copy of the
+// slot, which starts from the entry's empty record unless the button already holds that kind,
+// and only its OK replaces the whole slot.
+TEST_F(ButtonMenu, DialogEntriesWorkOnACopyOfTheSlot) {
+    ButtonSlot combination = SlotWith("HotKey");
+    combination.Name[1] = 1;  // Ctrl
+    combination.Function.EventCount = 4;
+    combination.Function.Check = combination.Function.ExpectedCheck();
+    struct Case {
+        const char* entry;
+        ButtonSlot before;
+        int answer;
+        const char* skin;
+        int mode;
+        ButtonSlot opensWith;
+    };
+    ButtonSlot comboStart = SlotWith("MouseBtn5F");
+    comboStart.Function = TemplateFunction("HotKey");
+    ButtonSlot macroStart = SlotWith("MouseBtn5F");
+    macroStart.Function = TemplateFunction("MacroManagement");
+    const Case cases[] = {
+        {"HotKey", SlotWith("MouseBtn5F"), 1, "skin_combo.ini", 0, comboStart},
+        {"HotKey", combination, 1, "skin_combo.ini", 0, combination},
+        {"MacroManagement", SlotWith("MouseBtn5F"), 2, "skin_macro_manager.ini", 2, macroStart},
+    };
+    ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
+    ButtonSlot& slot = Profiles(World()).Displayed().Buttons[11];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        slot = c.before;
+        std::string skin;
+        int mode = -1;
+        ButtonSlot seen{};
+        const ButtonSlot result = MacroSlot();
+        Form(World()).PageButtons->AssignDialog = [&](const std::string& s, int m, ButtonSlot& working) {
+            skin = s;
+            mode = m;
+            seen = working;
+            working = result;
+            return c.answer;
+        };
+        ASSERT_EQ(Play(std::string("click buttons Btn12\nmenu ") + c.entry + "\n"), 0) << err.str();
+        EXPECT_EQ(skin, c.skin);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(std::vector<std::uint8_t>(BytesOf(seen).begin(), BytesOf(seen).end()),
+                  std::vector<std::uint8_t>(BytesOf(c.opensWith).begin(), BytesOf(c.opensWith).end()));
+        const ButtonSlot& expected = c.answer == 1 ? result : c.before;
+        EXPECT_TRUE(std::equal(BytesOf(slot).begin(), BytesOf(slot).end(), BytesOf(expected).begin()));
+    }
+}
+
+// Until the macro window exists, the dialogs answer cancel and the button keeps its function.
+TEST_F(ButtonMenu, WithoutTheMacroWindowTheDialogEntriesChangeNothing) {
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\nclick buttons Btn3\nmenu MacroManagement\n"
+                   "show buttons\n"),
+              0)
+        << err.str();
+    EXPECT_TRUE(Said("Btn3\tMiddle Button\tunchecked enabled"));
+    EXPECT_EQ(FunctionBytes(Profiles(World()).Displayed().Buttons[2].Function), FunctionBytes(TemplateFunction("MouseBtnMid")));
+}
+
+// Switching the profile tab keeps every profile's edits in memory; Cancel drops them all, and the
+// next opening shows the files' values.
+TEST_F(ButtonMenu, EditsStayPerProfileUntilCancelDropsThem) {
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn2\nmenu Copy\nclick main Profile2\nshow buttons\n"), 0)
+        << err.str();
+    EXPECT_TRUE(Said("Btn2\tRight Click\tunchecked enabled"));
+    Take();
+    ASSERT_EQ(Play("click buttons Btn3\nmenu Paste\nclick main Profile1\nshow buttons\n"), 0) << err.str();
+    EXPECT_TRUE(Said("Btn2\tCopy\tunchecked enabled"));
+    EXPECT_TRUE(Said("Btn3\tMiddle Button\tunchecked enabled"));
+    Take();
+    ASSERT_EQ(Play("click main Profile2\nshow buttons\n"), 0) << err.str();
+    EXPECT_TRUE(Said("Btn3\tPaste\tunchecked enabled"));
+    Take();
+    ASSERT_EQ(Play("click main BUTTON_CANCEL\ntray menu\nmenu Config\nshow buttons\nframes\n"), 0) << err.str();
+    EXPECT_TRUE(Said("Btn2\tRight Click\tunchecked enabled"));
+    EXPECT_TRUE(Said("Btn3\tMiddle Button\tunchecked enabled"));
+    const ProfileTable& p = Profiles(World());
+    EXPECT_EQ(p.Profiles[0].Buttons[1].Function.NameIndex, 14);
+    EXPECT_EQ(p.Profiles[1].Buttons[2].Function.NameIndex, 15);
+    EXPECT_TRUE(World().Emulator().Frames.empty());
+}
+
+// The buttons and the menu speak the chosen language.
+TEST_F(ButtonMenu, ButtonTextsFollowTheLanguage) {
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn2\nmenu Copy\nclick main Language\nmenu LanguageRussian\n"
+                   "show buttons\nclick buttons Btn3\nshow menu\nmenu dismiss\n"),
+              0)
+        << err.str();
+    TForm1& form = Form(World());
+    EXPECT_TRUE(Said("Btn1\t" + Utf16ToUtf8(form.LanguageText(13)) + "\tunchecked enabled")) << out.str();
+    EXPECT_TRUE(Said("Btn2\t" + Utf16ToUtf8(form.LanguageText(36)) + "\tunchecked enabled")) << out.str();
+    EXPECT_TRUE(Said("  Copy\t" + Utf16ToUtf8(form.LanguageText(36))));
+    EXPECT_TRUE(Said("Editor\t" + Utf16ToUtf8(form.LanguageText(11))));
+    EXPECT_NE(form.LanguageText(36), u"Copy");
+}
+
+}  // namespace
+}  // namespace talvaron::test
