@@ -94,6 +94,8 @@ TForm1::TForm1(ProgramContext& context)
       TntPopupMenuTrayIcon(context.Desk),
       TntPopupMenuButtonConfig(context.Desk),
       TntPopupMenuLanguage(context.Desk),
+      TntOpenDialog1(context.Desk),
+      TntSaveDialog1(context.Desk),
       Link(context.App, context.HidCtrl, context.Profiles,
            LinkEnvironment{AppStarted, ShowOnArrival, context.Settings.VendorId, context.Settings.ProductId,
                            context.Settings.DpiIndicator, context.Settings.Thresholds.Empty,
@@ -129,6 +131,8 @@ TForm1::TForm1(ProgramContext& context)
     HasDisconnectedIcon = DisconnectedIcon.LoadFromFile(ProgramFolder() / "IconUnplug.ico") && !DisconnectedIcon.Empty();
     if (HasConnectedIcon) CoolTrayIcon1.SetIcon(ConnectedIcon);
     CoolTrayIcon1.SetVisible(true);
+    // 8.
+    PrepareFileDialogs();
     // 10.
     UpdatePresenceUi();
     Window.SetDoubleBuffered(true);
@@ -144,6 +148,8 @@ TForm1::~TForm1() { FormDestroy(); }
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    GeneralPage.reset();
+    ProfileFileActions.reset();
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterRemove);
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterRemove);
     MainSkin.reset();
@@ -268,7 +274,8 @@ bool TForm1::BuildMainSkins() {
     if (!position) return false;
     const PixelRect at = position->Main.Rect;
     ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile, at.left, at.top, &Window,
-                                             &ImageButtonPage, [](TSkin&, TSkinButton&) {});
+                                             &ImageButtonPage,
+                                             [this](TSkin& s, TSkinButton& b) { ButtonPageSkinClick(s, b); });
     DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile, at.left, at.top, &Window, &ImageDpiPage,
                                           [](TSkin&, TSkinButton&) {});
     position->Active = false;
@@ -278,7 +285,33 @@ bool TForm1::BuildMainSkins() {
     for (auto& item : TntPopupMenuLanguage.Items.Items()) offered += item->Visible ? 1 : 0;
     ConfigureMainSkin(*MainSkin, ctx_.Settings.Thresholds.Empty, ctx_.Settings.Thresholds.Full, offered >= 2);
     PrepareMenus();
+    CreateGeneralSettings();
     return MainSkin && ButtonPageSkin && DpiPageSkin;
+}
+
+void TForm1::CreateGeneralSettings() {
+    GeneralPage.reset();
+    if (ButtonPageSkin)
+        GeneralPage = std::make_unique<GeneralSettings>(GeneralSettings::Environment{*ButtonPageSkin, ctx_.Profiles, {}});
+    ProfileFileActions = std::make_unique<ProfileActions>(ProfileActions::Environment{
+        ctx_.Profiles, TntOpenDialog1, TntSaveDialog1,
+        [this](const std::string& skin, const std::u16string& message, const std::u16string& title,
+               const std::u16string& second) {
+            return FormHint ? FormHint->ShowSkinMessage(skin, message, title, second) : kModalCancel;
+        },
+        [this](int i) { return LanguageText(i); }, [this] { RefreshPages(); }, [this] { Link.ApplyToDevice(true); }});
+}
+
+// Both dialogs offer profile files and start in the program's config folder; the open dialog
+// takes only an existing file.
+void TForm1::PrepareFileDialogs() {
+    TntOpenDialog1.Options = kOfHideReadOnly | kOfPathMustExist | kOfFileMustExist | kOfEnableSizing;
+    TntOpenDialog1.DefaultExt = u".pro";
+    TntOpenDialog1.Filter = u"Gaming Mouse Profile|*" + TntOpenDialog1.DefaultExt;
+    if (TntOpenDialog1.InitialDir.empty()) TntOpenDialog1.InitialDir = ProgramFolder() / "config";
+    TntSaveDialog1.DefaultExt = TntOpenDialog1.DefaultExt;
+    TntSaveDialog1.Filter = TntOpenDialog1.Filter;
+    if (TntSaveDialog1.InitialDir.empty()) TntSaveDialog1.InitialDir = TntOpenDialog1.InitialDir;
 }
 
 void TForm1::PrepareMenus() {
@@ -342,8 +375,14 @@ void TForm1::ShowConfigWindow(bool visible, bool reload) {
 }
 
 void TForm1::RefreshPages() {
-    // The pages fill their controls from the displayed profile; until they take over, the button
-    // page at least names the page's language texts (drawn by ApplyLanguageTexts).
+    // The pages fill their controls from the displayed profile.
+    RefreshGeneralSettings();
+}
+
+void TForm1::RefreshGeneralSettings() {
+    if (!GeneralPage) return;
+    GeneralPage->ShowReportRate();
+    GeneralPage->ShowPointerSettings();
 }
 
 void TForm1::SelectPage(int index) {
@@ -390,13 +429,18 @@ void TForm1::MainSkinClick(TSkin&, TSkinButton& button) {
         OpenShellTarget(ctx_.Settings.Www);
     } else if (name == "Help") {
         OpenShellTarget(ctx_.Settings.Help);
+    } else if (name == "Save" || name == "Load" || name == "Reset" || name == "Reset All") {
+        if (ProfileFileActions) ProfileFileActions->MainSkinClick(name);
     } else if (name == "Language") {
         const PixelRect& r = button.Main.Rect;
         TntPopupMenuLanguage.Popup(Window.Left() + ImageConfig.Left() + r.left, Window.Top() + ImageConfig.Top() + r.bottom);
         ResetSkinStates();
     }
-    // "Load", "Save", "Reset", "Reset All" belong to the general settings; "Page position",
-    // "Battery" and "BatteryImage" only show things.
+    // "Page position", "Battery" and "BatteryImage" only show things.
+}
+
+void TForm1::ButtonPageSkinClick(TSkin&, TSkinButton& button) {
+    if (GeneralPage && GeneralPage->PageClick(button)) return;
 }
 
 void TForm1::CoolTrayIcon1DblClick() {
@@ -500,7 +544,7 @@ bool TForm1::SaveProfileChoice() {
     return false;
 }
 
-void TForm1::ApplyPointerSettings() {}
+void TForm1::ApplyPointerSettings() { talvaron::ApplyPointerSettings(ctx_.Profiles.Displayed(), ctx_.Pointer); }
 
 void TForm1::SaveAllProfiles() { SaveProfiles(ctx_.Profiles, ProgramFolder(), -1); }
 

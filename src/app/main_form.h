@@ -14,6 +14,9 @@
 #include "app/settings.h"
 #include "device/device_link.h"
 #include "device/profile_table.h"
+#include "pages/general_settings.h"
+#include "pages/profile_actions.h"
+#include "platform/file_dialog.h"
 #include "platform/form.h"
 #include "platform/hid.h"
 #include "platform/instance_link.h"
@@ -67,10 +70,15 @@ public:
     PopupMenu TntPopupMenuTrayIcon;
     PopupMenu TntPopupMenuButtonConfig;
     PopupMenu TntPopupMenuLanguage;
+    OpenDialog TntOpenDialog1;  // profile files
+    SaveDialog TntSaveDialog1;
     DeviceLink Link;  // owns TimerDevAck, TimerDeviceResend and TimerBatteryCharger
     std::unique_ptr<TSkin> MainSkin, ButtonPageSkin, DpiPageSkin;
     // The message box; set by the program once it exists.
     TFormHint* FormHint = nullptr;
+    // The pages, created with the skins.
+    std::unique_ptr<GeneralSettings> GeneralPage;        // report rate and pointer settings
+    std::unique_ptr<ProfileActions> ProfileFileActions;  // "Save", "Load", "Reset", "Reset All"
 
     // --- state
     bool AppStarted = false;
@@ -96,6 +104,7 @@ public:
     void SelectPage(int index);
     void SelectProfile(int index);
     void MainSkinClick(TSkin& skin, TSkinButton& button);
+    void ButtonPageSkinClick(TSkin& skin, TSkinButton& button);
     void CoolTrayIcon1DblClick();
     void ConfigClick();
     void ExitClick();
@@ -128,6 +137,9 @@ public:
 
 private:
     void PrepareMenus();
+    void PrepareFileDialogs();
+    void CreateGeneralSettings();
+    void RefreshGeneralSettings();
     void PrepareLanguageMenu();
     void OpenShellTarget(const std::u16string& target);
     void FormDestroy();

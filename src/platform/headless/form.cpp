@@ -4,6 +4,7 @@
 #include "platform/form.h"
 
 #include "platform/application.h"
+#include "platform/file_dialog.h"
 #include "platform/headless/desktop_model.h"
 
 namespace talvaron {
@@ -65,11 +66,16 @@ struct DesktopSession {
         return physical == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
     }
     bool AnyButtonDown() const { return buttons[0] || buttons[1] || buttons[2]; }
-    // While a modal window is open, only it (and windows of other programs) takes the mouse.
+    // While a modal window is open, only it (and windows of other programs) takes the mouse; a
+    // file dialog being shown takes it from every window of its program.
     bool Blocked(const Form* form) const {
-        if (modal.empty() || !form) return false;
+        if (!form) return false;
+        const Application& app = form->GetDesktop().App();
+        for (const FileDialog* d : model.OpenFileDialogs)
+            if (&d->GetDesktop().App() == &app) return true;
+        if (modal.empty()) return false;
         const Form* top = modal.back();
-        return form != top && &form->GetDesktop().App() == &top->GetDesktop().App();
+        return form != top && &app == &top->GetDesktop().App();
     }
 };
 
