@@ -7,9 +7,10 @@
 // the system dialog does:
 //   - a relative name is taken relative to the folder the dialog shows (InitialDir);
 //   - a name without an extension gets DefaultExt appended (open and save alike);
-//   - a name that is a folder, a missing folder with kOfPathMustExist, or (open dialogs) a missing
-//     file with kOfFileMustExist is refused: the system names the problem (reported on the
-//     desktop model as "file dialog: ...") and the dialog stays open for another answer.
+//   - a folder (which the system dialog would open instead), a missing folder with
+//     kOfPathMustExist, or (open dialogs) a missing file with kOfFileMustExist is refused: the
+//     system names the problem (reported on the desktop model as "file dialog: WHY: PATH") and
+//     the dialog stays open for another answer.
 #pragma once
 
 #include <filesystem>

@@ -63,16 +63,17 @@ bool FileDialog::Execute() {
 bool FileDialog::Choose(const fs::path& typed) {
     if (!impl_->open || typed.empty()) return false;
     Desktop& desktop = *impl_->desktop;
-    fs::path p = typed.is_relative() && !InitialDir.empty() ? InitialDir / typed : typed;
-    std::u16string ext = DefaultExt;
-    if (!ext.empty() && ext.front() == u'.') ext.erase(0, 1);
-    if (!ext.empty() && !p.has_extension() && p.has_filename()) p += u"." + ext;
     std::error_code ec;
-    p = fs::absolute(p, ec).lexically_normal();
+    fs::path p = fs::absolute(typed.is_relative() && !InitialDir.empty() ? InitialDir / typed : typed, ec);
+    p = p.lexically_normal();
+    // The system dialog opens a folder that is typed in; here that is no answer.
     if (ec || !p.has_filename() || fs::is_directory(p, ec)) {
-        Refuse(desktop, "not a file name", p);
+        Refuse(desktop, "not a file", p);
         return false;
     }
+    std::u16string ext = DefaultExt;
+    if (!ext.empty() && ext.front() == u'.') ext.erase(0, 1);
+    if (!ext.empty() && !p.has_extension()) p += u"." + ext;
     if ((Options & kOfPathMustExist) && !fs::is_directory(p.parent_path(), ec)) {
         Refuse(desktop, "path not found", p.parent_path());
         return false;
