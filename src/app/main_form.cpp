@@ -291,6 +291,7 @@ bool TForm1::BuildMainSkins() {
 
 void TForm1::CreateGeneralSettings() {
     GeneralPage.reset();
+    // The report rate is followed by the DPI levels, which the DPI page shows on both pages.
     if (ButtonPageSkin)
         GeneralPage = std::make_unique<GeneralSettings>(GeneralSettings::Environment{*ButtonPageSkin, ctx_.Profiles, {}});
     ProfileFileActions = std::make_unique<ProfileActions>(ProfileActions::Environment{
@@ -440,6 +441,8 @@ void TForm1::MainSkinClick(TSkin&, TSkinButton& button) {
 }
 
 void TForm1::ButtonPageSkinClick(TSkin&, TSkinButton& button) {
+    // The general settings take their own items; the mouse's buttons and the DPI radios are the
+    // button page's.
     if (GeneralPage && GeneralPage->PageClick(button)) return;
 }
 
