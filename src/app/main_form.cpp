@@ -95,6 +95,8 @@ TForm1::TForm1(ProgramContext& context)
       TntPopupMenuButtonConfig(context.Desk),
       TntPopupMenuLanguage(context.Desk),
       ColorDialog1(context.Desk),
+      TntOpenDialog1(context.Desk),
+      TntSaveDialog1(context.Desk),
       Link(context.App, context.HidCtrl, context.Profiles,
            LinkEnvironment{AppStarted, ShowOnArrival, context.Settings.VendorId, context.Settings.ProductId,
                            context.Settings.DpiIndicator, context.Settings.Thresholds.Empty,
@@ -130,6 +132,8 @@ TForm1::TForm1(ProgramContext& context)
     HasDisconnectedIcon = DisconnectedIcon.LoadFromFile(ProgramFolder() / "IconUnplug.ico") && !DisconnectedIcon.Empty();
     if (HasConnectedIcon) CoolTrayIcon1.SetIcon(ConnectedIcon);
     CoolTrayIcon1.SetVisible(true);
+    // 8.
+    PrepareFileDialogs();
     // 10.
     UpdatePresenceUi();
     Window.SetDoubleBuffered(true);
@@ -145,6 +149,8 @@ TForm1::~TForm1() { FormDestroy(); }
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    GeneralPage.reset();
+    ProfileFileActions.reset();
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterRemove);
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterRemove);
     MainSkin.reset();
@@ -283,7 +289,36 @@ bool TForm1::BuildMainSkins() {
     ConfigureMainSkin(*MainSkin, ctx_.Settings.Thresholds.Empty, ctx_.Settings.Thresholds.Full, offered >= 2);
     CreatePages();
     PrepareMenus();
+    CreateGeneralSettings();
     return MainSkin && ButtonPageSkin && DpiPageSkin;
+}
+
+void TForm1::CreateGeneralSettings() {
+    GeneralPage.reset();
+    // The report rate is followed by the DPI levels, which the DPI page shows on both pages.
+    if (ButtonPageSkin)
+        GeneralPage = std::make_unique<GeneralSettings>(GeneralSettings::Environment{*ButtonPageSkin, ctx_.Profiles, [this] {
+            if (PageDpi) PageDpi->ShowDpiLevels();
+        }});
+    ProfileFileActions = std::make_unique<ProfileActions>(ProfileActions::Environment{
+        ctx_.Profiles, TntOpenDialog1, TntSaveDialog1,
+        [this](const std::string& skin, const std::u16string& message, const std::u16string& title,
+               const std::u16string& second) {
+            return FormHint ? FormHint->ShowSkinMessage(skin, message, title, second) : kModalCancel;
+        },
+        [this](int i) { return LanguageText(i); }, [this] { RefreshPages(); }, [this] { Link.ApplyToDevice(true); }});
+}
+
+// Both dialogs offer profile files and start in the program's config folder; the open dialog
+// takes only an existing file.
+void TForm1::PrepareFileDialogs() {
+    TntOpenDialog1.Options = kOfHideReadOnly | kOfPathMustExist | kOfFileMustExist | kOfEnableSizing;
+    TntOpenDialog1.DefaultExt = u".pro";
+    TntOpenDialog1.Filter = u"Gaming Mouse Profile|*" + TntOpenDialog1.DefaultExt;
+    if (TntOpenDialog1.InitialDir.empty()) TntOpenDialog1.InitialDir = ProgramFolder() / "config";
+    TntSaveDialog1.DefaultExt = TntOpenDialog1.DefaultExt;
+    TntSaveDialog1.Filter = TntOpenDialog1.Filter;
+    if (TntSaveDialog1.InitialDir.empty()) TntSaveDialog1.InitialDir = TntOpenDialog1.InitialDir;
 }
 
 void TForm1::PrepareMenus() {
@@ -316,7 +351,8 @@ void TForm1::CreatePages() {
 void TForm1::ButtonPageClick(TSkin&, TSkinButton& button) {
     if (PageButtons && PageButtons->Click(button)) return;
     if (PageDpi && PageDpi->ButtonPageClick(button)) return;
-    // The general settings (report rate, pointer settings) take the page's other items.
+    // The general settings take the page's other items (report rate, pointer settings).
+    if (GeneralPage) GeneralPage->PageClick(button);
 }
 
 void TForm1::DpiPageClick(TSkin&, TSkinButton& button) {
@@ -370,13 +406,11 @@ void TForm1::ShowConfigWindow(bool visible, bool reload) {
 
 void TForm1::RefreshPages() {
     if (PageButtons) PageButtons->ShowButtonTexts(-1);
+    if (PageDpi) PageDpi->ShowDpiValues();
+    if (GeneralPage) GeneralPage->ShowReportRate();  // ends with the DPI levels of both pages
     if (PageDpi) PageDpi->Refresh();
-    RefreshGeneralSettings();
-}
-
-void TForm1::RefreshGeneralSettings() {
-    // The general settings of the button page (report rate, pointer settings) fill their controls
-    // from the displayed profile here.
+    if (GeneralPage) GeneralPage->ShowPointerSettings();
+    Link.RefreshBattery();
 }
 
 void TForm1::SelectPage(int index) {
@@ -423,13 +457,14 @@ void TForm1::MainSkinClick(TSkin&, TSkinButton& button) {
         OpenShellTarget(ctx_.Settings.Www);
     } else if (name == "Help") {
         OpenShellTarget(ctx_.Settings.Help);
+    } else if (name == "Save" || name == "Load" || name == "Reset" || name == "Reset All") {
+        if (ProfileFileActions) ProfileFileActions->MainSkinClick(name);
     } else if (name == "Language") {
         const PixelRect& r = button.Main.Rect;
         TntPopupMenuLanguage.Popup(Window.Left() + ImageConfig.Left() + r.left, Window.Top() + ImageConfig.Top() + r.bottom);
         ResetSkinStates();
     }
-    // "Load", "Save", "Reset", "Reset All" belong to the general settings; "Page position",
-    // "Battery" and "BatteryImage" only show things.
+    // "Page position", "Battery" and "BatteryImage" only show things.
 }
 
 void TForm1::CoolTrayIcon1DblClick() {
@@ -530,7 +565,7 @@ bool TForm1::SaveProfileChoice() {
     return false;
 }
 
-void TForm1::ApplyPointerSettings() {}
+void TForm1::ApplyPointerSettings() { talvaron::ApplyPointerSettings(ctx_.Profiles.Displayed(), ctx_.Pointer); }
 
 void TForm1::SaveAllProfiles() { SaveProfiles(ctx_.Profiles, ProgramFolder(), -1); }
 

@@ -17,6 +17,9 @@
 #include "pages/button_page.h"
 #include "pages/dpi_page.h"
 #include "platform/color_dialog.h"
+#include "pages/general_settings.h"
+#include "pages/profile_actions.h"
+#include "platform/file_dialog.h"
 #include "platform/form.h"
 #include "platform/hid.h"
 #include "platform/instance_link.h"
@@ -71,6 +74,8 @@ public:
     PopupMenu TntPopupMenuButtonConfig;
     PopupMenu TntPopupMenuLanguage;
     ColorDialog ColorDialog1;  // DPI level and profile colours
+    OpenDialog TntOpenDialog1;  // profile files
+    SaveDialog TntSaveDialog1;
     DeviceLink Link;  // owns TimerDevAck, TimerDeviceResend and TimerBatteryCharger
     std::unique_ptr<TSkin> MainSkin, ButtonPageSkin, DpiPageSkin;
     // The logic of the two pages, made with their skins.
@@ -78,6 +83,9 @@ public:
     std::unique_ptr<DpiPage> PageDpi;
     // The message box; set by the program once it exists.
     TFormHint* FormHint = nullptr;
+    // The pages, created with the skins.
+    std::unique_ptr<GeneralSettings> GeneralPage;        // report rate and pointer settings
+    std::unique_ptr<ProfileActions> ProfileFileActions;  // "Save", "Load", "Reset", "Reset All"
 
     // --- state
     bool AppStarted = false;
@@ -138,7 +146,8 @@ public:
 private:
     void PrepareMenus();
     void CreatePages();
-    void RefreshGeneralSettings();
+    void PrepareFileDialogs();
+    void CreateGeneralSettings();
     void PrepareLanguageMenu();
     void OpenShellTarget(const std::u16string& target);
     void FormDestroy();

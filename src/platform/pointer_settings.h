@@ -17,6 +17,10 @@ struct MouseParams {
     bool operator==(const MouseParams&) const = default;
 };
 
+// Wheel scroll lines that mean "one screen page per notch" (the system's WHEEL_PAGESCROLL,
+// UINT_MAX, read as a signed int).
+inline constexpr int kWheelPageScroll = -1;
+
 class PointerSettings {
 public:
     virtual ~PointerSettings() = default;

@@ -6,6 +6,7 @@
 
 #include "pages/hint_form.h"
 #include "platform/color_dialog.h"
+#include "platform/file_dialog.h"
 #include "platform/menu.h"
 #include "platform/text.h"
 #include "platform/tray.h"
@@ -396,7 +397,7 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
     } else if (verb == "color") {
         StepColor(w);
     } else if (verb == "file") {
-        throw StepError{"no file dialog is open"};
+        StepFile(w);
     } else if (verb == "key" || verb == "type" || verb == "focus" || verb == "row" || verb == "activate") {
         throw StepError{"'" + verb + "' needs the macro window, which is not open"};
     } else {
@@ -577,7 +578,12 @@ void SimWorld::StepShow(const std::vector<std::string>& w) {
         Print(std::string("enhance pointer precision: ") + (v.Mouse.Acceleration != 0 ? "on" : "off") + " (thresholds " +
               std::to_string(v.Mouse.Threshold1) + " " + std::to_string(v.Mouse.Threshold2) + ")");
         Print("double-click time: " + std::to_string(v.DoubleClickMs));
-        Print("wheel scroll lines: " + std::to_string(v.WheelLines));
+        Print("wheel scroll lines: " + (v.WheelLines == kWheelPageScroll ? std::string("one page")
+                                                                          : std::to_string(v.WheelLines)));
+        return;
+    }
+    if (w[1] == "file") {
+        ShowFileDialog();
         return;
     }
     Target t = WindowNamed(w[1], false);
@@ -591,6 +597,43 @@ void SimWorld::StepShow(const std::vector<std::string>& w) {
         if (b->Kind == skSwatch) flags += " color=" + Hex6(b->SwatchColor);
         Print(b->Name + "\t" + Utf16ToUtf8(b->Caption) + "\t" + flags);
     }
+}
+
+// Answers the open file dialog: `file PATH` (relative to the program folder, or absolute;
+// backslashes separate folders as on Windows) or `file cancel`. A name the dialog refuses leaves it
+// open; the refusal shows in the transcript.
+void SimWorld::StepFile(const std::vector<std::string>& w) {
+    auto& open = Model().OpenFileDialogs;
+    if (open.empty()) throw StepError{"no file dialog is open"};
+    if (w.size() != 2) throw StepError{"'file' needs a path or 'cancel'"};
+    FileDialog& dialog = *open.back();
+    if (w[1] == "cancel") {
+        dialog.Cancel();
+        return;
+    }
+    std::string text = w[1];
+    std::replace(text.begin(), text.end(), '\\', '/');
+    std::filesystem::path p = PathFromUtf8(text);
+    if (p.is_relative()) p = options_.ProgramFolder / p;
+    dialog.Choose(p);
+}
+
+void SimWorld::ShowFileDialog() {
+    auto& open = Model().OpenFileDialogs;
+    if (open.empty()) throw StepError{"no file dialog is open"};
+    const FileDialog& d = *open.back();
+    Print(std::string("file dialog: ") + (d.DialogKind() == FileDialog::Kind::Open ? "open" : "save"));
+    Print("filter: " + Utf16ToUtf8(d.Filter));
+    Print("default extension: " + Utf16ToUtf8(d.DefaultExt));
+    Print("folder: " + PathToUtf8(d.InitialDir));
+    std::string options;
+    const std::pair<unsigned, const char*> names[] = {{kOfHideReadOnly, "hide-read-only"},
+                                                      {kOfPathMustExist, "path-must-exist"},
+                                                      {kOfFileMustExist, "file-must-exist"},
+                                                      {kOfEnableSizing, "sizing"}};
+    for (const auto& [bit, name] : names)
+        if (d.Options & bit) options += std::string(options.empty() ? "" : " ") + name;
+    Print("options: " + options);
 }
 
 void SimWorld::StepFrames() {

@@ -108,6 +108,8 @@ private:
     void StepState();
     void StepShow(const std::vector<std::string>& w);
     void StepFrames();
+    void StepFile(const std::vector<std::string>& w);
+    void ShowFileDialog();
     void StepEmulator(const std::vector<std::string>& w);
     void StepReport(const std::vector<std::string>& w);
     void StepScreenshot(const std::vector<std::string>& w);

@@ -20,6 +20,7 @@
 namespace talvaron {
 
 class ColorDialog;
+class FileDialog;
 class PopupMenu;
 class TrayIcon;
 
@@ -69,6 +70,9 @@ struct DesktopModel {
     // --- what is shown
     std::vector<TrayIcon*> Trays;           // in creation order
     std::vector<PopupMenu*> OpenMenus;      // innermost last
+    // Open and save dialogs being shown, innermost last; while one is open the windows of its
+    // program take no mouse input.
+    std::vector<FileDialog*> OpenFileDialogs;
     // Answers a plain message box; the default answer is OK.
     std::function<void(const std::u16string&)> OnPlainMessage;
     // Colour dialogs waiting for the user's answer, innermost last; their program's windows take

@@ -5,6 +5,7 @@
 
 #include "platform/application.h"
 #include "platform/color_dialog.h"
+#include "platform/file_dialog.h"
 #include "platform/headless/desktop_model.h"
 
 namespace talvaron {
@@ -67,12 +68,14 @@ struct DesktopSession {
     }
     bool AnyButtonDown() const { return buttons[0] || buttons[1] || buttons[2]; }
     // While a modal window is open, only it (and windows of other programs) takes the mouse; while
-    // a colour dialog is open, none of its program's windows does.
+    // a colour or file dialog is open, none of its program's windows does.
     bool Blocked(const Form* form) const {
         if (!form) return false;
         const Application& app = form->GetDesktop().App();
         for (const ColorDialog* dialog : model.OpenColorDialogs)
             if (&dialog->GetDesktop().App() == &app) return true;
+        for (const FileDialog* d : model.OpenFileDialogs)
+            if (&d->GetDesktop().App() == &app) return true;
         if (modal.empty()) return false;
         const Form* top = modal.back();
         return form != top && &app == &top->GetDesktop().App();
