@@ -549,10 +549,24 @@ void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path
     if (!b) return;
     const PixelRect area = BoundRect(rect);
     int w = area.Width(), h = area.Height();
+    // A button's hover and pressed pictures are often one file, and a whole row of buttons shares
+    // one normal picture: the last two cuts are kept, so each file is decoded once.
     auto cut = [&](std::string_view file) -> std::optional<Bitmap> {
+        if (file.empty()) return std::nullopt;
+        const std::filesystem::path path = SkinFilePath(folder, file);
+        for (auto it = cutMemo_.begin(); it != cutMemo_.end(); ++it)
+            if (it->path == path && it->width == w && it->height == h) {
+                CutMemo hit = std::move(*it);
+                cutMemo_.erase(it);
+                cutMemo_.push_back(std::move(hit));
+                return cutMemo_.back().picture;
+            }
         Bitmap bmp;
-        if (file.empty() || !LoadPictureCut(SkinFilePath(folder, file), w, h, bmp) || bmp.Empty()) return std::nullopt;
-        return bmp;
+        std::optional<Bitmap> picture;
+        if (!path.empty() && LoadPictureCut(path, w, h, bmp) && !bmp.Empty()) picture = std::move(bmp);
+        cutMemo_.push_back({path, w, h, picture});
+        if (cutMemo_.size() > 2) cutMemo_.erase(cutMemo_.begin());
+        return picture;
     };
     b->ExtraNormal = cut(normalFile);
     b->ExtraOver = cut(overFile);

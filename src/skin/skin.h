@@ -188,6 +188,12 @@ private:
     bool UpdateButton(TSkinButton& button, int x, int y, bool buttonDown, bool foreground);
     void DispatchClicks(int x, int y, bool buttonDown, bool foreground);
     std::unique_ptr<Timer> leaveTimer_;
+    struct CutMemo {
+        std::filesystem::path path;
+        int width = 0, height = 0;
+        std::optional<Bitmap> picture;
+    };
+    std::vector<CutMemo> cutMemo_;  // the last pictures SetButtonPictures cut
 };
 
 // --- geometry and value rules, shared by drawing, the mouse and tests
