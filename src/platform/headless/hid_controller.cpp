@@ -181,7 +181,10 @@ void HidDeviceController::Impl::AddNodeDevices(SystemNode& sn) {
         id.OutputValueCaps = collections[k].OutputValueCaps;
         id.ValueCapsAvailable = sn.info.DescriptorOk;
         id.Name = sn.info.Path;
-        if (collections.size() > 1) id.Name += "#" + std::to_string(k);
+        if (collections.size() > 1) {
+            id.Name += '#';  // appended apart: "#" + to_string trips GCC 12's false -Wrestrict under MinGW
+            id.Name += std::to_string(k);
+        }
         auto dev = std::make_shared<HidDevice>(std::move(id),
                                                std::make_unique<SystemCollectionBackend>(weak_from_this(), sn.info.Key));
         dev->source_ = sn.source;
