@@ -113,34 +113,30 @@ TForm1::TForm1(ProgramContext& context)
     TntPopupMenuTrayIcon.Items.Add("N1", u"-");
     TntPopupMenuTrayIcon.Items.Add("Exit", u"Exit").OnClick = [this](MenuItem&) { ExitClick(); };
 
-    // 1. The confirmation cycle of a profile write.
+    // The confirmation cycle of a profile write.
     Link.TimerDeviceResend.SetEnabled(false);
     Link.TimerDeviceResend.SetInterval(kResendInterval);
-    // 2. Later copies may reach this window even from a lower integrity level.
+    // Later copies may reach this window even from a lower integrity level.
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterAdd);
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterAdd);
-    // 3.
     SkinsFolder = ProgramFolder() / "skins";
-    // 4.
     SelectLanguageTable();
     PrepareLanguageMenu();
-    // 6.
+    // Whether this copy runs at all; a copy that hands over to a running one stops here.
     AppStarted = CheckSingleInstance();
     if (!AppStarted) return;
-    // 7. Tray icons.
+    // Tray icons.
     HasConnectedIcon = ConnectedIcon.LoadFromFile(ProgramFolder() / "Icon.ico") && !ConnectedIcon.Empty();
     HasDisconnectedIcon = DisconnectedIcon.LoadFromFile(ProgramFolder() / "IconUnplug.ico") && !DisconnectedIcon.Empty();
     if (HasConnectedIcon) CoolTrayIcon1.SetIcon(ConnectedIcon);
     CoolTrayIcon1.SetVisible(true);
-    // 8.
     PrepareFileDialogs();
-    // 10.
     UpdatePresenceUi();
     Window.SetDoubleBuffered(true);
     Window.SetAutoSize(true);
     Window.SetBounds((ctx_.Desk.ScreenWidth() - Window.Width()) / 2, (ctx_.Desk.ScreenHeight() - Window.Height()) / 2,
                      Window.Width(), Window.Height());
-    // 11.
+    // A receiver that is already plugged in arrives now.
     if (!Link.IsOpen()) ctx_.HidCtrl.Enumerate();
 }
 
