@@ -231,6 +231,7 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     Skin->SetTextStyle("BUTTON_New", Text(72), 0, 10, kWhite, false, false);
     Skin->SetTextStyle("BUTTON_Delete", Text(73), 0, 10, kWhite, false, false);
     Skin->SetTextStyle("BUTTON_Start_Record", Text(Recording ? 70 : 69), 0, 10, kWhite, false, false);
+    if (mode == kSetupMacroManager) CaptionSwitches();
     Skin->RedrawAll();
 
     open_ = true;
@@ -244,6 +245,28 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     if (result != kModalOk) return kModalCancel;
     slot = WorkingSlot;
     return kModalOk;
+}
+
+// The macro manager's switches show an icon and a lamp; between them each says what it does, in
+// the current language, wrapped when it needs two lines.
+void TFormSetup::CaptionSwitches() {
+    struct SwitchCaption {
+        const char* item;
+        int text;
+    };
+    constexpr SwitchCaption kCaptions[] = {
+        {"BUTTON_Delay_ON_OFF", 71}, {"BUTTON_LoopTimes_ON_OFF", 65}, {"repeat1", 66}, {"repeat2", 67}, {"repeat3", 68},
+    };
+    constexpr int kIconWidth = 34, kLampWidth = 26;
+    for (const SwitchCaption& c : kCaptions) {
+        TSkinButton* b = Skin->FindButton(c.item);
+        if (!b) continue;
+        PixelRect r = b->Main.Rect;
+        r.left += kIconWidth;
+        r.right -= kLampWidth;
+        if (r.Width() <= 0) continue;
+        Skin->SetTextStyle(*b, Text(c.text), -1, 8, kWhite, false, true, r);
+    }
 }
 
 void TFormSetup::CloseWith(int result) {

@@ -96,6 +96,7 @@ private:
     void SkinClick(TSkin& skin, TSkinButton& button);
     void MacroClick(TSkinButton& button);
     void CloseWith(int result);
+    void CaptionSwitches();
     void NameKeyPress(char16_t& ch);
     void RepeatChange();
     void ShowMacroList();

@@ -66,6 +66,9 @@ TEST_F(MacroManager, NewMacroRecordedAndAssigned) {
               0)
         << err.str();
     EXPECT_TRUE(Said("key 0x7C down: withheld"));
+    // The switches say what they do.
+    EXPECT_TRUE(Said("BUTTON_Delay_ON_OFF\tThe delay time between the recording button\tchecked enabled"));
+    EXPECT_TRUE(Said("repeat2\tRepeat until the button is pressed again\tunchecked enabled"));
     EXPECT_TRUE(Said("key sequence: 4 shown enabled: +A -A +B -B")) << out.str();
     EXPECT_TRUE(Said("recording: off, hook: none"));
     EXPECT_TRUE(Said("windows: main"));
