@@ -19,7 +19,7 @@ void Fill(Bitmap& b, int l, int t, int r, int btm, Color c) {
         for (int x = std::max(0, l); x < std::min(b.width, r); ++x) b.SetPixel(x, y, c);
 }
 
-// Text colour on a selected row: the background colour, so the row reads inverted.
+// The background of a selected row (its text is drawn white).
 constexpr Color kSelectionColor = MakeColor(0x33, 0x66, 0xCC);
 constexpr Color kDisabledText = MakeColor(0x80, 0x80, 0x80);
 
@@ -97,7 +97,6 @@ Control* Control::FocusedIn(const Form& form) {
 void Control::Invalidate() {
     if (batch_ > 0 || Surface.Width() <= 0 || Surface.Height() <= 0) return;
     Bitmap canvas(Surface.Width(), Surface.Height(), back_);
-    if (back_ == 0) canvas.Fill(0);
     Paint(canvas);
     Surface.SetPicture(canvas);
 }

@@ -133,6 +133,7 @@ TEST_F(MacroManager, DeactivationPausesRecordingAndAnEmptyRecordingKeepsTheEvent
 // Naming: a name another macro has, or Esc, discards the new row; 15 characters at most.
 TEST_F(MacroManager, DuplicateNameAndEscDiscardTheNewRow) {
     WriteMacros({u"One", u"Two"});
+    const std::vector<std::uint8_t> before = ReadBytes(MacroFile());
     ASSERT_EQ(Play(Open() + "click setup BUTTON_New\ntype One\nkey 0x0D\nshow setup\nclick setup BUTTON_New\n"
                             "show setup\nkey 0x1B\nshow setup\nclick setup BUTTON_New\ntype ABCDEFGHIJKLMNOPQ\n"
                             "key 0x0D\nshow setup\nclick setup BUTTON_CANCEL\n"),
@@ -143,7 +144,7 @@ TEST_F(MacroManager, DuplicateNameAndEscDiscardTheNewRow) {
     EXPECT_NE(s.find("macros: 3 shown disabled, selected 2"), std::string::npos) << "naming disables the list";
     EXPECT_NE(s.find("macros: 2 shown enabled, selected 1\n  0 One\n  1 Two *\n"), std::string::npos) << s;
     EXPECT_NE(s.find("  2 ABCDEFGHIJKLMNO *\n"), std::string::npos) << s;
-    EXPECT_EQ(MacroCount(StoredMacros()), 2u) << "Cancel writes nothing";
+    EXPECT_EQ(ReadBytes(MacroFile()), before) << "Cancel writes nothing";
 }
 
 // Delete asks first; OK deletes and the file changes only with the window's OK.
