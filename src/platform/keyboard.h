@@ -26,7 +26,11 @@ public:
     KeyboardHook(const KeyboardHook&) = delete;
     KeyboardHook& operator=(const KeyboardHook&) = delete;
 
-    bool Deliver(std::uint32_t virtualKey, std::uint32_t flags) const { return handler_ && handler_(virtualKey, flags); }
+    // Runs a copy of the handler, so that the handler may remove its own hook.
+    bool Deliver(std::uint32_t virtualKey, std::uint32_t flags) const {
+        const Handler handler = handler_;
+        return handler && handler(virtualKey, flags);
+    }
 
 private:
     Desktop& desktop_;
