@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "macros/setup_form.h"
 #include "pages/hint_form.h"
 #include "device/profile_files.h"
 #include "platform/application.h"
@@ -339,9 +340,17 @@ void TForm1::CreatePages() {
             return FormHint ? FormHint->ShowSkinMessage(skin, message, title, second) : kModalCancel;
         },
         [this] { ResetSkinStates(); }});
+    ConnectAssignDialog();
     PageDpi = std::make_unique<DpiPage>(DpiPage::Environment{
         *DpiPageSkin, *ButtonPageSkin, ctx_.Profiles, ctx_.Settings.DpiIndicator, ColorDialog1,
         [this](int i) { return LanguageText(i); }, [this] { ResetSkinStates(); }});
+}
+
+// The button page's "HotKey" and "MacroManagement" entries open the setup window.
+void TForm1::ConnectAssignDialog() {
+    PageButtons->AssignDialog = [this](const std::string& skinFile, int mode, ButtonSlot& working) {
+        return FormSetup ? FormSetup->RunAssignDialog(skinFile, mode, working) : kModalCancel;
+    };
 }
 
 void TForm1::ButtonPageClick(TSkin&, TSkinButton& button) {

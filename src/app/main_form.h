@@ -31,6 +31,7 @@
 namespace talvaron {
 
 class TFormHint;
+class TFormSetup;
 
 // Names and values that other copies of the program rely on.
 inline constexpr char16_t kAppTitle[] = u"Talvaron Wireless Gaming Mouse";
@@ -83,6 +84,8 @@ public:
     std::unique_ptr<DpiPage> PageDpi;
     // The message box; set by the program once it exists.
     TFormHint* FormHint = nullptr;
+    // The key-combination and macro manager window; set by the program once it exists.
+    TFormSetup* FormSetup = nullptr;
     // The pages, created with the skins.
     std::unique_ptr<GeneralSettings> GeneralPage;        // report rate and pointer settings
     std::unique_ptr<ProfileActions> ProfileFileActions;  // "Save", "Load", "Reset", "Reset All"
@@ -146,6 +149,7 @@ public:
 private:
     void PrepareMenus();
     void CreatePages();
+    void ConnectAssignDialog();
     void PrepareFileDialogs();
     void CreateGeneralSettings();
     void PrepareLanguageMenu();

@@ -41,11 +41,29 @@ void TalvaronProgram::Start(Desktop& desktop, HidDeviceController& hidCtrl, Poin
     env.Charset = [form] { return form->LanguageCharset(); };
     FormHint = std::make_unique<TFormHint>(desktop, std::move(env));
     form->FormHint = FormHint.get();
+    CreateSetupWindow(desktop);
+}
+
+void TalvaronProgram::CreateSetupWindow(Desktop& desktop) {
+    TForm1* form = Form1.get();
+    TFormSetup::Environment env;
+    env.SkinsFolder = form->SkinsFolder;
+    env.MacroFile = MacroFilePath(Settings.ProgramFolder);
+    env.MainWindow = &form->Window;
+    env.Text = [form](int i) { return form->LanguageText(i); };
+    env.Charset = [form] { return form->LanguageCharset(); };
+    TFormHint* hint = FormHint.get();
+    env.ShowMessage = [hint](const std::string& skin, const std::u16string& message, const std::u16string& title,
+                             const std::u16string& second) { return hint->ShowSkinMessage(skin, message, title, second); };
+    FormSetup = std::make_unique<TFormSetup>(desktop, std::move(env));
+    form->FormSetup = FormSetup.get();
 }
 
 TalvaronProgram::~TalvaronProgram() {
     if (Form1) Form1->FormHint = nullptr;
+    if (Form1) Form1->FormSetup = nullptr;
     Form1.reset();
+    FormSetup.reset();
     FormHint.reset();
 }
 

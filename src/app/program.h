@@ -10,6 +10,7 @@
 #include "app/main_form.h"
 #include "app/settings.h"
 #include "device/profile_table.h"
+#include "macros/setup_form.h"
 #include "pages/hint_form.h"
 
 namespace talvaron {
@@ -33,8 +34,10 @@ public:
     ProfileTable Profiles;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TFormHint> FormHint;
+    std::unique_ptr<TFormSetup> FormSetup;  // the key-combination and macro manager window
 
 private:
+    void CreateSetupWindow(Desktop& desktop);
     void Start(Desktop& desktop, HidDeviceController& hidCtrl, PointerSettings& pointer,
                std::filesystem::path programFolder, std::vector<std::string> args);
     Application& app_;

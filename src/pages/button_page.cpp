@@ -64,8 +64,6 @@ void MeasureSkinMenuItem(int ownerItemWidth, const MenuItem& item, int& width, i
     if (!item.IsSeparator()) height = 19;
 }
 
-int RunAssignDialog(const std::string&, int, ButtonSlot&) { return kModalCancel; }
-
 ButtonPage::ButtonPage(Environment env) : env_(std::move(env)) { FillMenu(); }
 
 void ButtonPage::FillMenu() {

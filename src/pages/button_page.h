@@ -13,6 +13,7 @@
 
 #include "device/function_templates.h"
 #include "device/profile_table.h"
+#include "macros/setup_form.h"
 #include "platform/form.h"
 #include "platform/menu.h"
 #include "skin/skin.h"
@@ -23,10 +24,10 @@ inline constexpr char kComboDialogSkinFile[] = "skin_combo.ini";
 inline constexpr char kMacroManagerSkinFile[] = "skin_macro_manager.ini";
 
 // Modes of the key and macro assignment dialog, and of the slot texts it gives.
-inline constexpr int kAssignCombination = 0;
-inline constexpr int kAssignSingleKey = 1;
-inline constexpr int kAssignMacroManager = 2;
-inline constexpr int kAssignMacro = 3;
+inline constexpr int kAssignCombination = kSetupCombination;
+inline constexpr int kAssignSingleKey = kSetupSingleKey;
+inline constexpr int kAssignMacroManager = kSetupMacroManager;
+inline constexpr int kAssignMacro = kSetupMacro;
 
 // The text shown when the last button that clicks would be reassigned.
 inline constexpr int kLastClickText = 99;
@@ -35,12 +36,6 @@ inline constexpr int kLastClickText = 99;
 // are (ownerItemWidth - 1) - 18 pixels wide and, apart from separators, 19 high. Used for every
 // menu that opens from a skin item (the button menu, the language menu).
 void MeasureSkinMenuItem(int ownerItemWidth, const MenuItem& item, int& width, int& height);
-
-// The key-combination and macro manager dialogs: shown modally over the working slot, which holds
-// the button's slot (or the entry's empty template) when it opens and the result when it
-// returns 1 (OK); anything else leaves the button as it was. Until the macro window exists the
-// dialogs are not offered and every opening answers 2 (cancel).
-int RunAssignDialog(const std::string& skinFile, int mode, ButtonSlot& working);
 
 class ButtonPage {
 public:
@@ -60,12 +55,14 @@ public:
     ButtonPage(const ButtonPage&) = delete;
     ButtonPage& operator=(const ButtonPage&) = delete;
 
-    // The dialog an assignment entry ("HotKey", "MacroManagement") opens; RunAssignDialog until the
-    // macro window takes it over.
-    std::function<int(const std::string& skinFile, int mode, ButtonSlot& working)> AssignDialog = RunAssignDialog;
+    // The dialog an assignment entry ("HotKey", "MacroManagement") opens (the setup window's
+    // RunAssignDialog): shown modally over the working slot, which holds the button's slot (or the
+    // entry's empty template) when it opens and the result when it returns 1 (OK); anything else
+    // leaves the button as it was. Without one those entries change nothing.
+    std::function<int(const std::string& skinFile, int mode, ButtonSlot& working)> AssignDialog;
     // The text of a combination (mode 0), single-key (1) or macro (3) slot, as the assignment
-    // dialog words it. Until it is set those buttons show their function's name like the others.
-    std::function<std::u16string(int mode, const ButtonSlot& slot)> AssignmentText;
+    // dialog words it; empty, those buttons show their function's name like the others.
+    std::function<std::u16string(int mode, const ButtonSlot& slot)> AssignmentText = talvaron::AssignmentText;
 
     // The page's click handler for "Btn1".."Btn13"; false for any other item.
     bool Click(TSkinButton& button);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "macros/setup_form.h"
 #include "pages/hint_form.h"
 #include "platform/color_dialog.h"
 #include "platform/file_dialog.h"
@@ -398,8 +399,7 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
         StepColor(w);
     } else if (verb == "file") {
         StepFile(w);
-    } else if (verb == "key" || verb == "type" || verb == "focus" || verb == "row" || verb == "activate") {
-        throw StepError{"'" + verb + "' needs the macro window, which is not open"};
+    } else if (KeyboardStep(w)) {
     } else {
         throw StepError{"unknown step '" + verb + "'"};
     }
@@ -421,7 +421,8 @@ SimWorld::Target SimWorld::WindowNamed(const std::string& name, bool mustBeShown
         if (!hint || !hint->Skin) throw StepError{"the message box is not open"};
         t = {&hint->Window, &hint->ImageHint, hint->Skin.get()};
     } else if (name == "setup") {
-        throw StepError{"the macro window is not open"};
+        TFormSetup* setup = OpenSetup();
+        t = {&setup->Window, &setup->ImageMain, setup->Skin.get()};
     } else {
         throw StepError{"unknown window '" + name + "'"};
     }
@@ -539,7 +540,11 @@ void SimWorld::StepState() {
     std::string windows;
     TFormHint* hint = c->Program->FormHint.get();
     for (Form* w : desktop_.VisibleWindows()) {
-        const char* name = w == &f.Window ? "main" : (hint && w == &hint->Window) ? "hint" : nullptr;
+        TFormSetup* setup = c->Program->FormSetup.get();
+        const char* name = w == &f.Window                      ? "main"
+                           : (hint && w == &hint->Window)       ? "hint"
+                           : (setup && w == &setup->Window)     ? "setup"
+                                                                : nullptr;
         if (name) windows += std::string(windows.empty() ? "" : " ") + name;
     }
     Print("windows: " + windows);
@@ -597,6 +602,7 @@ void SimWorld::StepShow(const std::vector<std::string>& w) {
         if (b->Kind == skSwatch) flags += " color=" + Hex6(b->SwatchColor);
         Print(b->Name + "\t" + Utf16ToUtf8(b->Caption) + "\t" + flags);
     }
+    if (w[1] == "setup") ShowSetupControls();
 }
 
 // Answers the open file dialog: `file PATH` (relative to the program folder, or absolute;

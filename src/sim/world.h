@@ -114,6 +114,14 @@ private:
     void StepReport(const std::vector<std::string>& w);
     void StepScreenshot(const std::vector<std::string>& w);
     void StepColor(const std::vector<std::string>& w);
+    // The keyboard and the setup window's controls (world_keyboard.cpp).
+    bool KeyboardStep(const std::vector<std::string>& w);
+    void StepKey(const std::vector<std::string>& w);
+    void StepFocus(const std::vector<std::string>& w);
+    void StepRow(const std::vector<std::string>& w);
+    void StepActivate(const std::vector<std::string>& w);
+    TFormSetup* OpenSetup();
+    void ShowSetupControls();
     ColorDialog& OpenColorDialog();
 
     SimOptions options_;
@@ -132,6 +140,7 @@ private:
     bool releasePending_ = false;
     int stepDepth_ = 0;
     std::size_t framesSeen_ = 0;
+    std::unique_ptr<Form> otherProgram_;  // a window of another program, for `activate other`
 };
 
 }  // namespace talvaron::sim

@@ -248,16 +248,6 @@ TEST_F(ButtonMenu, DialogEntriesWorkOnACopyOfTheSlot) {
     }
 }
 
-// Until the macro window exists, the dialogs answer cancel and the button keeps its function.
-TEST_F(ButtonMenu, WithoutTheMacroWindowTheDialogEntriesChangeNothing) {
-    ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\nclick buttons Btn3\nmenu MacroManagement\n"
-                   "show buttons\n"),
-              0)
-        << err.str();
-    EXPECT_TRUE(Said("Btn3\tMiddle Button\tunchecked enabled"));
-    EXPECT_EQ(FunctionBytes(Profiles(World()).Displayed().Buttons[2].Function), FunctionBytes(TemplateFunction("MouseBtnMid")));
-}
-
 // Switching the profile tab keeps every profile's edits in memory; Cancel drops them all, and the
 // next opening shows the files' values.
 TEST_F(ButtonMenu, EditsStayPerProfileUntilCancelDropsThem) {

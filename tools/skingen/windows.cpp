@@ -428,16 +428,16 @@ Window MessageBox(bool hint) {
 // ---- macro manager ----------------------------------------------------------------------------
 
 Window MacroManager() {
-    Window w = Dialog("skin_macro_manager.ini", "macro", 640, 440, 22, 50, "150,90", [](Canvas& c) {
+    Window w = Dialog("skin_macro_manager.ini", "macro", 780, 440, 22, 50, "80,90", [](Canvas& c) {
         Panel(c, 12, 54, 204, 336);
         Panel(c, 220, 54, 212, 336);
-        Panel(c, 436, 54, 192, 336);
+        Panel(c, 436, 54, 332, 336);
         InsetField(c, 20, 82, 190, 258);
         InsetField(c, 226, 82, 200, 258);
     });
     auto& it = w.items;
-    it.push_back(Label("Caption Title", 60, 8, 520, 34));
-    it.push_back(TitleButton("BUTTON_EXIT", 600, 12, 28, 28, IconClose, true));
+    it.push_back(Label("Caption Title", 60, 8, 660, 34));
+    it.push_back(TitleButton("BUTTON_EXIT", 740, 12, 28, 28, IconClose, true));
     it.push_back(Label("Caption Macro Select", 20, 60, 190, 20));
     it.push_back(Label("BUTTON_List_MacroName", 20, 82, 190, 258));
     it.push_back(Button("BUTTON_New", 20, 350, 92, 32));
@@ -451,15 +451,15 @@ Window MacroManager() {
         else
             IconRecord(c, 244, 366, 16, InkFor(s));
     }));
-    it.push_back(Face("Macro", 442, 82, 178, 28, [](Canvas& c, State s) { FieldFace(c, 442, 82, 178, 28, s == State::Disable ? s : State::Normal); }));
-    it.push_back(Toggle("BUTTON_Delay_ON_OFF", 442, 122, 178, 34, [](Canvas& c, float x, float y, Rgb ink) { IconClock(c, x, y, 16, ink); }));
-    it.push_back(Toggle("BUTTON_LoopTimes_ON_OFF", 442, 164, 116, 34, [](Canvas& c, float x, float y, Rgb ink) { IconLoop(c, x, y, 18, ink); }));
-    it.push_back(Field("Edit_Times", 566, 168, 54, 26));
-    it.push_back(Toggle("repeat1", 442, 214, 178, 34, [](Canvas& c, float x, float y, Rgb ink) { IconCounter(c, x + 2, y, 20, ink); }));
-    it.push_back(Toggle("repeat2", 442, 256, 178, 34, [](Canvas& c, float x, float y, Rgb ink) { IconToggle(c, x + 2, y, 22, ink); }));
-    it.push_back(Toggle("repeat3", 442, 298, 178, 34, [](Canvas& c, float x, float y, Rgb ink) { IconHold(c, x + 2, y, 20, ink); }));
-    it.push_back(Button("BUTTON_OK", 392, 398, 110, 32));
-    it.push_back(Button("BUTTON_CANCEL", 510, 398, 110, 32));
+    it.push_back(Face("Macro", 442, 82, 318, 28, [](Canvas& c, State s) { FieldFace(c, 442, 82, 318, 28, s == State::Disable ? s : State::Normal); }));
+    it.push_back(Toggle("BUTTON_Delay_ON_OFF", 442, 122, 318, 34, [](Canvas& c, float x, float y, Rgb ink) { IconClock(c, x, y, 16, ink); }));
+    it.push_back(Toggle("BUTTON_LoopTimes_ON_OFF", 442, 164, 256, 34, [](Canvas& c, float x, float y, Rgb ink) { IconLoop(c, x, y, 18, ink); }));
+    it.push_back(Field("Edit_Times", 706, 168, 54, 26));
+    it.push_back(Toggle("repeat1", 442, 214, 318, 34, [](Canvas& c, float x, float y, Rgb ink) { IconCounter(c, x + 2, y, 20, ink); }));
+    it.push_back(Toggle("repeat2", 442, 256, 318, 34, [](Canvas& c, float x, float y, Rgb ink) { IconToggle(c, x + 2, y, 22, ink); }));
+    it.push_back(Toggle("repeat3", 442, 298, 318, 34, [](Canvas& c, float x, float y, Rgb ink) { IconHold(c, x + 2, y, 20, ink); }));
+    it.push_back(Button("BUTTON_OK", 532, 398, 110, 32));
+    it.push_back(Button("BUTTON_CANCEL", 650, 398, 110, 32));
     return w;
 }
 

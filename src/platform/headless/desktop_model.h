@@ -19,8 +19,10 @@
 
 namespace talvaron {
 
+class ApplicationEvents;
 class ColorDialog;
 class FileDialog;
+class KeyboardHook;
 class PopupMenu;
 class TrayIcon;
 
@@ -79,6 +81,11 @@ struct DesktopModel {
     // no mouse input meanwhile.
     std::vector<ColorDialog*> OpenColorDialogs;
 
+    // --- the keyboard: installed low-level hooks (most recent first) and the programs' activation
+    // listeners
+    std::vector<KeyboardHook*> KeyboardHooks;
+    std::vector<ApplicationEvents*> ActivationListeners;
+
     // --- several copies of the program
     std::vector<std::u16string> Markers;    // named markers that exist (one entry per holder)
     std::vector<WindowEntry> Windows;
@@ -98,6 +105,15 @@ DesktopModel& ModelOf(const Desktop& desktop);
 
 // The process a program runs in; created on first use for that application.
 ProcessModel& ProcessOf(Desktop& desktop, Application& app);
+
+// What the user does on the keyboard: one key transition (flags: kKeyFlagUp, kKeyFlagExtended).
+// The installed hooks see it first, most recent first; when one withholds it the result is
+// false. Otherwise a key down of Enter, Esc or Backspace, and the characters of TypeText, reach
+// the control with the focus in the foreground window (if any), and the result is true.
+bool PressKey(Desktop& desktop, std::uint32_t virtualKey, std::uint32_t flags);
+// Characters typed into the control with the focus in the foreground window; false when no
+// control has it.
+bool TypeText(Desktop& desktop, const std::u16string& text);
 
 // Pictures as the user sees them: one window with its shape (outside it, desktop colour), or the
 // whole screen with every visible window and open menu.

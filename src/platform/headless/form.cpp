@@ -7,6 +7,7 @@
 #include "platform/color_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/headless/desktop_model.h"
+#include "platform/keyboard.h"
 
 namespace talvaron {
 
@@ -322,7 +323,18 @@ Form* Desktop::WindowFromPoint(Point screen) const {
 }
 
 void Desktop::SetForeground(Form* form) {
+    Form* before = impl_->session->foreground;
     impl_->session->foreground = form;
+    // The programs whose window lost or gained the foreground hear of it, once per change of program.
+    const Application* was = before && before->impl_->desktop ? &before->GetDesktop().App() : nullptr;
+    const Application* now = form && form->impl_->desktop ? &form->GetDesktop().App() : nullptr;
+    if (was != now) {
+        const std::vector<ApplicationEvents*> listeners = impl_->session->model.ActivationListeners;
+        for (ApplicationEvents* l : listeners)
+            if (&l->GetDesktop().App() == was && l->OnDeactivate) l->OnDeactivate();
+        for (ApplicationEvents* l : listeners)
+            if (&l->GetDesktop().App() == now && l->OnActivate) l->OnActivate();
+    }
     if (!form) return;
     auto& forms = impl_->session->forms;
     forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());

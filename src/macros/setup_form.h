@@ -1,0 +1,113 @@
+// The setup window: the borderless skinned window in which a mouse button gets an assignment that
+// needs input. Mode 0 captures a key combination (modifier switches and one key typed into the
+// key field); mode 2 is the macro manager (the stored macros, creating, naming, deleting and
+// recording them from the keyboard). Keys reach the window through a low-level keyboard hook,
+// which withholds them from other programs while the window is active and capturing or recording.
+//
+// The window gets what it needs from the main window through its Environment (this module sits
+// below the pages and the application).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "macros/macro_store.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/keyboard.h"
+#include "records/records.h"
+#include "skin/skin.h"
+
+namespace talvaron {
+
+// Modes of the dialog, and of the slot texts AssignmentText gives.
+inline constexpr int kSetupCombination = 0;
+inline constexpr int kSetupSingleKey = 1;
+inline constexpr int kSetupMacroManager = 2;
+inline constexpr int kSetupMacro = 3;
+
+inline constexpr int kMacroEventLimit = 40;
+inline constexpr int kMacroNameLimit = 15;
+
+// The text of a combination (mode 0: modifier words and key name joined by "+"), single-key
+// (mode 1) or macro (mode 3: its name) slot.
+std::u16string AssignmentText(int mode, const ButtonSlot& slot);
+
+// The two state images of the key-sequence rows (16 x 16, magenta transparent): a downward
+// arrow onto a bar for a press, an upward arrow off a bar for a release.
+Bitmap KeyPressStateImage();
+Bitmap KeyReleaseStateImage();
+
+class TFormSetup {
+public:
+    struct Environment {
+        std::filesystem::path SkinsFolder;
+        std::filesystem::path MacroFile;                // config\macro.ruv
+        const Form* MainWindow = nullptr;               // the dialog is placed relative to it
+        std::function<std::u16string(int)> Text;        // the active language's texts
+        std::function<int()> Charset;                   // the active language's character set
+        // The skinned message box: skin file, message, title, second line; 1 for OK.
+        std::function<int(const std::string&, const std::u16string&, const std::u16string&, const std::u16string&)>
+            ShowMessage;
+    };
+
+    TFormSetup(Desktop& desktop, Environment env);
+    ~TFormSetup();
+    TFormSetup(const TFormSetup&) = delete;
+    TFormSetup& operator=(const TFormSetup&) = delete;
+
+    // Opens the window modally over the slot: 1 when the user confirmed (the slot holds the
+    // result), 2 otherwise (the slot is unchanged).
+    int RunAssignDialog(const std::string& skinFile, int mode, ButtonSlot& slot);
+    bool IsOpen() const { return open_; }
+
+    Form Window;
+    Image ImageMain;
+    Edit JvEditRepeat;
+    Edit JvEditKeyboard;
+    ListView TntListViewMacroData;
+    ListBox TntListBoxMacro;
+    Edit TntEditMacroName;
+    ApplicationEvents ApplicationEvents1;
+    std::unique_ptr<TSkin> Skin;  // only while open
+
+    MacroStore Store;
+    ButtonSlot WorkingSlot{};
+    int Mode = kSetupCombination;
+    bool Recording = false;
+    bool HookWish = false;
+    bool HookInstalled() const { return hook_ != nullptr; }
+
+    // --- the window's operations (public for the click handlers and tests)
+    void SetKeyHook(bool on, bool remember);
+    bool OnHookKey(std::uint32_t vk, std::uint32_t flags);
+    bool AddEventRow(const std::u16string& name, std::uint32_t data, int image, bool scroll);
+    void ShowWorkingSlot(bool withSettings);
+    bool CommitWorkingSlot(bool save);
+    void SelectMacro(int index);
+    void SetRecording(bool on, bool apply);
+    void SetEditingEnabled(bool on, bool includeList);
+    bool PlaceControlOnItem(const std::string& item, Control& control);
+
+private:
+    void SkinClick(TSkin& skin, TSkinButton& button);
+    void MacroClick(TSkinButton& button);
+    void CloseWith(int result);
+    void CaptionSwitches();
+    void NameKeyPress(char16_t& ch);
+    void RepeatChange();
+    void ShowMacroList();
+    int RecordLimit() const { return WorkingSlot.DelaySwitch != 0 ? kMacroEventLimit - 1 : kMacroEventLimit; }
+    std::u16string Text(int i) const { return env_.Text ? env_.Text(i) : std::u16string(); }
+
+    Environment env_;
+    std::unique_ptr<KeyboardHook> hook_;
+    std::uint32_t lastVk_ = 0, lastFlags_ = 0;
+    bool open_ = false;
+    bool showing_ = false;  // ShowWorkingSlot is filling the controls
+};
+
+}  // namespace talvaron

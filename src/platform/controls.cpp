@@ -1,0 +1,252 @@
+// The self-drawn controls: state, painting and the input they take.
+#include "platform/controls.h"
+
+#include <algorithm>
+#include <map>
+
+namespace talvaron {
+
+namespace {
+
+// The control with the focus, per form.
+std::map<const Form*, Control*>& FocusTable() {
+    static std::map<const Form*, Control*> table;
+    return table;
+}
+
+void Fill(Bitmap& b, int l, int t, int r, int btm, Color c) {
+    for (int y = std::max(0, t); y < std::min(b.height, btm); ++y)
+        for (int x = std::max(0, l); x < std::min(b.width, r); ++x) b.SetPixel(x, y, c);
+}
+
+// The background of a selected row (its text is drawn white).
+constexpr Color kSelectionColor = MakeColor(0x33, 0x66, 0xCC);
+constexpr Color kDisabledText = MakeColor(0x80, 0x80, 0x80);
+
+}  // namespace
+
+// ---- Control
+
+Control::Control(Form& parent) : Surface(parent) {
+    Surface.OnMouseDown = [this](Image&, MouseButton button, int x, int y) {
+        if (!enabled_) return;
+        SetFocus();
+        if (button == MouseButton::Left) MouseDown(x, y);
+    };
+}
+
+Control::~Control() {
+    auto& table = FocusTable();
+    for (auto it = table.begin(); it != table.end();)
+        it = it->second == this ? table.erase(it) : std::next(it);
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+    Surface.SetPosition(left, top);
+    Surface.SetSize(width, height);
+    Invalidate();
+}
+
+void Control::SetVisible(bool on) {
+    Surface.SetVisible(on);
+    if (!on && Focused()) FocusTable().erase(&Parent());
+    if (on) Invalidate();
+}
+
+void Control::SetEnabled(bool on) {
+    enabled_ = on;
+    Surface.SetEnabled(on);
+    if (!on && Focused()) FocusTable().erase(&Parent());
+    Invalidate();
+}
+
+void Control::SetBackColor(Color c) {
+    back_ = c;
+    Invalidate();
+}
+
+void Control::SetFontColor(Color c) {
+    font_.color = c;
+    Invalidate();
+}
+
+void Control::SetCharset(int charset) {
+    font_.charset = charset;
+    Invalidate();
+}
+
+bool Control::SetFocus() {
+    if (!CanFocus()) return false;
+    FocusTable()[&Parent()] = this;
+    return true;
+}
+
+bool Control::Focused() const {
+    auto& table = FocusTable();
+    auto it = table.find(&Parent());
+    return it != table.end() && it->second == this;
+}
+
+Control* Control::FocusedIn(const Form& form) {
+    auto& table = FocusTable();
+    auto it = table.find(&form);
+    if (it == table.end() || !it->second->CanFocus()) return nullptr;
+    return it->second;
+}
+
+void Control::Invalidate() {
+    if (batch_ > 0 || Surface.Width() <= 0 || Surface.Height() <= 0) return;
+    Bitmap canvas(Surface.Width(), Surface.Height(), back_);
+    Paint(canvas);
+    Surface.SetPicture(canvas);
+}
+
+// ---- Edit
+
+Edit::Edit(Form& parent) : Control(parent) {}
+
+void Edit::SetText(std::u16string text) {
+    if (MaxLength > 0 && text.size() > static_cast<std::size_t>(MaxLength)) text.resize(static_cast<std::size_t>(MaxLength));
+    if (text == text_) return;
+    text_ = std::move(text);
+    Invalidate();
+    if (OnChange) OnChange(*this);
+}
+
+void Edit::KeyPress(char16_t ch) {
+    if (!enabled_) return;
+    if (OnKeyPress) OnKeyPress(*this, ch);
+    if (ch == 0 || ReadOnly) return;
+    if (ch == 8) {
+        if (!text_.empty()) SetText(text_.substr(0, text_.size() - 1));
+        return;
+    }
+    if (ch < 0x20) return;  // Enter, Esc and other control characters type nothing
+    if (MaxLength > 0 && text_.size() >= static_cast<std::size_t>(MaxLength)) return;
+    SetText(text_ + ch);
+}
+
+void Edit::Paint(Bitmap& canvas) {
+    TextFont f = font_;
+    if (!enabled_) f.color = kDisabledText;
+    TextRect r{2, 0, canvas.width - 2, canvas.height};
+    DrawTextInto(canvas, text_, r, kTextSingleLine | kTextVCenter | kTextNoPrefix | (Centered ? kTextCenter : kTextLeft), f);
+}
+
+void Edit::MouseDown(int, int) {}
+
+// ---- ListBox
+
+ListBox::ListBox(Form& parent) : Control(parent) {}
+
+void ListBox::Select(int row) {
+    selected_ = row >= 0 && static_cast<std::size_t>(row) < Items.size() ? row : -1;
+    if (selected_ >= 0) ScrollIntoView(selected_);
+    Invalidate();
+}
+
+RegionRect ListBox::ItemRect(int row) const {
+    const int top = (row - top_) * ItemHeight;
+    return {0, top, Width(), top + ItemHeight};
+}
+
+void ListBox::ItemsChanged() {
+    if (selected_ >= static_cast<int>(Items.size())) selected_ = -1;
+    const int visible = std::max(1, Height() / std::max(1, ItemHeight));
+    top_ = std::clamp(top_, 0, std::max(0, static_cast<int>(Items.size()) - visible));
+    Invalidate();
+}
+
+void ListBox::ScrollIntoView(int row) {
+    const int visible = std::max(1, Height() / std::max(1, ItemHeight));
+    if (row < top_) top_ = row;
+    if (row >= top_ + visible) top_ = row - visible + 1;
+}
+
+void ListBox::ClickRow(int row) {
+    if (!enabled_) return;
+    SetFocus();
+    Select(row);
+    if (OnClick) OnClick(*this);
+}
+
+void ListBox::MouseDown(int, int y) {
+    const int row = top_ + y / std::max(1, ItemHeight);
+    if (row < 0 || static_cast<std::size_t>(row) >= Items.size()) return;
+    Select(row);
+    if (OnClick) OnClick(*this);
+}
+
+void ListBox::Paint(Bitmap& canvas) {
+    for (int row = top_; row < static_cast<int>(Items.size()); ++row) {
+        const RegionRect r = ItemRect(row);
+        if (r.top >= canvas.height) break;
+        TextFont f = font_;
+        if (!enabled_) f.color = kDisabledText;
+        if (row == selected_) {
+            Fill(canvas, r.left, r.top, r.right, r.bottom, kSelectionColor);
+            f.color = 0xFFFFFF;
+        }
+        TextRect tr{r.left + 2, r.top, r.right - 2, r.bottom};
+        DrawTextInto(canvas, Items[static_cast<std::size_t>(row)], tr,
+                     kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, f);
+    }
+}
+
+// ---- ListView
+
+ListView::ListView(Form& parent) : Control(parent) {}
+
+int ListView::Add(Item item) {
+    items_.push_back(std::move(item));
+    Invalidate();
+    return static_cast<int>(items_.size()) - 1;
+}
+
+void ListView::Clear() {
+    items_.clear();
+    top_ = 0;
+    Invalidate();
+}
+
+void ListView::BeginUpdate() { ++batch_; }
+
+void ListView::EndUpdate() {
+    if (batch_ > 0 && --batch_ == 0) Invalidate();
+}
+
+int ListView::VisibleRows() const { return std::max(1, Height() / std::max(1, RowHeight)); }
+
+void ListView::FitColumn() {
+    column_ = Width();
+    Invalidate();
+}
+
+void ListView::ScrollToEnd() {
+    top_ = std::max(0, static_cast<int>(items_.size()) - VisibleRows());
+    Invalidate();
+}
+
+void ListView::Paint(Bitmap& canvas) {
+    const int width = column_ > 0 ? std::min(column_, canvas.width) : canvas.width;
+    for (int row = top_; row < static_cast<int>(items_.size()); ++row) {
+        const int top = (row - top_) * RowHeight;
+        if (top >= canvas.height) break;
+        const Item& item = items_[static_cast<std::size_t>(row)];
+        int x = 2;
+        if (item.StateImage >= 0 && static_cast<std::size_t>(item.StateImage) < StateImages.size()) {
+            const Bitmap& pic = StateImages[static_cast<std::size_t>(item.StateImage)];
+            const int oy = top + (RowHeight - pic.height) / 2;
+            for (int y = 0; y < pic.height; ++y)
+                for (int px = 0; px < pic.width; ++px)
+                    if (Color c = pic.Pixel(px, y); c != StateImageKey) canvas.SetPixel(x + px, oy + y, c);
+            x += pic.width + 4;
+        }
+        TextFont f = font_;
+        if (!enabled_) f.color = kDisabledText;
+        TextRect tr{x, top, width - 2, top + RowHeight};
+        DrawTextInto(canvas, item.Caption, tr, kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, f);
+    }
+}
+
+}  // namespace talvaron

@@ -1,0 +1,174 @@
+// The scenario player's keyboard steps and the setup window's controls:
+//   key KEY [down|up] [ext]      KEY: a key name ("A", "F5", "L-CTRL", "NPAD 4") or a virtual-key
+//                                code in hex (0x7C); a name brings its own extended flag, `ext`
+//                                adds it; without down/up the key is pressed and let go
+//   type TEXT                    characters into the control with the focus
+//   focus setup keyboard|repeat|name|macros|sequence     a click on that control of the setup window
+//   row setup N                  a click on row N of the macro list
+//   activate main|setup|other    a window comes to the front (other: another program's)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "macros/setup_form.h"
+#include "platform/controls.h"
+#include "platform/keyboard.h"
+#include "platform/text.h"
+#include "records/key_numbers.h"
+#include "sim/world.h"
+
+namespace talvaron::sim {
+
+namespace {
+
+std::string Hex2(std::uint32_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "0x%02X", v & 0xFF);
+    return buf;
+}
+
+}  // namespace
+
+TFormSetup* SimWorld::OpenSetup() {
+    TFormSetup* setup = Running().Program->FormSetup.get();
+    if (!setup || !setup->IsOpen() || !setup->Skin) throw StepError{"the macro window is not open"};
+    return setup;
+}
+
+bool SimWorld::KeyboardStep(const std::vector<std::string>& w) {
+    const std::string& verb = w[0];
+    if (verb == "key") {
+        StepKey(w);
+    } else if (verb == "type") {
+        if (w.size() < 2) throw StepError{"'type' needs the text"};
+        std::string text;
+        for (std::size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
+        if (!TypeText(desktop_, Utf8ToUtf16(text))) throw StepError{"no control has the keyboard focus"};
+    } else if (verb == "focus") {
+        StepFocus(w);
+    } else if (verb == "row") {
+        StepRow(w);
+    } else if (verb == "activate") {
+        StepActivate(w);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SimWorld::StepKey(const std::vector<std::string>& w) {
+    if (w.size() < 2 || w.size() > 4) throw StepError{"'key' needs a key, then optionally down or up and ext"};
+    std::uint32_t vk = 0;
+    bool extended = false;
+    long long code = 0;
+    if (w[1].size() > 2 && w[1][0] == '0' && (w[1][1] == 'x' || w[1][1] == 'X')) {
+        std::string digits = w[1].substr(2);
+        char* end = nullptr;
+        code = std::strtoll(digits.c_str(), &end, 16);
+        if (!end || *end != '\0' || code <= 0 || code > 0xFF) throw StepError{"'" + w[1] + "' is no virtual-key code"};
+        vk = static_cast<std::uint32_t>(code);
+    } else {
+        const std::u16string name = Utf8ToUtf16(w[1]);
+        for (int k = kFirstKeyNumber; k <= kLastKeyNumber && vk == 0; ++k)
+            if (KeyNameOf(static_cast<std::uint8_t>(k)) == name) {
+                const VirtualKey v = VirtualKeyOf(static_cast<std::uint8_t>(k));
+                if (!v.found) continue;
+                vk = v.virtualKey;
+                extended = v.extended;
+            }
+        if (vk == 0) throw StepError{"unknown key '" + w[1] + "' (give its virtual-key code as 0xNN)"};
+    }
+    bool down = true, up = true;
+    for (std::size_t i = 2; i < w.size(); ++i) {
+        if (w[i] == "down")
+            up = false;
+        else if (w[i] == "up")
+            down = false;
+        else if (w[i] == "ext")
+            extended = true;
+        else
+            throw StepError{"expected down, up or ext, not '" + w[i] + "'"};
+    }
+    if (!down && !up) throw StepError{"a key goes down or up"};
+    const std::uint32_t ext = extended ? kKeyFlagExtended : 0;
+    auto send = [&](std::uint32_t flags, const char* what) {
+        const bool passed = PressKey(desktop_, vk, flags | ext);
+        Print("key " + Hex2(vk) + " " + what + ": " + (passed ? "passed on" : "withheld"));
+    };
+    if (down) send(0, "down");
+    if (up) send(kKeyFlagUp, "up");
+}
+
+void SimWorld::StepFocus(const std::vector<std::string>& w) {
+    if (w.size() != 3 || w[1] != "setup") throw StepError{"'focus' needs setup and a control"};
+    TFormSetup* s = OpenSetup();
+    Control* c = nullptr;
+    if (w[2] == "keyboard") c = &s->JvEditKeyboard;
+    if (w[2] == "repeat") c = &s->JvEditRepeat;
+    if (w[2] == "name") c = &s->TntEditMacroName;
+    if (w[2] == "macros") c = &s->TntListBoxMacro;
+    if (w[2] == "sequence") c = &s->TntListViewMacroData;
+    if (!c) throw StepError{"the setup window has no control '" + w[2] + "'"};
+    if (!c->Visible()) throw StepError{"the control '" + w[2] + "' is not shown"};
+    const int x = s->Window.Left() + c->Left() + c->Width() / 2, y = s->Window.Top() + c->Top() + c->Height() / 2;
+    if (desktop_.WindowFromPoint({x, y}) != &s->Window) throw StepError{"the point is covered by another window"};
+    ClickAt(s->Window, x, y);
+}
+
+void SimWorld::StepRow(const std::vector<std::string>& w) {
+    if (w.size() != 3 || w[1] != "setup") throw StepError{"'row' needs setup and a row number"};
+    long long row = 0;
+    char* end = nullptr;
+    row = std::strtoll(w[2].c_str(), &end, 10);
+    if (w[2].empty() || !end || *end != '\0') throw StepError{"'" + w[2] + "' is not a number"};
+    TFormSetup* s = OpenSetup();
+    ListBox& list = s->TntListBoxMacro;
+    if (!list.Visible()) throw StepError{"the macro list is not shown"};
+    if (!list.Enabled()) throw StepError{"the macro list does not take input now"};
+    if (row < 0 || row >= static_cast<long long>(list.Items.size())) throw StepError{"the macro list has no row " + w[2]};
+    list.ClickRow(static_cast<int>(row));
+}
+
+void SimWorld::StepActivate(const std::vector<std::string>& w) {
+    if (w.size() != 2) throw StepError{"'activate' needs main, setup or other"};
+    if (w[1] == "other") {
+        if (!otherProgram_) {
+            otherProgram_ = std::make_unique<Form>(desktop_);
+            otherProgram_->Caption = u"Another program";
+            otherProgram_->SetBounds(0, 0, 200, 100);
+        }
+        otherProgram_->Show();
+        desktop_.SetForeground(otherProgram_.get());
+        return;
+    }
+    Target t = WindowNamed(w[1], true);
+    desktop_.SetForeground(t.form);
+}
+
+void SimWorld::ShowSetupControls() {
+    TFormSetup* s = OpenSetup();
+    auto state = [](const Control& c) {
+        std::string out = c.Visible() ? "shown" : "hidden";
+        out += c.Enabled() ? " enabled" : " disabled";
+        if (c.Focused()) out += " focused";
+        return out;
+    };
+    Print("key field: \"" + Utf16ToUtf8(s->JvEditKeyboard.Text()) + "\" key " + Hex2(static_cast<std::uint32_t>(s->JvEditKeyboard.Tag)) +
+          " " + state(s->JvEditKeyboard));
+    Print("repeat count: \"" + Utf16ToUtf8(s->JvEditRepeat.Text()) + "\" " + state(s->JvEditRepeat) +
+          (s->JvEditRepeat.ReadOnly ? " read-only" : ""));
+    Print("name edit: \"" + Utf16ToUtf8(s->TntEditMacroName.Text()) + "\" " + state(s->TntEditMacroName));
+    const ListBox& list = s->TntListBoxMacro;
+    Print("macros: " + std::to_string(list.Items.size()) + " " + state(list) + ", selected " + std::to_string(list.Selected()));
+    for (std::size_t i = 0; i < list.Items.size(); ++i)
+        Print("  " + std::to_string(i) + " " + Utf16ToUtf8(list.Items[i]) + (static_cast<int>(i) == list.Selected() ? " *" : ""));
+    const ListView& seq = s->TntListViewMacroData;
+    std::string rows;
+    for (const auto& item : seq.Items())
+        rows += std::string(rows.empty() ? "" : " ") + (item.StateImage == 0 ? "+" : "-") + Utf16ToUtf8(item.Caption);
+    Print("key sequence: " + std::to_string(seq.Items().size()) + " " + state(seq) + (rows.empty() ? "" : ": " + rows));
+    Print(std::string("recording: ") + (s->Recording ? "on" : "off") + ", hook: " + (s->HookInstalled() ? "installed" : "none") +
+          (s->HookWish ? " (wished)" : ""));
+}
+
+}  // namespace talvaron::sim
