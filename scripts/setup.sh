@@ -7,6 +7,7 @@ source "$(dirname "$0")/common.sh"
 PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libfreetype-dev
   fonts-dejavu-core fonts-wqy-microhei
+  clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick xdotool x11-apps dpkg-dev nasm
 )
 

@@ -513,12 +513,16 @@ void TSkin::SetupGauge(std::string_view name, int min, int max, int value, int t
 void TSkin::SetGaugeValue(std::string_view name, int value) {
     TSkinButton* b = FindButton(name);
     if (!b || b->Kind != skGauge) return;
+    const int before = b->GaugeValue;
+    const std::u16string caption = b->Caption;
     ApplyGaugeValue(*b, value);
+    // Battery reports come every second and mostly repeat the level: redraw only a change.
+    if (b->GaugeValue == before && b->Caption == caption) return;
     DrawAndPresent(*b);
 }
 
 void TSkin::SetGaugeThreshold(std::string_view name, int threshold) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = FindButton(name); b && b->GaugeThreshold != threshold) {
         b->GaugeThreshold = threshold;
         DrawAndPresent(*b);
     }
@@ -534,8 +538,13 @@ void TSkin::SetStatic(std::string_view name) {
 void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file) {
     TSkinButton* b = FindButton(name);
     if (!b || b->Kind != skStatic || !Normal || Composite.Empty()) return;
+    // The picture is copied into the skin's own pictures, so showing it again changes nothing:
+    // the battery display asks for the same picture with every report.
+    const std::filesystem::path path = SkinFilePath(folder, file);
+    if (!b->StaticPicture.empty() && b->StaticPicture == path) return;
     std::optional<Bitmap> picture = LoadPicture(folder, file);
     if (!picture) return;
+    b->StaticPicture = path;
     const PixelRect& r = b->Main.Rect;
     CopyPictureArea(*Normal, r.left, r.top, *picture, 0, 0, r.Width(), r.Height());
     CopyPictureArea(Composite, r.left, r.top, *picture, 0, 0, r.Width(), r.Height());

@@ -88,6 +88,8 @@ public:
     bool GaugeReversed = false;
     PixelRect TextRect;
     std::optional<Bitmap> ExtraNormal, ExtraOver, ExtraDown, ExtraMask;
+    // The picture file a static item shows (ShowStaticPicture); empty until one was shown.
+    std::filesystem::path StaticPicture;
     PixelRect ExtraRect;
 };
 
