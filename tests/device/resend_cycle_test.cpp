@@ -20,16 +20,18 @@ protected:
     // Runs `action` once, as soon as the emulator has received a frame matching `match` (checked
     // every virtual millisecond, so it lands inside the pass that frame belongs to).
     void WhenReceived(std::function<bool(const CommandFrame&)> match, std::function<void()> action) {
+        // The scheduled events own the poll; it only knows itself weakly, so nothing is left behind.
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, match, action, poll] {
+        std::weak_ptr<std::function<void()>> self = poll;
+        *poll = [this, match, action, self] {
             for (const auto& f : mouse.Frames)
                 if (match(f.Frame)) {
                     action();
                     return;
                 }
-            app.Schedule(1, *poll);
+            if (auto again = self.lock()) app.Schedule(1, [again] { (*again)(); });
         };
-        app.Schedule(1, *poll);
+        app.Schedule(1, [poll] { (*poll)(); });
     }
 
     std::vector<CommandFrame> SentFrom(std::size_t first) const {
