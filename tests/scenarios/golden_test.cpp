@@ -9,14 +9,9 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, TranscriptMatches) {
     const std::filesystem::path base = SourceDir() / "tests" / "scenarios" / "golden";
-    TempDir folder;
-    AssembleProgramFolder(folder.path());
-    std::ostringstream o, e;
-    sim::SimOptions opt;
-    opt.ProgramFolder = folder.path();
-    opt.Out = &o;
-    opt.Err = &e;
-    sim::SimWorld w(opt);
+    OwnWorld own;
+    std::ostringstream &o = own.out, &e = own.err;
+    sim::SimWorld& w = own.world;
     ASSERT_EQ(w.RunText(ReadText(base / (GetParam() + ".sim"))), 0) << e.str();
     EXPECT_EQ(o.str(), ReadText(base / (GetParam() + ".out")));
 }

@@ -150,14 +150,9 @@ TEST_F(MainWindow, ScriptErrorsNameTheLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        TempDir folder;
-        AssembleProgramFolder(folder.path());
-        std::ostringstream o, e;
-        sim::SimOptions opt;
-        opt.ProgramFolder = folder.path();
-        opt.Out = &o;
-        opt.Err = &e;
-        sim::SimWorld w(opt);
+        OwnWorld own;
+        std::ostringstream& e = own.err;
+        sim::SimWorld& w = own.world;
         EXPECT_EQ(w.RunText(c.script), 2);
         EXPECT_NE(e.str().find(c.message), std::string::npos) << e.str();
     }

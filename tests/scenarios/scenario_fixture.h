@@ -26,6 +26,23 @@ inline void AssembleProgramFolder(const std::filesystem::path& to) {
     }
 }
 
+// A program folder of its own with a scenario player over it, for cases that each need a fresh
+// desktop; the script's copies stop at its end.
+struct OwnWorld {
+    OwnWorld() : world(Options(folder.path(), out, err)) {}
+    static sim::SimOptions Options(const std::filesystem::path& dir, std::ostringstream& o, std::ostringstream& e) {
+        AssembleProgramFolder(dir);
+        sim::SimOptions opt;
+        opt.ProgramFolder = dir;
+        opt.Out = &o;
+        opt.Err = &e;
+        return opt;
+    }
+    TempDir folder;
+    std::ostringstream out, err;
+    sim::SimWorld world;
+};
+
 class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override { AssembleProgramFolder(dir.path()); }
