@@ -1,0 +1,169 @@
+# Helpers of the end-to-end tests: Talvaron.exe under Wine on an X display, driven from outside
+# with xdotool like a user, observed through its windows, screenshots and files.
+#
+# Needs WINE, WINEPREFIX and DISPLAY (a running Xvfb and an initialised prefix), and xdotool,
+# xwininfo, xwd and ImageMagick's convert.
+
+E2E_SKINS="${E2E_SKINS:?}"           # the skin set the program folder carries
+E2E_SHOTS="${E2E_SHOTS:-}"           # where screenshots go (none when empty)
+E2E_TIMEOUT="${E2E_TIMEOUT:-20}"     # seconds any single wait may take
+
+e2e_log() { printf '[e2e] %s\n' "$*"; }
+
+# ---- running the program
+
+# wine_start NAME EXE [ARGS...]: starts a Windows program in the background; its pid (the Wine
+# process that is the Windows process) in the variable NAME.
+wine_start() {
+  local var="$1"; shift
+  WINEDEBUG=-all "$WINE" "$@" >>"$E2E_WORK/wine.log" 2>&1 &
+  printf -v "$var" '%s' "$!"
+}
+
+# wine_run SECONDS EXE [ARGS...]: runs a Windows program to its end; its exit status, or 124 when
+# it did not end in time.
+wine_run() {
+  local secs="$1"; shift
+  WINEDEBUG=-all timeout "$secs" "$WINE" "$@" >>"$E2E_WORK/wine.log" 2>&1
+}
+
+# wait_exit PID SECONDS: true when the process ended within the time.
+wait_exit() {
+  local pid="$1" secs="$2" i
+  for ((i = 0; i < secs * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# ---- windows
+
+# Visible top-level X windows: "id x y width height name" per line.
+visible_windows() {
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/\1 \2/p' | while read -r id rest; do
+    local info
+    info="$(xwininfo -id "$id" 2>/dev/null)" || continue
+    grep -q 'Map State: IsViewable' <<<"$info" || continue
+    local x y w h name
+    x=$(sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/\1/p' <<<"$info")
+    y=$(sed -n 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)/\1/p' <<<"$info")
+    w=$(sed -n 's/^ *Width: *\([0-9]*\)/\1/p' <<<"$info")
+    h=$(sed -n 's/^ *Height: *\([0-9]*\)/\1/p' <<<"$info")
+    name=$(sed -n 's/^xwininfo: Window id: 0x[0-9a-f]* "\(.*\)"$/\1/p' <<<"$info")
+    echo "$((id)) $x $y $w $h $name"
+  done
+}
+
+# window_sized W H: the first visible window of exactly that size ("id x y w h name"), or fails.
+window_sized() {
+  visible_windows | awk -v w="$1" -v h="$2" '$4 == w && $5 == h { print; found = 1; exit } END { exit !found }'
+}
+
+# window_named REGEX: the first visible window whose name matches, or fails.
+window_named() {
+  visible_windows | awk -v re="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, "", n) } n ~ re { print; found = 1; exit } END { exit !found }'
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds (its output is kept in WAITED).
+wait_for() {
+  local secs="$1" i; shift
+  for ((i = 0; i < secs * 5; i++)); do
+    if WAITED="$("$@")"; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# wait_gone SECONDS COMMAND...: waits until COMMAND fails.
+wait_gone() {
+  local secs="$1" i; shift
+  for ((i = 0; i < secs * 5; i++)); do
+    "$@" >/dev/null || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# ---- the skin set: where things are
+
+# picture_size FILE: "w h" of a skin picture.
+picture_size() { convert "$E2E_SKINS/$1" -format '%w %h' info: 2>/dev/null; }
+
+# skin_picture INI: the normal picture of a skin file.
+skin_picture() { tr -d '\r' <"$E2E_SKINS/$1" | sed -n 's/^Normal=//p' | head -1; }
+
+# skin_size INI: "w h" of the window or page a skin file draws.
+skin_size() { picture_size "$(skin_picture "$1")"; }
+
+# item_rect INI ITEM: "x y w h" of an item of a skin file.
+item_rect() {
+  awk -F'[=,]' -v item="$2" '/^\[BUTTONPOS\]/ { on = 1; next } /^\[/ { on = 0 } on && $2 == item { print $3, $4, $5, $6; found = 1; exit } END { exit !found }' \
+    "$E2E_SKINS/$1" | tr -d '\r'
+}
+
+# ---- what the user does
+
+click_at() {  # X Y [BUTTON]
+  xdotool mousemove --sync "$1" "$2" sleep 0.15 click "${3:-1}"
+  sleep 0.3
+}
+
+# click_item WINDOW_LINE INI ITEM [DX DY]: clicks the middle of an item (or DX, DY into it) of a
+# skin drawn at the window's origin plus OFFSET_X/OFFSET_Y (a page inside the main window).
+click_item() {
+  local win="$1" ini="$2" item="$3" rect x y w h wx wy
+  rect="$(item_rect "$ini" "$item")" || { echo "no item '$item' in $ini" >&2; return 1; }
+  read -r x y w h <<<"$rect"
+  read -r _ wx wy _ <<<"$win"
+  local px=$((wx + ${OFFSET_X:-0} + x + ${4:-$((w / 2))})) py=$((wy + ${OFFSET_Y:-0} + y + ${5:-$((h / 2))}))
+  click_at "$px" "$py"
+}
+
+# ---- observations
+
+# shot NAME: a screenshot of the whole screen into the shots folder.
+shot() {
+  [[ -n "$E2E_SHOTS" ]] || return 0
+  mkdir -p "$E2E_SHOTS"
+  xwd -root -silent | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null
+}
+
+# shot_window NAME WINDOW_LINE [MARGIN]: a screenshot cut to a window (and MARGIN pixels around it).
+shot_window() {
+  [[ -n "$E2E_SHOTS" ]] || return 0
+  local name="$1" m="${3:-0}" x y w h
+  read -r _ x y w h _ <<<"$2"
+  mkdir -p "$E2E_SHOTS"
+  xwd -root -silent | convert xwd:- -crop "$((w + 2 * m))x$((h + 2 * m))+$((x - m < 0 ? 0 : x - m))+$((y - m < 0 ? 0 : y - m))" +repage \
+    "$E2E_SHOTS/$name.png" 2>/dev/null
+}
+
+# pixel X Y: the colour of one screen pixel as "r g b".
+pixel() {
+  xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+# ---- results
+
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_FAILURES=()
+# check NAME: reports the case; the case's own function is run with `set -e` semantics off and
+# signals failure with `fail MESSAGE` (which returns 1).
+fail() { E2E_REASON="$*"; return 1; }
+run_case() {
+  local name="$1"; shift
+  local start=$SECONDS
+  E2E_REASON=""
+  if "$@"; then
+    E2E_PASSED=$((E2E_PASSED + 1))
+    e2e_log "PASS $name ($((SECONDS - start)) s)"
+  else
+    E2E_FAILED=$((E2E_FAILED + 1))
+    E2E_FAILURES+=("$name")
+    e2e_log "FAIL $name: ${E2E_REASON:-failed} ($((SECONDS - start)) s)"
+    shot "failed-$name"
+  fi
+}
