@@ -202,7 +202,7 @@ case_button_reassigned_and_applied() {
   fi
   # Button 2 now clicks: the profile says so.
   ctl profile show "$(winepath_w "$PROG/config/Default1.pro")" >"$E2E_WORK/profile.txt"
-  grep -Eq '^ *(Btn2|button 2|2)[^a-zA-Z]*.*Click' "$E2E_WORK/profile.txt" ||
+  grep -qx 'Btn2: Click' "$E2E_WORK/profile.txt" ||
     fail "the saved profile does not show button 2 as Click: $(head -30 "$E2E_WORK/profile.txt" | tr '\n' '|')"
 }
 
@@ -237,7 +237,7 @@ case_macro_recorded_through_the_keyboard_hook() {
   [[ -f "$PROG/config/macro.ruv" ]] || fail "OK wrote no config\\macro.ruv" || return 1
   ctl macro show "$(winepath_w "$PROG/config/macro.ruv")" >"$E2E_WORK/macros.txt"
   grep -q 'E2eBurst' "$E2E_WORK/macros.txt" || fail "the macro file has no macro 'E2eBurst': $(tr '\n' '|' <"$E2E_WORK/macros.txt")" || return 1
-  grep -E 'E2eBurst' -A3 "$E2E_WORK/macros.txt" | grep -Eq '\+A.*-A.*\+B.*-B' ||
+  grep -Eq '"E2eBurst".*events 4: \+A -A \+B -B$' "$E2E_WORK/macros.txt" ||
     fail "the macro did not record the keys A and B typed with xdotool: $(tr '\n' '|' <"$E2E_WORK/macros.txt")"
 }
 
