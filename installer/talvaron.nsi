@@ -9,7 +9,8 @@
 ;   ICON             the program icon
 ; Silent use: Talvaron-Setup.exe /S [/D=folder]; Uninstall.exe /S [/REMOVECONFIG].
 
-Unicode true
+; A 64-bit installer for the 64-bit program (Wine's wine64 runs it without a 32-bit Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"
