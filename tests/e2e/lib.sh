@@ -39,20 +39,28 @@ wait_exit() {
 
 # ---- windows
 
-# Visible top-level X windows: "id x y width height name" per line.
+# Visible top-level X windows: "id x y width height name" per line, front first. Two calls for the
+# whole screen (the X server's tree, and which of its windows are viewable), so that waits can poll.
 visible_windows() {
-  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/\1 \2/p' | while read -r id rest; do
-    local info
-    info="$(xwininfo -id "$id" 2>/dev/null)" || continue
-    grep -q 'Map State: IsViewable' <<<"$info" || continue
-    local x y w h name
-    x=$(sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/\1/p' <<<"$info")
-    y=$(sed -n 's/^ *Absolute upper-left Y: *\(-*[0-9]*\)/\1/p' <<<"$info")
-    w=$(sed -n 's/^ *Width: *\([0-9]*\)/\1/p' <<<"$info")
-    h=$(sed -n 's/^ *Height: *\([0-9]*\)/\1/p' <<<"$info")
-    name=$(sed -n 's/^xwininfo: Window id: 0x[0-9a-f]* "\(.*\)"$/\1/p' <<<"$info")
-    echo "$((id)) $x $y $w $h $name"
+  local ids="" id
+  for id in $(xdotool search --onlyvisible --maxdepth 1 --classname '.*' 2>/dev/null); do
+    ids+=" $(printf '0x%x' "$id")"
   done
+  xwininfo -root -tree 2>/dev/null | awk -v ids="$ids " '
+    /^     0x[0-9a-f]+ / {
+      if (index(ids, " " $1 " ") == 0) next
+      name = ""
+      if (match($0, /^     0x[0-9a-f]+ "/)) {
+        rest = substr($0, RLENGTH + 1)
+        name = substr(rest, 1, index(rest, "\": (") - 1)
+      }
+      geo = $(NF - 1); abs = $NF
+      split(geo, g, /[x+-]/)
+      n = split(abs, a, /[+]/)
+      line = $1 " " a[2] " " a[3] " " g[1] " " g[2] (name == "" ? "" : " " name)
+      lines[++count] = line
+    }
+    END { for (i = count; i >= 1; i--) print lines[i] }'
 }
 
 # window_sized W H: the first visible window of exactly that size ("id x y w h name"), or fails.
@@ -104,8 +112,11 @@ item_rect() {
 
 # ---- what the user does
 
+# A click as a hand makes it: the button stays down for a moment. (The program reads the button's
+# physical state when it handles the press, as it must to tell a drag from a click; a press and
+# release sent in the same instant reads as no press at all.)
 click_at() {  # X Y [BUTTON]
-  xdotool mousemove --sync "$1" "$2" sleep 0.15 click "${3:-1}"
+  xdotool mousemove --sync "$1" "$2" sleep 0.15 mousedown "${3:-1}" sleep 0.25 mouseup "${3:-1}"
   sleep 0.3
 }
 
