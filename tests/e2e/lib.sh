@@ -150,6 +150,17 @@ shot_window() {
     "$E2E_SHOTS/$name.png" 2>/dev/null
 }
 
+# painted WINDOW_LINE: true when the window shows a picture, not one flat colour (a window the
+# program never painted stays black under X). The inner part is looked at, so that the corners a
+# window shape cuts away do not count.
+painted() {
+  local x y w h sd
+  read -r _ x y w h _ <<<"$1"
+  sd="$(xwd -root -silent | convert xwd:- -crop "$((w * 3 / 4))x$((h * 3 / 4))+$((x + w / 8))+$((y + h / 8))" +repage \
+    -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null)"
+  awk -v sd="${sd:-0}" 'BEGIN { exit !(sd > 0.02) }'
+}
+
 # pixel X Y: the colour of one screen pixel as "r g b".
 pixel() {
   xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
@@ -161,20 +172,23 @@ pixel() {
 E2E_PASSED=0
 E2E_FAILED=0
 E2E_FAILURES=()
-# check NAME: reports the case; the case's own function is run with `set -e` semantics off and
-# signals failure with `fail MESSAGE` (which returns 1).
+# run_case NAME FUNCTION...: runs one case and reports it; the case signals failure with
+# `fail MESSAGE` (which returns 1, so `|| return 1` ends the case there) or `fail_later MESSAGE`.
 fail() { E2E_REASON="$*"; return 1; }
+# fail_later MESSAGE: the case fails, but goes on (so that it closes what it opened).
+fail_later() { E2E_LATER="${E2E_LATER:+$E2E_LATER; }$*"; }
 run_case() {
   local name="$1"; shift
   local start=$SECONDS
   E2E_REASON=""
-  if "$@"; then
+  E2E_LATER=""
+  if "$@" && [[ -z "$E2E_LATER" ]]; then
     E2E_PASSED=$((E2E_PASSED + 1))
     e2e_log "PASS $name ($((SECONDS - start)) s)"
   else
     E2E_FAILED=$((E2E_FAILED + 1))
     E2E_FAILURES+=("$name")
-    e2e_log "FAIL $name: ${E2E_REASON:-failed} ($((SECONDS - start)) s)"
+    e2e_log "FAIL $name: ${E2E_REASON:-$E2E_LATER} ($((SECONDS - start)) s)"
     shot "failed-$name"
   fi
 }

@@ -134,6 +134,7 @@ case_window_shows_on_arrival() {
   [[ "$name" == "Talvaron Wireless Gaming Mouse" ]] || fail "the main window is titled '$name'" || return 1
   sleep 1
   shot_window main-buttons "$(main_window)"
+  painted "$(main_window)" || fail_later "the main window shows nothing (one flat colour)"
 }
 
 case_second_start_brings_it_to_front() {
@@ -153,7 +154,9 @@ case_message_box() {
   page_click skin_button_control.ini Btn1
   wait_for 10 window_sized "$HINT_W" "$HINT_H" || fail "no message box after a click on the only click button" || return 1
   local box="$WAITED"
+  sleep 0.5
   shot_window message-box "$box"
+  painted "$box" || fail_later "the message box shows nothing (one flat colour)"
   OFFSET_X=0 OFFSET_Y=0 click_item "$box" skin_message_hint.ini BUTTON_OK1
   wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "the message box's OK did not close it"
 }
@@ -170,6 +173,8 @@ case_menu_with_submenu() {
   wait_for 10 submenu || { xdotool key Escape; fail "resting on 'Editor' opened no submenu"; return 1; }
   sleep 0.5
   shot menu-submenu
+  painted "$first" || fail_later "the menu shows nothing (one flat colour)"
+  painted "$WAITED" || fail_later "the submenu shows nothing (one flat colour)"
   xdotool key Escape; sleep 0.3; xdotool key Escape; sleep 0.5
   wait_gone 10 window_line_exists "$first" || fail "Escape did not close the menus"
 }
@@ -213,6 +218,7 @@ case_setup_window_combination() {
   local win="$WAITED"
   sleep 0.5
   shot_window setup-combination "$win"
+  painted "$win" || fail_later "the key-combination window shows nothing (one flat colour)"
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_combo.ini BUTTON_CANCEL
   wait_gone 10 window_sized "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
 }
@@ -224,6 +230,7 @@ case_macro_recorded_through_the_keyboard_hook() {
   local win="$WAITED"
   sleep 0.5
   shot_window setup-macros "$win"
+  painted "$win" || fail_later "the macro window shows nothing (one flat colour)"
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
   xdotool type --delay 80 E2eBurst; sleep 0.2; xdotool key Return; sleep 0.5
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
@@ -251,6 +258,7 @@ case_colour_dialog() {
     wait_for 10 window_named '^Colou?r$' || fail "no colour dialog after a click on a DPI colour" || return 1
     sleep 0.5
     [[ $answer == Escape ]] && shot colour-dialog
+    painted "$WAITED" || fail_later "the colour dialog shows nothing (one flat colour)"
     xdotool key $answer
     wait_gone 10 window_named '^Colou?r$' || fail "the colour dialog did not close on $answer" || return 1
     main_window >/dev/null || fail "the main window went away" || return 1
@@ -262,6 +270,7 @@ case_file_dialogs() {
   wait_for 10 window_named '^Save' || fail "no save dialog after Save" || return 1
   sleep 0.5
   shot save-dialog
+  painted "$WAITED" || fail_later "the save dialog shows nothing (one flat colour)"
   xdotool type --delay 50 e2e-saved; sleep 0.2; xdotool key Return
   wait_gone 10 window_named '^Save' || fail "the save dialog did not close on Return" || return 1
   wait_for 10 test -f "$PROG/config/e2e-saved.pro" || fail "the save dialog's answer wrote no config\\e2e-saved.pro" || return 1
@@ -269,6 +278,7 @@ case_file_dialogs() {
   wait_for 10 window_named '^Open' || fail "no open dialog after Load" || return 1
   sleep 0.5
   shot open-dialog
+  painted "$WAITED" || fail_later "the open dialog shows nothing (one flat colour)"
   xdotool type --delay 50 e2e-saved.pro; sleep 0.2; xdotool key Return
   wait_gone 10 window_named '^Open' || fail "the open dialog did not close on Return" || return 1
   main_window >/dev/null || fail "the main window went away"
