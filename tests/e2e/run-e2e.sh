@@ -110,14 +110,28 @@ choose_menu_row() {
 
 PROGRAM_PID=""
 TRAY_SEEN_AT=0
+TRAY_BEFORE=none
+
+# The picture of the tray window (empty when there is none): a new icon changes it.
+tray_picture() {
+  local t x y w h
+  t="$(tray_window)" || { echo none; return 0; }
+  read -r _ x y w h _ <<<"$t"
+  xwd -root -silent | convert xwd:- -crop "${w}x${h}+$x+$y" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+tray_changed_from() { local now; now="$(tray_picture)"; [[ "$now" != none && "$now" != "$1" ]]; }
 
 case_start_to_tray() {
-  tray_window >/dev/null && fail "a tray window is there before the program started"
+  # Wine shows a tray window of its own while any program has an icon; earlier tests of the same
+  # prefix may have left one, so what counts is that the program's icon changes it.
+  local before
+  before="$(tray_picture)"
+  TRAY_BEFORE="$before"
   local start=$SECONDS
   TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=$ARRIVE_MS TALVARON_DEMO_LOG="$(winepath_w "$FRAMES")" \
     wine_start PROGRAM_PID "$PROG/Talvaron.exe"
   running_pids+=("$PROGRAM_PID")
-  wait_for 40 tray_window || fail "no tray icon within 40 s of the start" || return 1
+  wait_for 40 tray_changed_from "$before" || fail "no tray icon within 40 s of the start" || return 1
   TRAY_SEEN_AT=$((SECONDS - start))
   shot tray-only
   if main_window >/dev/null; then
@@ -289,8 +303,10 @@ case_destroy_ends_the_running_copy() {
   (($? == 124)) && fail "'Talvaron.exe Destroy' did not end within 40 s" && return 1
   wait_exit "$PROGRAM_PID" 15 || fail "the running copy did not end after 'Destroy'" || return 1
   wait_gone 10 main_window || fail "the main window is still shown" || return 1
-  wait_gone 10 tray_window || fail "the tray icon is still shown"
+  wait_for 10 tray_gone || fail "the tray icon is still shown"
 }
+# The tray shows what it showed before the program started (or is gone).
+tray_gone() { [[ "$(tray_picture)" == "$TRAY_BEFORE" ]] || ! tray_window >/dev/null; }
 
 # ---- the installer
 
