@@ -137,7 +137,7 @@ click_item() {
 shot() {
   [[ -n "$E2E_SHOTS" ]] || return 0
   mkdir -p "$E2E_SHOTS"
-  xwd -root -silent | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null
+  xwd -root -silent 2>/dev/null | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null
 }
 
 # shot_window NAME WINDOW_LINE [MARGIN]: a screenshot cut to a window (and MARGIN pixels around it).
@@ -146,7 +146,7 @@ shot_window() {
   local name="$1" m="${3:-0}" x y w h
   read -r _ x y w h _ <<<"$2"
   mkdir -p "$E2E_SHOTS"
-  xwd -root -silent | convert xwd:- -crop "$((w + 2 * m))x$((h + 2 * m))+$((x - m < 0 ? 0 : x - m))+$((y - m < 0 ? 0 : y - m))" +repage \
+  xwd -root -silent 2>/dev/null | convert xwd:- -crop "$((w + 2 * m))x$((h + 2 * m))+$((x - m < 0 ? 0 : x - m))+$((y - m < 0 ? 0 : y - m))" +repage \
     "$E2E_SHOTS/$name.png" 2>/dev/null
 }
 
@@ -156,14 +156,14 @@ shot_window() {
 painted() {
   local x y w h sd
   read -r _ x y w h _ <<<"$1"
-  sd="$(xwd -root -silent | convert xwd:- -crop "$((w * 3 / 4))x$((h * 3 / 4))+$((x + w / 8))+$((y + h / 8))" +repage \
+  sd="$(xwd -root -silent 2>/dev/null | convert xwd:- -crop "$((w * 3 / 4))x$((h * 3 / 4))+$((x + w / 8))+$((y + h / 8))" +repage \
     -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null)"
   awk -v sd="${sd:-0}" 'BEGIN { exit !(sd > 0.02) }'
 }
 
 # pixel X Y: the colour of one screen pixel as "r g b".
 pixel() {
-  xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+  xwd -root -silent 2>/dev/null | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
 }
 
