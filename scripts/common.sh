@@ -43,8 +43,9 @@ find_wine() {
   return 1
 }
 
-# A throwaway Wine prefix on a virtual display of its own (Xvfb): exports WINEPREFIX and DISPLAY,
-# sets WINE and WINESERVER. Sets wine_problem and returns 1 when Wine cannot run a program.
+# A throwaway Wine prefix on a virtual display of its own (Xvfb, 2560x1440 unless
+# TALVARON_XVFB_SCREEN says otherwise: room for a window beside another): exports WINEPREFIX and
+# DISPLAY, sets WINE and WINESERVER. Sets wine_problem and returns 1 when Wine cannot run a program.
 start_wine() {
   wine_problem=""
   if ! find_wine; then wine_problem="$WINE_MISSING"; return 1; fi
@@ -53,7 +54,7 @@ start_wine() {
   export WINEPREFIX="$(mktemp -d /tmp/talvaron-wine.XXXXXX)"
   # A display of its own: the first free number, so that runs side by side do not share one.
   local display_file="$WINEPREFIX.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${TALVARON_XVFB_SCREEN:-2560x1440x24}" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
   if [[ ! -s "$display_file" ]]; then wine_problem="Xvfb did not start"; rm -f "$display_file"; return 1; fi

@@ -109,11 +109,31 @@ choose_menu_row() {
 # ---- the cases
 
 # Under Wine on a bare X server a window that opens over another window of the same program is
-# not drawn (it stays black) until it no longer overlaps it: a limitation of that setup (a few
-# lines of plain Win32 show it too), not of the program. Such a window is looked at, but a flat
-# one is only noted.
-painted_over_main() {
-  painted "$1" || e2e_log "note: $2 shows one flat colour (a window over the main window under Wine on a bare X server)"
+# not drawn (it stays black) while it overlaps it: a limitation of that setup (a few lines of plain
+# Win32 show it too), not of the program. So a window is looked at (and photographed) beside the
+# main window when the screen has room for it there, and put back afterwards; without room, a
+# flat window is only noted.
+screen_width() { xwininfo -root | awk '/Width:/ { print $2 }'; }
+
+# look_at NAME WINDOW_LINE WHAT: screenshot NAME of the window, which must show a picture.
+look_at() {
+  local name="$1" line="$2" what="$3" id x y w h mx mw
+  read -r id x y w h _ <<<"$line"
+  read -r _ mx _ mw _ _ <<<"$(main_window)"
+  local nx=$((mx + mw + 10))
+  if [[ -n "$mx" ]] && ((x < mx + mw && nx + w <= $(screen_width))); then
+    xdotool windowmove "$id" "$nx" "$y"
+    sleep 1
+    local moved
+    moved="$(visible_windows | awk -v id="$id" '$1 == id')"
+    shot_window "$name" "$moved"
+    painted "$moved" || fail_later "$what shows nothing (one flat colour)"
+    xdotool windowmove "$id" "$x" "$y"
+    sleep 0.5
+  else
+    shot_window "$name" "$line"
+    painted "$line" || e2e_log "note: $what shows one flat colour (over the main window under Wine on a bare X server)"
+  fi
 }
 
 PROGRAM_PID=""
@@ -177,8 +197,7 @@ case_message_box() {
   wait_for 10 window_sized "$HINT_W" "$HINT_H" || fail "no message box after a click on the only click button" || return 1
   local box="$WAITED"
   sleep 0.5
-  shot_window message-box "$box"
-  painted_over_main "$box" "the message box"
+  look_at message-box "$box" "the message box"
   OFFSET_X=0 OFFSET_Y=0 click_item "$box" skin_message_hint.ini BUTTON_OK1
   wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "the message box's OK did not close it"
 }
@@ -195,8 +214,7 @@ case_menu_with_submenu() {
   wait_for 10 submenu || { xdotool key Escape; fail "resting on 'Editor' opened no submenu"; return 1; }
   sleep 0.5
   shot menu-submenu
-  painted_over_main "$first" "the menu"
-  painted_over_main "$WAITED" "the submenu"
+  painted "$first" || e2e_log "note: the menu shows one flat colour (over the main window under Wine on a bare X server)"
   xdotool key Escape; sleep 0.3; xdotool key Escape; sleep 0.5
   wait_gone 10 window_line_exists "$first" || fail "Escape did not close the menus"
 }
@@ -239,8 +257,7 @@ case_setup_window_combination() {
   wait_for 10 window_sized "$COMBO_W" "$COMBO_H" || fail "the key-combination window did not open" || return 1
   local win="$WAITED"
   sleep 0.5
-  shot_window setup-combination "$win"
-  painted_over_main "$win" "the key-combination window"
+  look_at setup-combination "$win" "the key-combination window"
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_combo.ini BUTTON_CANCEL
   wait_gone 10 window_sized "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
 }
@@ -251,8 +268,7 @@ case_macro_recorded_through_the_keyboard_hook() {
   wait_for 10 window_sized "$MACRO_W" "$MACRO_H" || fail "the macro window did not open" || return 1
   local win="$WAITED"
   sleep 0.5
-  shot_window setup-macros "$win"
-  painted_over_main "$win" "the macro window"
+  look_at setup-macros "$win" "the macro window"
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
   xdotool type --delay 80 E2eBurst; sleep 0.2; xdotool key Return; sleep 0.5
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
@@ -279,8 +295,7 @@ case_colour_dialog() {
     page_click skin_dpi_control.ini DPIColor2
     wait_for 10 window_named '^Colou?r$' || fail "no colour dialog after a click on a DPI colour" || return 1
     sleep 0.5
-    [[ $answer == Escape ]] && shot colour-dialog
-    painted_over_main "$WAITED" "the colour dialog"
+    [[ $answer == Escape ]] && look_at colour-dialog "$WAITED" "the colour dialog"
     xdotool key $answer
     wait_gone 10 window_named '^Colou?r$' || fail "the colour dialog did not close on $answer" || return 1
     main_window >/dev/null || fail "the main window went away" || return 1
@@ -291,16 +306,14 @@ case_file_dialogs() {
   main_click Save
   wait_for 10 window_named '^Save' || fail "no save dialog after Save" || return 1
   sleep 0.5
-  shot save-dialog
-  painted_over_main "$WAITED" "the save dialog"
+  look_at save-dialog "$WAITED" "the save dialog"
   xdotool type --delay 50 e2e-saved; sleep 0.2; xdotool key Return
   wait_gone 10 window_named '^Save' || fail "the save dialog did not close on Return" || return 1
   wait_for 10 test -f "$PROG/config/e2e-saved.pro" || fail "the save dialog's answer wrote no config\\e2e-saved.pro" || return 1
   main_click Load
   wait_for 10 window_named '^Open' || fail "no open dialog after Load" || return 1
   sleep 0.5
-  shot open-dialog
-  painted_over_main "$WAITED" "the open dialog"
+  look_at open-dialog "$WAITED" "the open dialog"
   xdotool type --delay 50 e2e-saved.pro; sleep 0.2; xdotool key Return
   wait_gone 10 window_named '^Open' || fail "the open dialog did not close on Return" || return 1
   main_window >/dev/null || fail "the main window went away"
