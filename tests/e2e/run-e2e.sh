@@ -276,7 +276,7 @@ case_macro_recorded_through_the_keyboard_hook() {
   xdotool key --delay 150 a b
   sleep 0.5
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
-  shot_window setup-macros-recorded "$win"
+  look_at setup-macros-recorded "$win" "the macro window after the recording"
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_OK
   wait_gone 10 window_sized "$MACRO_W" "$MACRO_H" || fail "OK did not close the macro window" || return 1
   [[ -f "$PROG/config/macro.ruv" ]] || fail "OK wrote no config\\macro.ruv" || return 1
