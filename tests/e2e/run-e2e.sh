@@ -212,10 +212,35 @@ case_menu_with_submenu() {
   xdotool mousemove --sync $p
   submenu() { visible_windows | awk -v before=" $(tr '\n' ' ' <<<"$before") " 'index(before, " " $1 " ") == 0 { print; found = 1; exit } END { exit !found }'; }
   wait_for 10 submenu || { xdotool key Escape; fail "resting on 'Editor' opened no submenu"; return 1; }
+  local sub="$WAITED"
   sleep 0.5
+  # The menus open over the main window, which Wine draws over them: the main window steps aside
+  # to the left while the menus are looked at (they keep what they showed behind them).
+  local main mid mx my mw mnx
+  main="$(main_window)"
+  read -r mid mx my mw _ _ <<<"$main"
+  read -r _ mnx _ <<<"$first"
+  local aside=$((mnx - mw - 10))
+  if ((aside >= 0)); then
+    xdotool windowmove "$mid" "$aside" "$my"
+    sleep 1
+    painted "$first" || fail_later "the menu shows nothing (one flat colour)"
+    painted "$sub" || fail_later "the submenu shows nothing (one flat colour)"
+  else
+    painted "$first" || e2e_log "note: the menu shows one flat colour (over the main window under Wine on a bare X server)"
+  fi
   shot menu-submenu
-  painted "$first" || e2e_log "note: the menu shows one flat colour (over the main window under Wine on a bare X server)"
+  local x y w h
+  read -r _ x y w h _ <<<"$first"
+  local sx sy sw sh
+  read -r _ sx sy sw sh _ <<<"$sub"
+  local right=$((sx + sw > x + w ? sx + sw : x + w)) bottom=$((sy + sh > y + h ? sy + sh : y + h))
+  if [[ -n "$E2E_SHOTS" ]]; then
+    xwd -root -silent 2>/dev/null | convert xwd:- -crop "$((right - x + 20))x$((bottom - y + 20))+$((x - 10))+$((y - 10))" +repage \
+      "$E2E_SHOTS/menu-submenu-close.png" 2>/dev/null
+  fi
   xdotool key Escape; sleep 0.3; xdotool key Escape; sleep 0.5
+  ((aside >= 0)) && xdotool windowmove "$mid" "$mx" "$my" && sleep 0.5
   wait_gone 10 window_line_exists "$first" || fail "Escape did not close the menus"
 }
 window_line_exists() { visible_windows | awk -v id="${1%% *}" '$1 == id { found = 1 } END { exit !found }'; }
