@@ -201,9 +201,7 @@ public:
             return nullptr;
         }
         HidCaps caps = node.Collections.empty() ? HidCaps{} : node.Collections.front().Caps;
-        auto connection = std::make_unique<Connection>(h, caps, std::move(onReport), std::move(onGone));
-        if (!connection->Start(error)) return nullptr;
-        return connection;
+        return OpenConnection(h, caps, std::move(onReport), std::move(onGone), error);
     }
 
     void Watch(std::function<void()> onChange) override { watcher_.Start(std::move(onChange)); }
@@ -294,6 +292,14 @@ void InterfaceWatcher::Loop(HANDLE ready) {
         DispatchMessageW(&msg);
     }
     UnregisterDeviceNotification(notification);
+}
+
+std::unique_ptr<HidSystemConnection> OpenConnection(HANDLE handle, const HidCaps& caps,
+                                                    HidSystemSource::ReportHandler onReport,
+                                                    HidSystemSource::GoneHandler onGone, std::string& error) {
+    auto connection = std::make_unique<Connection>(handle, caps, std::move(onReport), std::move(onGone));
+    if (!connection->Start(error)) return nullptr;
+    return connection;
 }
 
 std::string ErrorText(DWORD code) {

@@ -6,12 +6,16 @@
 
 #include <windows.h>
 
+// MinGW's hid headers declare C functions without saying so to C++.
+extern "C" {
 #include <hidsdi.h>
 #include <hidpi.h>
+}
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -43,6 +47,15 @@ HidSystemNode NodeFromFacts(const InterfaceFacts& facts);
 // Reads one interface's identity; false when the interface cannot be opened even for its
 // attributes.
 bool ReadInterface(const std::wstring& path, HidSystemNode& node);
+
+// A connection over an interface handle opened for overlapped I/O, which it owns from now on
+// (also when it fails). Reads input reports of caps.InputReportByteLength bytes on a thread of its
+// own and hands each to onReport; calls onGone there once when reading fails. Writes exactly
+// caps.OutputReportByteLength bytes, waiting at most kWriteTimeoutMs. Destroying it cancels the
+// read, joins the thread and closes the handle.
+std::unique_ptr<HidSystemConnection> OpenConnection(HANDLE handle, const HidCaps& caps,
+                                                    HidSystemSource::ReportHandler onReport,
+                                                    HidSystemSource::GoneHandler onGone, std::string& error);
 
 // The HID interfaces present now, in SetupAPI's order.
 std::vector<HidSystemNode> ListInterfaces();
