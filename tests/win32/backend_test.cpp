@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/application.h"
+#include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/keyboard.h"
 #include "platform/pointer_settings.h"
@@ -253,6 +254,39 @@ TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
         ASSERT_FALSE(keys.empty());
         std::printf("outside key: vk %u flags %u\n", keys.front().first, keys.front().second);
     }
+}
+
+// Keys typed into a form go to the control with its focus; a press on a control gives it the focus.
+TEST_F(Win32Backend, TypedKeysReachTheEditWithTheFocus) {
+    Form form(desktop);
+    form.SetBounds(500, 200, 200, 60);
+    form.Caption = u"Talvaron edit test";
+    Edit first(form), second(form);
+    first.SetBounds(0, 0, 200, 24);
+    second.SetBounds(0, 30, 200, 24);
+    form.Show();
+    ASSERT_TRUE(BringToFront(form));
+    desktop.MoveCursor(500 + 20, 200 + 40);
+    desktop.PressButton(MouseButton::Left);
+    desktop.ReleaseButton(MouseButton::Left);
+    Pump(app, 100);
+    ASSERT_TRUE(second.Focused());
+    INPUT input[8]{};
+    const wchar_t text[] = {L'a', L'\u00e9', L'b', 0x08};  // a, e acute, b, backspace
+    for (int i = 0; i < 4; ++i) {
+        input[2 * i].type = input[2 * i + 1].type = INPUT_KEYBOARD;
+        if (text[i] == 0x08) {
+            input[2 * i].ki.wVk = input[2 * i + 1].ki.wVk = VK_BACK;
+        } else {
+            input[2 * i].ki.wScan = input[2 * i + 1].ki.wScan = text[i];
+            input[2 * i].ki.dwFlags = KEYEVENTF_UNICODE;
+        }
+        input[2 * i + 1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    }
+    SendInput(8, input, sizeof(INPUT));
+    Pump(app, 200);
+    EXPECT_EQ(second.Text(), u"a\u00e9");
+    EXPECT_EQ(first.Text(), u"");
 }
 
 TEST_F(Win32Backend, TerminateFromAnotherThreadEndsRun) {
