@@ -289,6 +289,43 @@ TEST_F(Win32Backend, TypedKeysReachTheEditWithTheFocus) {
     EXPECT_EQ(first.Text(), u"");
 }
 
+// Activation passing to a window of another thread (as to another program) and back.
+TEST_F(Win32Backend, ApplicationEventsFollowTheActivation) {
+    Form form(desktop);
+    form.SetBounds(600, 600, 40, 40);
+    form.Show();
+    ASSERT_TRUE(BringToFront(form));
+    Pump(app, 50);
+    std::vector<std::string> events;
+    ApplicationEvents listener(desktop);
+    listener.OnActivate = [&] { events.push_back("activate"); };
+    listener.OnDeactivate = [&] { events.push_back("deactivate"); };
+
+    std::atomic<HWND> other{nullptr};
+    std::atomic<bool> done{false};
+    std::thread stranger([&] {
+        HWND w = CreateWindowExW(0, L"STATIC", L"stranger", WS_POPUP | WS_VISIBLE, 700, 600, 40, 40, nullptr, nullptr,
+                                 nullptr, nullptr);
+        other = w;
+        MSG msg;
+        while (!done) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            ::Sleep(5);
+        }
+        DestroyWindow(w);
+    });
+    while (!other) ::Sleep(5);
+    ForceForeground(other);
+    Pump(app, 200);
+    ASSERT_TRUE(BringToFront(form));
+    Pump(app, 200);
+    done = true;
+    stranger.join();
+    std::vector<std::string> want{"deactivate", "activate"};
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(desktop.Foreground(), &form);
+}
+
 TEST_F(Win32Backend, TerminateFromAnotherThreadEndsRun) {
     std::thread stopper;
     app.Schedule(10, [&] { stopper = std::thread([&] { app.Terminate(); }); });
