@@ -462,6 +462,7 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     Form* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form) return DefWindowProcW(window, msg, wParam, lParam);
     Form::Impl& f = BackendAccess::Of(*form);
+    if (LRESULT result = 0; ControlParentMessage(msg, wParam, lParam, result)) return result;
     switch (msg) {
     case WM_ERASEBKGND:
         return 1;  // the paint covers everything
