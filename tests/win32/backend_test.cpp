@@ -2,6 +2,7 @@
 // posted work inside nested and system modal loops, modal forms, mouse delivery and the
 // low-level keyboard hook.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -256,37 +257,96 @@ TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
     }
 }
 
-// Keys typed into a form go to the control with its focus; a press on a control gives it the focus.
-TEST_F(Win32Backend, TypedKeysReachTheEditWithTheFocus) {
-    Form form(desktop);
-    form.SetBounds(500, 200, 200, 60);
-    form.Caption = u"Talvaron edit test";
-    Edit first(form), second(form);
-    first.SetBounds(0, 0, 200, 24);
-    second.SetBounds(0, 30, 200, 24);
-    form.Show();
-    ASSERT_TRUE(BringToFront(form));
-    desktop.MoveCursor(500 + 20, 200 + 40);
-    desktop.PressButton(MouseButton::Left);
-    desktop.ReleaseButton(MouseButton::Left);
-    Pump(app, 100);
-    ASSERT_TRUE(second.Focused());
-    INPUT input[8]{};
-    const wchar_t text[] = {L'a', L'\u00e9', L'b', 0x08};  // a, e acute, b, backspace
-    for (int i = 0; i < 4; ++i) {
-        input[2 * i].type = input[2 * i + 1].type = INPUT_KEYBOARD;
-        if (text[i] == 0x08) {
-            input[2 * i].ki.wVk = input[2 * i + 1].ki.wVk = VK_BACK;
-        } else {
-            input[2 * i].ki.wScan = input[2 * i + 1].ki.wScan = text[i];
-            input[2 * i].ki.dwFlags = KEYEVENTF_UNICODE;
-        }
-        input[2 * i + 1].ki.dwFlags |= KEYEVENTF_KEYUP;
+// The system's controls on a form: a click gives an edit the focus, typed characters pass the
+// program's filter and change the text, a click on a list box row selects it, list view rows show.
+class Win32Controls : public Win32Backend {
+protected:
+    void SetUp() override {
+        form.SetBounds(500, 200, 200, 200);
+        form.Caption = u"Talvaron controls test";
+        first.SetBounds(0, 0, 200, 24);
+        second.SetBounds(0, 30, 200, 24);
+        list.SetBounds(0, 60, 200, 64);
+        list.Items = {u"one", u"two", u"three", u"four", u"five", u"six"};
+        list.ItemsChanged();
+        view.SetBounds(0, 130, 200, 70);
+        form.Show();
+        ASSERT_TRUE(BringToFront(form));
     }
-    SendInput(8, input, sizeof(INPUT));
-    Pump(app, 200);
-    EXPECT_EQ(second.Text(), u"a\u00e9");
+    void Click(int x, int y) {
+        desktop.MoveCursor(500 + x, 200 + y);
+        desktop.PressButton(MouseButton::Left);
+        desktop.ReleaseButton(MouseButton::Left);
+        Pump(app, 100);
+    }
+    void Type(const std::wstring& text) {
+        std::vector<INPUT> input;
+        for (wchar_t ch : text) {
+            INPUT down{};
+            down.type = INPUT_KEYBOARD;
+            if (ch == 0x08) {
+                down.ki.wVk = VK_BACK;
+            } else {
+                down.ki.wScan = ch;
+                down.ki.dwFlags = KEYEVENTF_UNICODE;
+            }
+            INPUT up = down;
+            up.ki.dwFlags |= KEYEVENTF_KEYUP;
+            input.push_back(down);
+            input.push_back(up);
+        }
+        SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+        Pump(app, 200);
+    }
+    Form form{desktop};
+    Edit first{form}, second{form};
+    ListBox list{form};
+    ListView view{form};
+};
+
+TEST_F(Win32Controls, TypedCharactersPassTheFilterIntoTheEditWithTheFocus) {
+    std::vector<std::u16string> changes;
+    second.OnChange = [&](Edit& e) { changes.push_back(e.Text()); };
+    second.OnKeyPress = [](Edit&, char16_t& ch) {
+        if (ch == u'x') ch = 0;  // discarded
+        if (ch == u'y') ch = u'Y';
+    };
+    second.MaxLength = 4;
+    Click(20, 40);
+    ASSERT_TRUE(second.Focused());
+    Type(L"a\u00e9xyb\x08zq");
+    EXPECT_EQ(second.Text(), u"a\u00e9Yz");  // q is beyond the limit
     EXPECT_EQ(first.Text(), u"");
+    std::vector<std::u16string> want{u"a", u"a\u00e9", u"a\u00e9Y", u"a\u00e9Yb", u"a\u00e9Y", u"a\u00e9Yz"};
+    EXPECT_EQ(changes, want);
+    // A text set by the program shows in the window.
+    first.SetText(u"set");
+    wchar_t shown[16] = L"";
+    GetWindowTextW(WindowFromPoint(POINT{500 + 20, 200 + 10}), shown, 16);
+    EXPECT_EQ(std::wstring(shown), L"set");
+}
+
+TEST_F(Win32Controls, ClickOnAListRowSelectsItAndListViewShowsItsRows) {
+    int clicks = 0;
+    list.OnClick = [&](ListBox&) { ++clicks; };
+    Click(20, 60 + list.ItemHeight + 5);
+    EXPECT_EQ(list.Selected(), 1);
+    EXPECT_EQ(clicks, 1);
+    list.Select(5);  // scrolled into view
+    EXPECT_GT(list.TopIndex(), 0);
+    EXPECT_EQ(list.ItemRect(5).top, (5 - list.TopIndex()) * list.ItemHeight);
+
+    view.BeginUpdate();
+    for (int i = 0; i < 8; ++i) view.Add({u"row " + std::u16string(1, static_cast<char16_t>(u'0' + i)), -1, 0});
+    view.EndUpdate();
+    view.Add({u"last", -1, 0});
+    view.ScrollToEnd();
+    HWND listView = WindowFromPoint(POINT{500 + 20, 200 + 140});
+    EXPECT_EQ(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0), 9);
+    EXPECT_GT(view.TopIndex(), 0);
+    view.Clear();
+    EXPECT_EQ(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0), 0);
+    if (int hold = EnvMillis("TALVARON_TEST_HOLD_MS")) Pump(app, hold);
 }
 
 // Activation passing to a window of another thread (as to another program) and back.
