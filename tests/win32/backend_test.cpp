@@ -344,9 +344,9 @@ TEST_F(Win32Controls, ClickOnAListRowSelectsItAndListViewShowsItsRows) {
     HWND listView = WindowFromPoint(POINT{500 + 20, 200 + 140});
     EXPECT_EQ(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0), 9);
     EXPECT_GT(view.TopIndex(), 0);
+    if (int hold = EnvMillis("TALVARON_TEST_HOLD_MS")) Pump(app, hold);
     view.Clear();
     EXPECT_EQ(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0), 0);
-    if (int hold = EnvMillis("TALVARON_TEST_HOLD_MS")) Pump(app, hold);
 }
 
 // Activation passing to a window of another thread (as to another program) and back.
