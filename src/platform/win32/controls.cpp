@@ -216,6 +216,14 @@ void Control::Invalidate() {
         w->background = CreateSolidBrush(back_);
         w->backgroundColor = back_;
     }
+    if (auto* edit = dynamic_cast<Edit*>(this)) {
+        // The program sets these fields directly; the window follows at the next repaint.
+        const LONG style = GetWindowLongW(w->window, GWL_STYLE);
+        const LONG aligned = edit->Centered ? (style | ES_CENTER) : (style & ~ES_CENTER);
+        if (aligned != style) SetWindowLongW(w->window, GWL_STYLE, aligned);
+        SendMessageW(w->window, EM_SETREADONLY, edit->ReadOnly ? TRUE : FALSE, 0);
+        SendMessageW(w->window, EM_LIMITTEXT, static_cast<WPARAM>(std::max(0, edit->MaxLength)), 0);
+    }
     if (auto* view = dynamic_cast<ListView*>(this)) {
         if (w->rowsChanged) FillListView(w->window, *w, *view);
         w->rowsChanged = false;
