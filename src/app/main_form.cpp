@@ -106,6 +106,8 @@ TForm1::TForm1(ProgramContext& context)
            *this),
       ctx_(context) {
     Window.Hide();
+    // Other copies of the program find this window by its class.
+    Window.ClassName = kMainWindowClass;
     Window.OnClose = [this](bool& allow) { FormClose(allow); };
     CoolTrayIcon1.Menu = &TntPopupMenuTrayIcon;
     CoolTrayIcon1.OnDblClick = [this] { CoolTrayIcon1DblClick(); };

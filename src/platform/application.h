@@ -17,6 +17,7 @@ using Millis = std::int64_t;
 
 enum class ClockKind { Virtual, Real };
 
+class ScheduleQueue;
 class Timer;
 
 class Application {
@@ -84,6 +85,8 @@ public:
 
 private:
     friend class Timer;
+    // The timers and scheduled events of this application (shared code of the backends).
+    ScheduleQueue& Queue() const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -108,7 +111,7 @@ public:
     std::function<void(Timer&)> OnTimer;
 
 private:
-    friend class Application;
+    friend class ScheduleQueue;
     void Restart();
     Application& app_;
     Millis interval_;

@@ -18,6 +18,8 @@ class Application;
 class Desktop;
 class Image;
 struct DesktopModel;
+// A backend's own window code, which may reach the state behind forms, pictures and desktops.
+struct BackendAccess;
 
 struct Point {
     int x = 0, y = 0;
@@ -79,6 +81,9 @@ public:
 
     // The window's title (shown by the system, used by other programs to find it).
     std::u16string Caption;
+    // The name of the window's class, by which other programs find it; empty for the backend's
+    // own. Read when the window is created (on Windows: when it is first shown), so set it before.
+    std::u16string ClassName;
     // Closing: OnClose may refuse (allow = false), and then the window stays as it is. A close that
     // goes through hides the window; a modal window also gets the result "cancel" unless it has one.
     std::function<void(bool& allow)> OnClose;
@@ -100,6 +105,7 @@ public:
 private:
     friend class Image;
     friend class Desktop;
+    friend struct BackendAccess;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -143,6 +149,7 @@ public:
 private:
     friend class Form;
     friend class Desktop;
+    friend struct BackendAccess;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -189,6 +196,7 @@ public:
 private:
     friend class Form;
     friend class Image;
+    friend struct BackendAccess;
     friend DesktopModel& ModelOf(const Desktop& desktop);
     std::unique_ptr<Impl> impl_;
 };

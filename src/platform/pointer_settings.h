@@ -4,10 +4,13 @@
 // that tests and the command-line tool can see what an apply did.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace talvaron {
+
+class Desktop;
 
 // The three integers of the system's mouse parameters: two thresholds and the acceleration.
 struct MouseParams {
@@ -61,5 +64,9 @@ public:
 private:
     bool Fails(const char* kind) const;
 };
+
+// The pointer settings of the desktop the program runs on: the system's own on Windows (changes
+// are saved and announced to every program), the desktop model's on the in-memory desktop.
+std::unique_ptr<PointerSettings> SystemPointerSettings(Desktop& desktop);
 
 }  // namespace talvaron

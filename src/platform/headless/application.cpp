@@ -1,14 +1,14 @@
 #include "platform/application.h"
 
+#include "platform/schedule_queue.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace talvaron {
 
@@ -24,46 +24,13 @@ struct Application::Impl {
     std::atomic<bool> terminated{false};
 
     // User-interface thread only.
-    struct Event {
-        Millis due;
-        std::uint64_t order;
-        std::function<void()> fn;
-    };
-    std::map<std::uint64_t, Event> scheduled;  // by id
-    std::vector<Timer*> timers;
-    std::uint64_t nextOrder = 1;
+    mutable ScheduleQueue queue;
     std::uint64_t idleWaits = 0;
 
     Millis Now() const {
         if (clock == ClockKind::Virtual) return *virtualNow;
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
-    }
-
-    // Earliest due timer or event: returns false when nothing is scheduled.
-    bool NextDue(Millis& due, Timer*& timer, std::uint64_t& eventId) const {
-        bool found = false;
-        std::uint64_t bestOrder = 0;
-        for (Timer* t : timers) {
-            if (!t->enabled_ || t->interval_ <= 0) continue;
-            if (!found || t->due_ < due || (t->due_ == due && t->order_ < bestOrder)) {
-                found = true;
-                due = t->due_;
-                bestOrder = t->order_;
-                timer = t;
-                eventId = 0;
-            }
-        }
-        for (const auto& [id, e] : scheduled) {
-            if (!found || e.due < due || (e.due == due && e.order < bestOrder)) {
-                found = true;
-                due = e.due;
-                bestOrder = e.order;
-                timer = nullptr;
-                eventId = id;
-            }
-        }
-        return found;
     }
 
     // Runs one posted message or one due timer/event. Returns true when something ran.
@@ -80,23 +47,7 @@ struct Application::Impl {
             msg();
             return true;
         }
-        Millis due = 0;
-        Timer* timer = nullptr;
-        std::uint64_t eventId = 0;
-        if (!NextDue(due, timer, eventId) || due > Now()) return false;
-        if (timer) {
-            // Re-arm before the handler runs: a handler that waits in a nested loop must not see
-            // its own timer fire again at once.
-            timer->due_ = Now() + timer->interval_;
-            timer->order_ = nextOrder++;
-            if (timer->OnTimer) timer->OnTimer(*timer);
-        } else {
-            auto it = scheduled.find(eventId);
-            auto fn = std::move(it->second.fn);
-            scheduled.erase(it);
-            if (fn) fn();
-        }
-        return true;
+        return queue.RunOneDue(Now());
     }
 
     bool HasPosted() {
@@ -120,12 +71,12 @@ void Application::Post(std::function<void()> message) {
 }
 
 std::uint64_t Application::Schedule(Millis delay, std::function<void()> fn) {
-    std::uint64_t id = impl_->nextOrder++;
-    impl_->scheduled[id] = Impl::Event{Now() + std::max<Millis>(0, delay), id, std::move(fn)};
-    return id;
+    return impl_->queue.Add(Now() + std::max<Millis>(0, delay), std::move(fn));
 }
 
-void Application::CancelScheduled(std::uint64_t id) { impl_->scheduled.erase(id); }
+void Application::CancelScheduled(std::uint64_t id) { impl_->queue.Cancel(id); }
+
+ScheduleQueue& Application::Queue() const { return impl_->queue; }
 
 bool Application::ProcessMessages() {
     bool any = false;
@@ -138,9 +89,7 @@ bool Application::HandleMessage() {
         if (Terminated()) return false;
         if (impl_->RunOne()) return true;
         Millis due = 0;
-        Timer* timer = nullptr;
-        std::uint64_t eventId = 0;
-        bool hasDue = impl_->NextDue(due, timer, eventId);
+        bool hasDue = impl_->queue.NextDue(due);
         ++impl_->idleWaits;
         if (impl_->clock == ClockKind::Virtual) {
             if (impl_->idleHandler && impl_->idleHandler()) return true;
@@ -192,9 +141,7 @@ void Application::AdvanceBy(Millis ms) {
             ProcessMessages();
             if (Terminated()) break;
             Millis due = 0;
-            Timer* timer = nullptr;
-            std::uint64_t eventId = 0;
-            if (!impl_->NextDue(due, timer, eventId) || due > end) break;
+            if (!impl_->queue.NextDue(due) || due > end) break;
             *impl_->virtualNow = std::max(*impl_->virtualNow, due);
         } else {
             if (Now() >= end || Terminated()) break;
@@ -211,9 +158,7 @@ bool Application::RunUntilIdle(Millis limit) {
         ProcessMessages();
         if (Terminated()) return true;
         Millis due = 0;
-        Timer* timer = nullptr;
-        std::uint64_t eventId = 0;
-        if (!impl_->NextDue(due, timer, eventId)) {
+        if (!impl_->queue.NextDue(due)) {
             if (impl_->HasPosted()) continue;
             return true;
         }
@@ -231,11 +176,7 @@ void Application::ShareClockWith(Application& other) { impl_->virtualNow = other
 
 void Application::SetIdleHandler(std::function<bool()> handler) { impl_->idleHandler = std::move(handler); }
 
-bool Application::NextDueTime(Millis& due) const {
-    Timer* timer = nullptr;
-    std::uint64_t eventId = 0;
-    return impl_->NextDue(due, timer, eventId);
-}
+bool Application::NextDueTime(Millis& due) const { return impl_->queue.NextDue(due); }
 
 void Application::AdvanceClockTo(Millis time) {
     if (impl_->clock == ClockKind::Virtual) *impl_->virtualNow = std::max(*impl_->virtualNow, time);
@@ -245,34 +186,6 @@ bool Application::HasPendingWork() const {
     if (impl_->HasPosted()) return true;
     Millis due = 0;
     return NextDueTime(due) && due <= Now();
-}
-
-Timer::Timer(Application& app, Millis interval, bool enabled) : app_(app), interval_(interval), enabled_(enabled) {
-    app_.impl_->timers.push_back(this);
-    Restart();
-}
-
-Timer::~Timer() {
-    auto& v = app_.impl_->timers;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
-
-void Timer::Restart() {
-    due_ = app_.Now() + interval_;
-    order_ = app_.impl_->nextOrder++;
-}
-
-// As in the classic frameworks, only a change restarts the countdown.
-void Timer::SetInterval(Millis ms) {
-    if (ms == interval_) return;
-    interval_ = ms;
-    Restart();
-}
-
-void Timer::SetEnabled(bool on) {
-    if (on == enabled_) return;
-    enabled_ = on;
-    if (on) Restart();
 }
 
 }  // namespace talvaron

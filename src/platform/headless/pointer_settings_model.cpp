@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/headless/desktop_model.h"
 #include "platform/pointer_settings.h"
 
 namespace talvaron {
@@ -55,6 +56,31 @@ bool PointerSettingsModel::SetWheelScrollLines(int lines) {
     Current.WheelLines = lines;
     Changes.push_back("wheel " + std::to_string(lines));
     return true;
+}
+
+namespace {
+
+// The desktop model's settings, through a handle the caller owns.
+class ModelSettings : public PointerSettings {
+public:
+    explicit ModelSettings(PointerSettingsModel& model) : model_(model) {}
+    bool GetMouse(MouseParams& params) override { return model_.GetMouse(params); }
+    bool SetMouse(const MouseParams& params) override { return model_.SetMouse(params); }
+    bool GetMouseSpeed(int& speed) override { return model_.GetMouseSpeed(speed); }
+    bool SetMouseSpeed(int speed) override { return model_.SetMouseSpeed(speed); }
+    int DoubleClickTime() override { return model_.DoubleClickTime(); }
+    bool SetDoubleClickTime(int ms) override { return model_.SetDoubleClickTime(ms); }
+    bool GetWheelScrollLines(int& lines) override { return model_.GetWheelScrollLines(lines); }
+    bool SetWheelScrollLines(int lines) override { return model_.SetWheelScrollLines(lines); }
+
+private:
+    PointerSettingsModel& model_;
+};
+
+}  // namespace
+
+std::unique_ptr<PointerSettings> SystemPointerSettings(Desktop& desktop) {
+    return std::make_unique<ModelSettings>(ModelOf(desktop).Pointer);
 }
 
 }  // namespace talvaron

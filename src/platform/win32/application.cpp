@@ -1,0 +1,289 @@
+// The message loop on Windows. Each application owns a hidden message-only window on its
+// user-interface thread: Post() queues the work and posts a message to that window, and the
+// timers and scheduled events share one system timer on it, armed for the earliest deadline.
+// Because both arrive as window messages, they also run inside the system's own modal loops
+// (popup menus, message boxes, common dialogs, moving a window), which dispatch every message of
+// the thread.
+//
+// The clock is always the real one: an application asked for a virtual clock runs on the real
+// clock too (Clock() says Real). The functions of the in-memory desktop do the nearest real thing:
+// AdvanceBy runs the loop for that many real milliseconds, RunUntilIdle runs the loop until
+// nothing is pending or scheduled (or the next deadline lies beyond the limit), AdvanceClockTo and
+// ShareClockWith do nothing, and an idle handler is kept but never called (a real wait is woken by
+// the system, not by another program on the same clock).
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+#include "platform/application.h"
+#include "platform/schedule_queue.h"
+
+namespace talvaron {
+
+namespace {
+
+constexpr UINT kPostedMessage = WM_APP + 0x3A0;  // wParam, lParam unused: run what was posted
+constexpr UINT kWakeMessage = WM_APP + 0x3A1;    // only wakes a waiting loop (Terminate)
+constexpr UINT_PTR kDeadlineTimer = 1;
+constexpr wchar_t kWindowClass[] = L"TalvaronMessageWindow";
+
+// Windows draws our pictures pixel for pixel: the process is per-monitor DPI aware, so the system
+// never scales its windows. (A manifest that says so already makes these calls fail harmlessly.)
+void MakeDpiAware() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    if (!user32) return;
+    using ContextFn = BOOL(WINAPI*)(HANDLE);
+    if (auto setContext = reinterpret_cast<ContextFn>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))) {
+        // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+        if (setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) return;
+    }
+    SetProcessDPIAware();
+}
+
+}  // namespace
+
+struct Application::Impl {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    HWND window = nullptr;
+    std::function<bool()> idleHandler;
+
+    std::mutex mutex;  // guards `posted`
+    std::deque<std::function<void()>> posted;
+    std::atomic<bool> postPending{false};  // a kPostedMessage is on its way
+    std::atomic<bool> terminated{false};
+
+    // User-interface thread only.
+    mutable ScheduleQueue queue;
+    std::uint64_t idleWaits = 0;
+
+    Millis Now() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    }
+
+    bool RunOnePosted() {
+        std::function<void()> msg;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (posted.empty()) return false;
+            msg = std::move(posted.front());
+            posted.pop_front();
+        }
+        if (msg) msg();
+        return true;
+    }
+
+    bool HasPosted() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !posted.empty();
+    }
+
+    bool RunOneDue() {
+        if (!queue.RunOneDue(Now())) return false;
+        Arm();
+        return true;
+    }
+
+    // Sets the system timer for the earliest deadline (or stops it when nothing is scheduled).
+    void Arm() {
+        if (!window) return;
+        Millis due = 0;
+        if (!queue.NextDue(due)) {
+            KillTimer(window, kDeadlineTimer);
+            return;
+        }
+        const Millis wait = std::clamp<Millis>(due - Now(), USER_TIMER_MINIMUM, 0x7FFFFFFF);
+        SetTimer(window, kDeadlineTimer, static_cast<UINT>(wait), nullptr);
+    }
+
+    // How long a wait may sleep before the next deadline; INFINITE when nothing is scheduled.
+    DWORD WaitTime() const {
+        Millis due = 0;
+        if (!queue.NextDue(due)) return INFINITE;
+        return static_cast<DWORD>(std::clamp<Millis>(due - Now(), 0, 0x7FFFFFFE));
+    }
+
+    // One step of the loop without waiting: something posted, then something due, then one
+    // window message. False when there was nothing to do.
+    bool Step(bool& quit) {
+        if (RunOnePosted()) return true;
+        if (RunOneDue()) return true;
+        MSG msg;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+        if (msg.message == WM_QUIT) {
+            terminated = true;
+            quit = true;
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        return true;
+    }
+
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+        switch (msg) {
+        case kPostedMessage:
+            postPending = false;
+            while (!terminated && RunOnePosted()) {
+            }
+            return 0;
+        case kWakeMessage:
+            return 0;
+        case WM_TIMER:
+            if (wParam == kDeadlineTimer) {
+                // Everything due now, then the timer for what comes next.
+                while (!terminated && queue.RunOneDue(Now())) {
+                }
+                Arm();
+                return 0;
+            }
+            break;
+        }
+        return DefWindowProcW(window, msg, wParam, lParam);
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (impl && impl->window == window) return impl->Handle(msg, wParam, lParam);
+        return DefWindowProcW(window, msg, wParam, lParam);
+    }
+};
+
+Application::Application(ClockKind) : impl_(std::make_unique<Impl>()) {
+    MakeDpiAware();
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(instance, kWindowClass, &wc)) {
+        wc = WNDCLASSEXW{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = Impl::WindowProc;
+        wc.hInstance = instance;
+        wc.lpszClassName = kWindowClass;
+        RegisterClassExW(&wc);
+    }
+    HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, impl_.get());
+    impl_->window = window;
+    impl_->queue.OnChange = [impl = impl_.get()] { impl->Arm(); };
+}
+
+Application::~Application() {
+    impl_->queue.OnChange = nullptr;
+    if (impl_->window) {
+        HWND window = impl_->window;
+        impl_->window = nullptr;
+        DestroyWindow(window);
+    }
+}
+
+ClockKind Application::Clock() const { return ClockKind::Real; }
+Millis Application::Now() const { return impl_->Now(); }
+
+void Application::Post(std::function<void()> message) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->posted.push_back(std::move(message));
+    }
+    // One message on the way is enough: its handler runs everything queued by then.
+    if (!impl_->postPending.exchange(true)) PostMessageW(impl_->window, kPostedMessage, 0, 0);
+}
+
+std::uint64_t Application::Schedule(Millis delay, std::function<void()> fn) {
+    return impl_->queue.Add(Now() + std::max<Millis>(0, delay), std::move(fn));
+}
+
+void Application::CancelScheduled(std::uint64_t id) {
+    impl_->queue.Cancel(id);
+    impl_->Arm();
+}
+
+ScheduleQueue& Application::Queue() const { return impl_->queue; }
+
+bool Application::ProcessMessages() {
+    bool any = false;
+    bool quit = false;
+    while (!Terminated() && impl_->Step(quit)) any = true;
+    return any;
+}
+
+bool Application::HandleMessage() {
+    for (;;) {
+        if (Terminated()) return false;
+        bool quit = false;
+        if (impl_->Step(quit)) return true;
+        if (quit) return false;
+        ++impl_->idleWaits;
+        MsgWaitForMultipleObjectsEx(0, nullptr, impl_->WaitTime(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void Application::Run() {
+    while (!Terminated()) {
+        if (!HandleMessage()) break;
+    }
+}
+
+void Application::Terminate() {
+    impl_->terminated = true;
+    if (impl_->window) PostMessageW(impl_->window, kWakeMessage, 0, 0);
+}
+
+bool Application::Terminated() const { return impl_->terminated.load(); }
+
+void Application::Sleep(Millis ms) {
+    if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+}
+
+void Application::AdvanceBy(Millis ms) {
+    const Millis end = Now() + std::max<Millis>(0, ms);
+    // A deadline at the end, so that a loop with nothing else scheduled wakes up in time.
+    const std::uint64_t wake = Schedule(end - Now(), [] {});
+    while (Now() < end && !Terminated()) HandleMessage();
+    CancelScheduled(wake);
+    ProcessMessages();
+}
+
+bool Application::RunUntilIdle(Millis limit) {
+    const Millis end = Now() + limit;
+    for (;;) {
+        ProcessMessages();
+        if (Terminated()) return true;
+        Millis due = 0;
+        if (!impl_->queue.NextDue(due)) {
+            if (impl_->HasPosted()) continue;
+            return true;
+        }
+        if (due > end) return false;
+        HandleMessage();
+    }
+}
+
+std::uint64_t Application::IdleWaits() const { return impl_->idleWaits; }
+
+void Application::ShareClockWith(Application&) {}
+
+void Application::SetIdleHandler(std::function<bool()> handler) { impl_->idleHandler = std::move(handler); }
+
+bool Application::NextDueTime(Millis& due) const { return impl_->queue.NextDue(due); }
+
+void Application::AdvanceClockTo(Millis) {}
+
+bool Application::HasPendingWork() const {
+    if (impl_->HasPosted()) return true;
+    Millis due = 0;
+    return NextDueTime(due) && due <= Now();
+}
+
+}  // namespace talvaron

@@ -1,0 +1,706 @@
+// Forms, picture controls and the desktop on Windows. A form is a borderless top-level window
+// (WS_POPUP with a taskbar button) created when it is first shown; its shape is a window region
+// made of its rectangles. The form paints all its picture controls, back to front, into one memory
+// bitmap and copies that to the screen, so nothing flickers. The mouse goes to the topmost enabled
+// visible control under the cursor, and to the control it was pressed on (with the mouse captured)
+// until every button is up. Keys typed into a form go to the control that has its focus.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/win32/win32_window.h"
+
+namespace talvaron {
+
+namespace {
+
+constexpr wchar_t kDefaultFormClass[] = L"TalvaronForm";
+
+// Every form window of the process, for mapping a window back to its form.
+std::map<HWND, Form*>& Windows() {
+    static std::map<HWND, Form*> windows;
+    return windows;
+}
+
+LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+}  // namespace
+
+// What the desktops of one process share: the control that holds the mouse capture.
+struct DesktopSession {
+    Image* capture = nullptr;
+};
+
+struct Form::Impl {
+    Desktop* desktop = nullptr;
+    HWND window = nullptr;
+    bool modal = false;
+    bool minimized = false;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool autoSize = false;
+    bool visible = false;
+    bool doubleBuffered = false;
+    bool hasRegion = false;
+    std::vector<RegionRect> region;
+    std::vector<Image*> controls;  // front first
+};
+
+struct Image::Impl {
+    Form* parent = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool enabled = true;
+    bool visible = true;
+    Bitmap picture;
+    std::vector<std::uint8_t> dib;  // the picture with its rows padded to four bytes
+    int paintCount = 0;
+};
+
+struct Desktop::Impl {
+    Application* app = nullptr;
+    std::shared_ptr<DesktopSession> session;
+};
+
+struct BackendAccess {
+    static Form::Impl& Of(const Form& form) { return *form.impl_; }
+    static Image::Impl& Of(const Image& image) { return *image.impl_; }
+    static Desktop::Impl& Of(const Desktop& desktop) { return *desktop.impl_; }
+};
+
+namespace {
+
+void Remove(std::vector<Image*>& list, Image* c) { list.erase(std::remove(list.begin(), list.end(), c), list.end()); }
+
+void UpdateAutoSize(Form& form, Form::Impl& f) {
+    if (!f.autoSize) return;
+    int w = 0, h = 0;
+    for (Image* c : f.controls) {
+        if (!c->Visible()) continue;
+        w = std::max(w, c->Left() + c->Width());
+        h = std::max(h, c->Top() + c->Height());
+    }
+    form.SetBounds(f.left, f.top, w, h);
+}
+
+// The window region of a shape: all its rectangles in one region.
+HRGN MakeRegion(const std::vector<RegionRect>& rects) {
+    std::vector<RECT> valid;
+    valid.reserve(rects.size());
+    for (const RegionRect& r : rects)
+        if (r.right > r.left && r.bottom > r.top) valid.push_back(RECT{r.left, r.top, r.right, r.bottom});
+    if (valid.empty()) return CreateRectRgn(0, 0, 0, 0);
+    std::vector<std::uint8_t> data(sizeof(RGNDATAHEADER) + valid.size() * sizeof(RECT));
+    auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
+    header->dwSize = sizeof(RGNDATAHEADER);
+    header->iType = RDH_RECTANGLES;
+    header->nCount = static_cast<DWORD>(valid.size());
+    header->nRgnSize = static_cast<DWORD>(valid.size() * sizeof(RECT));
+    RECT bound = valid.front();
+    for (const RECT& r : valid) {
+        bound.left = std::min(bound.left, r.left);
+        bound.top = std::min(bound.top, r.top);
+        bound.right = std::max(bound.right, r.right);
+        bound.bottom = std::max(bound.bottom, r.bottom);
+    }
+    header->rcBound = bound;
+    std::copy(valid.begin(), valid.end(), reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER)));
+    HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    if (region) return region;
+    // Some systems limit the size of one region: build it piece by piece instead.
+    region = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : valid) {
+        HRGN piece = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+        CombineRgn(region, region, piece, RGN_OR);
+        DeleteObject(piece);
+    }
+    return region;
+}
+
+void ApplyRegion(HWND window, const Form::Impl& f) {
+    if (!window) return;
+    // The system owns the region from now on.
+    SetWindowRgn(window, f.hasRegion ? MakeRegion(f.region) : nullptr, TRUE);
+}
+
+}  // namespace
+
+// ---- Form
+
+Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) { impl_->desktop = &desktop; }
+
+Form::~Form() {
+    for (Image* c : impl_->controls) {
+        if (impl_->desktop && impl_->desktop->impl_->session->capture == c) impl_->desktop->impl_->session->capture = nullptr;
+        c->impl_->parent = nullptr;
+    }
+    if (HWND window = impl_->window) {
+        impl_->window = nullptr;
+        Windows().erase(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+}
+
+Desktop& Form::GetDesktop() const { return *impl_->desktop; }
+int Form::Left() const { return impl_->left; }
+int Form::Top() const { return impl_->top; }
+int Form::Width() const { return impl_->width; }
+int Form::Height() const { return impl_->height; }
+
+void Form::SetBounds(int left, int top, int width, int height) {
+    impl_->left = left;
+    impl_->top = top;
+    impl_->width = std::max(0, width);
+    impl_->height = std::max(0, height);
+    HWND window = impl_->window;
+    if (!window) return;
+    if (IsIconic(window)) {
+        // Minimised: the bounds are where the window comes back to.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(placement);
+        GetWindowPlacement(window, &placement);
+        placement.rcNormalPosition = RECT{left, top, left + impl_->width, top + impl_->height};
+        SetWindowPlacement(window, &placement);
+        return;
+    }
+    SetWindowPos(window, nullptr, left, top, impl_->width, impl_->height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetAutoSize(bool on) {
+    impl_->autoSize = on;
+    UpdateAutoSize(*this, *impl_);
+}
+
+bool Form::Visible() const { return impl_->visible; }
+
+void Form::Show() {
+    HWND window = WindowOf(*this);
+    if (!window) return;
+    SetWindowTextW(window, Wide(Caption).c_str());
+    impl_->visible = true;
+    impl_->minimized = false;
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    UpdateWindow(window);
+}
+
+void Form::Hide() {
+    impl_->visible = false;
+    if (impl_->window) ShowWindow(impl_->window, SW_HIDE);
+}
+
+void Form::Close() {
+    bool allow = true;
+    if (OnClose) OnClose(allow);
+    if (!allow) return;
+    Hide();
+    if (impl_->modal && ModalResult == 0) ModalResult = kModalCancel;
+}
+
+int Form::ShowModal() {
+    if (!impl_->desktop) return kModalCancel;
+    HWND window = WindowOf(*this);
+    if (!window) return kModalCancel;
+    Application& app = impl_->desktop->App();
+    ModalResult = 0;
+    impl_->modal = true;
+    // The program's other windows take no input while this one is open.
+    struct Disabling {
+        HWND self;
+        std::vector<HWND> windows;
+    } disabling{window, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* d = reinterpret_cast<Disabling*>(param);
+            if (w != d->self && IsWindowVisible(w) && IsWindowEnabled(w)) {
+                EnableWindow(w, FALSE);
+                d->windows.push_back(w);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&disabling));
+    Show();
+    BringToFront();
+    while (ModalResult == 0 && impl_->visible && !app.Terminated()) {
+        if (!app.HandleMessage()) break;
+    }
+    // Enabled again before this one hides, so that the activation goes back to them.
+    for (HWND w : disabling.windows)
+        if (IsWindow(w)) EnableWindow(w, TRUE);
+    impl_->modal = false;
+    Hide();
+    if (ModalResult == 0) ModalResult = kModalCancel;
+    return ModalResult;
+}
+
+bool Form::IsModal() const { return impl_->modal; }
+
+void Form::BringToFront() {
+    HWND window = impl_->window;
+    if (!window) return;
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (impl_->visible && !IsIconic(window)) ForceForeground(window);
+}
+
+bool Form::Minimized() const {
+    if (impl_->window && impl_->visible) return IsIconic(impl_->window) != FALSE;
+    return impl_->minimized;
+}
+
+void Form::Minimize() {
+    impl_->minimized = true;
+    if (impl_->window && impl_->visible) ShowWindow(impl_->window, SW_MINIMIZE);
+}
+
+void Form::Restore() {
+    impl_->minimized = false;
+    if (impl_->window && IsIconic(impl_->window)) ShowWindow(impl_->window, SW_RESTORE);
+}
+
+bool Form::DoubleBuffered() const { return impl_->doubleBuffered; }
+void Form::SetDoubleBuffered(bool on) { impl_->doubleBuffered = on; }
+
+void Form::SetRegion(std::vector<RegionRect> rects) {
+    impl_->region = std::move(rects);
+    impl_->hasRegion = true;
+    ApplyRegion(impl_->window, *impl_);
+}
+
+void Form::ClearRegion() {
+    impl_->region.clear();
+    impl_->hasRegion = false;
+    ApplyRegion(impl_->window, *impl_);
+}
+
+bool Form::HasRegion() const { return impl_->hasRegion; }
+const std::vector<RegionRect>& Form::Region() const { return impl_->region; }
+
+bool Form::ContainsScreenPoint(Point screen) const {
+    if (!impl_->visible || Minimized()) return false;
+    Point p = ScreenToClient(screen);
+    if (p.x < 0 || p.y < 0 || p.x >= impl_->width || p.y >= impl_->height) return false;
+    if (!impl_->hasRegion) return true;
+    for (const RegionRect& r : impl_->region)
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
+    return false;
+}
+
+Image* Form::ControlAtPos(Point client, bool allowDisabled) const {
+    for (Image* c : impl_->controls) {
+        if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
+        if (client.x >= c->Left() && client.y >= c->Top() && client.x < c->Left() + c->Width() &&
+            client.y < c->Top() + c->Height())
+            return c;
+    }
+    return nullptr;
+}
+
+Point Form::ScreenToClient(Point screen) const { return {screen.x - impl_->left, screen.y - impl_->top}; }
+const std::vector<Image*>& Form::Controls() const { return impl_->controls; }
+
+// ---- the window behind a form
+
+HWND WindowOf(Form& form) {
+    Form::Impl& f = BackendAccess::Of(form);
+    if (f.window) return f.window;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const std::wstring className = form.ClassName.empty() ? std::wstring(kDefaultFormClass) : Wide(form.ClassName);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(instance, className.c_str(), &wc)) {
+        wc = WNDCLASSEXW{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = FormWindowProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        // The executable's first icon (if it has one) on the taskbar button.
+        wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+        if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        wc.lpszClassName = className.c_str();
+        if (!RegisterClassExW(&wc)) return nullptr;
+    }
+    HWND window = CreateWindowExW(WS_EX_APPWINDOW, className.c_str(), Wide(form.Caption).c_str(),
+                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, f.left, f.top, f.width, f.height, nullptr,
+                                  nullptr, instance, &form);
+    if (!window) return nullptr;
+    f.window = window;
+    Windows()[window] = &form;
+    ApplyRegion(window, f);
+    return window;
+}
+
+Form* FormOf(HWND window) {
+    if (!window) return nullptr;
+    HWND root = GetAncestor(window, GA_ROOT);
+    auto it = Windows().find(root ? root : window);
+    return it == Windows().end() ? nullptr : it->second;
+}
+
+bool ForceForeground(HWND window) {
+    if (!window) return false;
+    if (GetForegroundWindow() == window) return true;
+    if (SetForegroundWindow(window) && GetForegroundWindow() == window) return true;
+    // The foreground lock refused: share the input state of the foreground thread for a moment.
+    HWND foreground = GetForegroundWindow();
+    const DWORD self = GetCurrentThreadId();
+    const DWORD other = foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0;
+    const bool attached = other != 0 && other != self && AttachThreadInput(self, other, TRUE);
+    BringWindowToTop(window);
+    SetForegroundWindow(window);
+    if (attached) AttachThreadInput(self, other, FALSE);
+    if (GetForegroundWindow() == window) return true;
+    // Last resort: a synthetic ALT press makes this thread the one with the last input.
+    INPUT alt[2]{};
+    alt[0].type = INPUT_KEYBOARD;
+    alt[0].ki.wVk = VK_MENU;
+    alt[1] = alt[0];
+    alt[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, alt, sizeof(INPUT));
+    SetForegroundWindow(window);
+    return GetForegroundWindow() == window;
+}
+
+namespace {
+
+void PaintForm(HWND window, Form& form) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    const int w = std::max<LONG>(1, client.right), h = std::max<LONG>(1, client.bottom);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP buffer = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ old = SelectObject(memory, buffer);
+    FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
+    const auto& controls = form.Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        const Image& c = **it;
+        const Bitmap& picture = c.Picture();
+        if (!c.Visible() || picture.Empty()) continue;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = picture.width;
+        info.bmiHeader.biHeight = -picture.height;  // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        // Pixel for pixel, cut to the control's rectangle.
+        const int saved = SaveDC(memory);
+        IntersectClipRect(memory, c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height());
+        StretchDIBits(memory, c.Left(), c.Top(), picture.width, picture.height, 0, 0, picture.width, picture.height,
+                      BackendAccess::Of(c).dib.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        RestoreDC(memory, saved);
+    }
+    BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(buffer);
+    DeleteDC(memory);
+    EndPaint(window, &ps);
+}
+
+}  // namespace
+
+namespace {
+
+// The control that takes the mouse at a client point of the form: the one holding the capture,
+// else the topmost enabled visible one there. x and y come back in the control's coordinates.
+Image* MouseTarget(Form& form, Point client, int& x, int& y) {
+    Form::Impl& f = BackendAccess::Of(form);
+    Image* control = f.desktop ? BackendAccess::Of(*f.desktop).session->capture : nullptr;
+    if (control && &control->Parent() != &form) control = nullptr;
+    if (!control) control = form.ControlAtPos(client);
+    if (control) {
+        x = client.x - control->Left();
+        y = client.y - control->Top();
+    }
+    return control;
+}
+
+LRESULT MouseMessage(HWND window, Form& form, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Form::Impl& f = BackendAccess::Of(form);
+    if (!f.desktop) return 0;
+    DesktopSession& session = *BackendAccess::Of(*f.desktop).session;
+    const Point client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    int x = 0, y = 0;
+    Image* target = MouseTarget(form, client, x, y);
+    // The system reports logical buttons already (swapped when the user swapped them).
+    MouseButton button = MouseButton::Left;
+    if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP) button = MouseButton::Right;
+    if (msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP) button = MouseButton::Middle;
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, x, y);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        if (!target) break;
+        session.capture = target;
+        SetCapture(window);
+        if (target->OnMouseDown) target->OnMouseDown(*target, button, x, y);
+        break;
+    default:  // a button went up
+        if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) {
+            session.capture = nullptr;
+            if (GetCapture() == window) ReleaseCapture();
+        }
+        if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y);
+        break;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    Form* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, msg, wParam, lParam);
+    Form::Impl& f = BackendAccess::Of(*form);
+    if (LRESULT result = 0; ControlParentMessage(msg, wParam, lParam, result)) return result;
+    switch (msg) {
+    case WM_ERASEBKGND:
+        return 1;  // the paint covers everything
+    case WM_PAINT:
+        PaintForm(window, *form);
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        return MouseMessage(window, *form, msg, wParam, lParam);
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != window && f.desktop) {
+            DesktopSession& session = *BackendAccess::Of(*f.desktop).session;
+            if (session.capture && &session.capture->Parent() == form) session.capture = nullptr;
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (Control* control = Control::FocusedIn(*form)) control->KeyDown(static_cast<std::uint32_t>(wParam));
+        return 0;
+    case WM_CHAR:
+        if (Control* control = Control::FocusedIn(*form)) control->KeyPress(static_cast<char16_t>(wParam));
+        return 0;
+    case WM_ACTIVATEAPP:
+        NotifyApplicationActive(wParam != FALSE);
+        break;
+    case WM_CLOSE:
+        form->Close();  // hides (or stays); the window itself lives as long as the form
+        return 0;
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) f.minimized = true;
+        if (wParam == SIZE_RESTORED) f.minimized = false;
+        break;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!IsIconic(window) && (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+            RECT r;
+            GetWindowRect(window, &r);
+            f.left = r.left;
+            f.top = r.top;
+            f.width = r.right - r.left;
+            f.height = r.bottom - r.top;
+        }
+        if (pos->flags & SWP_HIDEWINDOW) f.visible = false;
+        if (pos->flags & SWP_SHOWWINDOW) f.visible = true;
+        break;
+    }
+    }
+    return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+// Repaints the part of the form a control covers.
+void InvalidateArea(const Image::Impl& c) {
+    if (!c.parent) return;
+    HWND window = BackendAccess::Of(*c.parent).window;
+    if (!window) return;
+    RECT r{c.left, c.top, c.left + std::max(c.width, c.picture.width), c.top + std::max(c.height, c.picture.height)};
+    InvalidateRect(window, &r, FALSE);
+}
+
+}  // namespace
+
+// ---- Image
+
+Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) {
+    impl_->parent = &parent;
+    parent.impl_->controls.insert(parent.impl_->controls.begin(), this);
+}
+
+Image::~Image() {
+    Form* parent = impl_->parent;
+    if (!parent) return;
+    InvalidateArea(*impl_);
+    Remove(parent->impl_->controls, this);
+    if (Desktop* desktop = parent->impl_->desktop)
+        if (desktop->impl_->session->capture == this) desktop->impl_->session->capture = nullptr;
+}
+
+Form& Image::Parent() const { return *impl_->parent; }
+int Image::Left() const { return impl_->left; }
+int Image::Top() const { return impl_->top; }
+int Image::Width() const { return impl_->width; }
+int Image::Height() const { return impl_->height; }
+
+void Image::SetPosition(int left, int top) {
+    if (left == impl_->left && top == impl_->top) return;
+    InvalidateArea(*impl_);
+    impl_->left = left;
+    impl_->top = top;
+    InvalidateArea(*impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+}
+
+void Image::SetSize(int width, int height) {
+    InvalidateArea(*impl_);
+    impl_->width = std::max(0, width);
+    impl_->height = std::max(0, height);
+    InvalidateArea(*impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+}
+
+bool Image::Enabled() const { return impl_->enabled; }
+void Image::SetEnabled(bool on) { impl_->enabled = on; }
+bool Image::Visible() const { return impl_->visible; }
+
+void Image::SetVisible(bool on) {
+    if (on == impl_->visible) return;
+    impl_->visible = on;
+    InvalidateArea(*impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+}
+
+void Image::SetPicture(const Bitmap& picture) {
+    impl_->picture = picture;
+    // The system's bitmaps want rows of a multiple of four bytes.
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
+    const std::size_t stride = (row + 3) & ~static_cast<std::size_t>(3);
+    impl_->dib.assign(stride * static_cast<std::size_t>(picture.height), 0);
+    for (int y = 0; y < picture.height; ++y)
+        std::copy(picture.Row(y), picture.Row(y) + row, impl_->dib.begin() + static_cast<std::ptrdiff_t>(stride * y));
+    ++impl_->paintCount;
+    InvalidateArea(*impl_);
+    SetSize(picture.width, picture.height);
+}
+
+const Bitmap& Image::Picture() const { return impl_->picture; }
+int Image::PaintCount() const { return impl_->paintCount; }
+
+void Image::BringToFront() {
+    if (!impl_->parent) return;
+    auto& list = impl_->parent->impl_->controls;
+    Remove(list, this);
+    list.insert(list.begin(), this);
+    InvalidateArea(*impl_);
+}
+
+// ---- Desktop
+
+Desktop::Desktop(Application& app) : impl_(std::make_unique<Impl>()) {
+    impl_->app = &app;
+    impl_->session = std::make_shared<DesktopSession>();
+}
+
+Desktop::Desktop(Application& app, Desktop& shared) : impl_(std::make_unique<Impl>()) {
+    impl_->app = &app;
+    impl_->session = shared.impl_->session;
+}
+
+Desktop::~Desktop() {
+    for (auto& [window, form] : Windows())
+        if (form->impl_->desktop == this) form->impl_->desktop = nullptr;
+}
+
+Application& Desktop::App() const { return *impl_->app; }
+
+Point Desktop::CursorPos() const {
+    POINT p{};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+}
+
+Form* Desktop::Foreground() const { return FormOf(GetForegroundWindow()); }
+
+bool Desktop::IsForeground(const Form& form) const {
+    return form.impl_->window && GetForegroundWindow() == form.impl_->window;
+}
+
+// The key state of the mouse buttons is physical: the primary one is the right button when the
+// user swapped them.
+bool Desktop::PrimaryButtonDown() const {
+    return (GetAsyncKeyState(ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON) & 0x8000) != 0;
+}
+
+bool Desktop::ButtonsSwapped() const { return GetSystemMetrics(SM_SWAPBUTTON) != 0; }
+
+// Walks the top-level windows front to back: the first of ours that contains the point, unless a
+// window of another program covers it first. (The system's WindowFromPoint skips disabled windows,
+// such as ours behind a modal one.)
+Form* Desktop::WindowFromPoint(Point screen) const {
+    const POINT p{screen.x, screen.y};
+    HWND hit = ::WindowFromPoint(p);
+    HWND hitRoot = hit ? GetAncestor(hit, GA_ROOT) : nullptr;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == hitRoot) return FormOf(w);
+        auto it = Windows().find(w);
+        if (it != Windows().end() && it->second->ContainsScreenPoint(screen)) return it->second;
+    }
+    return FormOf(hitRoot);
+}
+
+int Desktop::ScreenWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
+int Desktop::ScreenHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
+
+std::vector<Form*> Desktop::VisibleWindows() const {
+    std::vector<Form*> out;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        auto it = Windows().find(w);
+        if (it != Windows().end() && IsWindowVisible(w) && !IsIconic(w)) out.push_back(it->second);
+    }
+    return out;
+}
+
+// What the user does: the real cursor and buttons. Swapping the buttons is the user's own
+// setting, which a program does not change behind their back: SetButtonsSwapped does nothing.
+void Desktop::SetForeground(Form* form) {
+    if (form) ForceForeground(WindowOf(*form));
+}
+
+void Desktop::SetButtonsSwapped(bool) {}
+
+void Desktop::MoveCursor(int x, int y) { SetCursorPos(x, y); }
+
+namespace {
+
+void SendButton(MouseButton physical, bool down) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    switch (physical) {
+    case MouseButton::Left:
+        input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+        break;
+    case MouseButton::Right:
+        input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+        break;
+    case MouseButton::Middle:
+        input.mi.dwFlags = down ? MOUSEEVENTF_MIDDLEDOWN : MOUSEEVENTF_MIDDLEUP;
+        break;
+    }
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+}  // namespace
+
+void Desktop::PressButton(MouseButton physical) { SendButton(physical, true); }
+void Desktop::ReleaseButton(MouseButton physical) { SendButton(physical, false); }
+void Desktop::WarpCursor(int x, int y) { SetCursorPos(x, y); }
+
+}  // namespace talvaron

@@ -1,0 +1,39 @@
+// What the Windows backend's parts share with each other: the window behind a form, the way to
+// bring a window to the user past the system's foreground lock, the activation of the program,
+// and UTF-16 strings as the system's wide strings. Only files of src/platform/win32 include this.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace talvaron {
+
+class Form;
+
+// The form's top-level window, created on first use with the form's ClassName, Caption and
+// bounds. Null only when the system refused to create it.
+HWND WindowOf(Form& form);
+// The form whose window this is (its top-level window), or null for any other window.
+Form* FormOf(HWND window);
+
+// Makes the window the foreground window: a plain SetForegroundWindow first, then, when the
+// system's foreground lock refuses it, with this thread's input attached to the foreground
+// thread's and, as a last resort, after a synthetic ALT press (which the lock lets through).
+// True when the window is in the foreground afterwards.
+bool ForceForeground(HWND window);
+
+// Called by the forms' window procedure on WM_ACTIVATEAPP: tells the ApplicationEvents listeners,
+// once per change, that the program became (or stopped being) the active one.
+void NotifyApplicationActive(bool active);
+
+// The notifications (WM_COMMAND) and colour requests (WM_CTLCOLOR...) that the system's child
+// controls of Edit, ListBox and ListView send to their form. True when one of ours was meant and
+// `result` is the answer.
+bool ControlParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// Our texts are UTF-16 and so are the system's wide strings.
+inline std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+inline std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace talvaron
