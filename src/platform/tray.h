@@ -14,6 +14,10 @@ namespace talvaron {
 class Desktop;
 class PopupMenu;
 
+// The colour behind the program's windows where nothing else is known (the classic desktop blue);
+// translucent icon pixels are shown over it.
+inline constexpr Color kDesktopColor = MakeColor(0x3A, 0x6E, 0xA5);
+
 // An icon file (.ico): the largest image it holds, for showing.
 class Icon {
 public:
@@ -55,11 +59,14 @@ public:
     void UserRightClick();
     void UserDoubleClick();
 
+    struct Impl;
+
 private:
     Desktop& desktop_;
     Icon icon_;
     std::u16string hint_;
     bool visible_ = false;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace talvaron

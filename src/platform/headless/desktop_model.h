@@ -16,6 +16,7 @@
 #include "platform/bitmap.h"
 #include "platform/form.h"
 #include "platform/pointer_settings.h"
+#include "platform/tray.h"
 
 namespace talvaron {
 
@@ -119,7 +120,5 @@ bool TypeText(Desktop& desktop, const std::u16string& text);
 // whole screen with every visible window and open menu.
 Bitmap CaptureWindow(const Form& form);
 Bitmap CaptureDesktop(const Desktop& desktop);
-
-inline constexpr Color kDesktopColor = MakeColor(0x3A, 0x6E, 0xA5);
 
 }  // namespace talvaron
