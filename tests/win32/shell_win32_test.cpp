@@ -74,6 +74,7 @@ public:
     ~User() {
         KillTimer(nullptr, id_);
         Users().erase(id_);
+        EXPECT_FALSE(escaped_) << "the modal loop had to be ended by force";
     }
     User(const User&) = delete;
     User& operator=(const User&) = delete;
@@ -89,6 +90,7 @@ private:
         User* user = it->second;
         SetTimer(nullptr, id, 50, &Tick);
         if (++user->ticks_ > 100) {
+            user->escaped_ = true;
             EscapeModal();
             return;
         }
@@ -98,6 +100,7 @@ private:
     UINT_PTR id_ = 0;
     int ticks_ = 0;
     bool done_ = false;
+    bool escaped_ = false;
 };
 
 class ShellTest : public ::testing::Test {
@@ -348,14 +351,16 @@ TEST_F(ShellTest, TrayIconIsShownHiddenAndAnswersTheMouseOnlyWhileEnabled) {
     tray.SetVisible(true);
     EXPECT_TRUE(ShellHasIcon(wnd));
 
-    User user([&] {
-        if (!menu.IsOpen()) return false;
-        ++menuOpened;
-        menu.Dismiss();
-        return true;
-    });
     SendMessageW(wnd, kTrayCallback, kTrayId, WM_LBUTTONDBLCLK);
-    SendMessageW(wnd, kTrayCallback, kTrayId, WM_RBUTTONUP);
+    {
+        User user([&] {
+            if (!menu.IsOpen()) return false;
+            ++menuOpened;
+            menu.Dismiss();
+            return true;
+        });
+        SendMessageW(wnd, kTrayCallback, kTrayId, WM_RBUTTONUP);
+    }
     EXPECT_EQ(dblClicks, 1);
     EXPECT_EQ(menuOpened, 1);
 
