@@ -148,33 +148,41 @@ struct Received {
 class FindableWindowTest : public ShellTest {
 protected:
     static constexpr char16_t kTitle[] = u"Talvaron shell test window";
-    void SetUp() override {
-        ASSERT_TRUE(RegisterOwnClass(L"TalvaronTestForm", &LookalikeProc));
-        lookalike = CreateHiddenWindow(L"TalvaronTestForm", Wide(kTitle), nullptr);
-        ASSERT_NE(lookalike, nullptr);
+    void TearDown() override {
+        for (HWND w : lookalikes) DestroyWindow(w);
     }
-    void TearDown() override { DestroyWindow(lookalike); }
+    // A window of this module's own class with the findable window's class name and title, as
+    // the main form is.
+    HWND Lookalike(const char16_t* cls) {
+        if (!RegisterOwnClass(Wide(cls), &LookalikeProc)) return nullptr;
+        HWND w = CreateHiddenWindow(Wide(cls), Wide(kTitle), nullptr);
+        if (w) lookalikes.push_back(w);
+        return w;
+    }
     FindableWindow::Handler Recorder() {
         return [this](unsigned msg, std::uintptr_t w, std::intptr_t l) {
             received.push_back({msg, w, l});
             return msg == WM_APP + 5;
         };
     }
-    HWND lookalike = nullptr;
+    std::vector<HWND> lookalikes;
     std::vector<Received> received;
 };
 
 TEST_F(FindableWindowTest, LookupPrefersTheFindableWindowOverALookalikeOfTheSameClassAndTitle) {
-    // Both ways of getting the class: one this module already registered for the lookalike, one
-    // that the findable window registers itself.
-    for (const char16_t* cls : {u"TalvaronTestForm", u"TalvaronTestApp"}) {
-        SCOPED_TRACE(std::string(cls, cls + std::char_traits<char16_t>::length(cls)));
+    // The main form's class may be registered before the findable window exists or only after.
+    for (bool lookalikeFirst : {true, false}) {
+        SCOPED_TRACE(lookalikeFirst ? "lookalike first" : "findable first");
+        const char16_t* cls = lookalikeFirst ? u"TalvaronTestForm" : u"TalvaronTestLate";
         received.clear();
+        HWND lookalike = lookalikeFirst ? Lookalike(cls) : nullptr;
         WindowRef ref = 0;
         {
             FindableWindow findable(desktop, cls, kTitle, Recorder());
             ref = findable.Ref();
             ASSERT_NE(ref, 0u);
+            if (!lookalikeFirst) lookalike = Lookalike(cls);
+            ASSERT_NE(lookalike, nullptr) << "the program's own class of that name can still be registered";
             EXPECT_EQ(FindWindowByClass(desktop, cls, kTitle), ref);
             EXPECT_EQ(FindWindowByClass(desktop, cls, u"another title"), 0u);
 
@@ -186,12 +194,15 @@ TEST_F(FindableWindowTest, LookupPrefersTheFindableWindowOverALookalikeOfTheSame
             EXPECT_EQ(received[0].w, 0x7A1Cu);
             EXPECT_EQ(received[0].l, 0x54A1B0C5);
             EXPECT_EQ(GetPropW(lookalike, L"got"), nullptr);
+            // The lookalike keeps its own procedure.
+            SendMessageW(lookalike, WM_APP + 6, 0, 0);
+            EXPECT_EQ(GetPropW(lookalike, L"got"), reinterpret_cast<HANDLE>(WM_APP + 6));
+            EXPECT_EQ(received.size(), 1u);
         }
         EXPECT_FALSE(SendNotifyMessage(desktop, ref, WM_APP + 5, 0, 0)) << "the window is gone";
+        // With no findable window left, the lookalike is what the system finds.
+        EXPECT_EQ(FindWindowByClass(desktop, cls, kTitle), static_cast<WindowRef>(reinterpret_cast<std::uintptr_t>(lookalike)));
     }
-    // With no findable window left, the lookalike is what the system finds.
-    EXPECT_EQ(FindWindowByClass(desktop, u"TalvaronTestForm", kTitle),
-              static_cast<WindowRef>(reinterpret_cast<std::uintptr_t>(lookalike)));
 }
 
 TEST_F(FindableWindowTest, OwnerOfTheWindowIsThisRunningProgram) {

@@ -20,7 +20,8 @@ namespace {
 // Set on every findable window: the program's main form may carry the same class name and
 // title, and a lookup must reach the window whose handler answers.
 constexpr wchar_t kFindableProp[] = L"Talvaron.FindableWindow";
-// Where a subclassed findable window keeps its state (see FindableSubclassProc).
+// Where a findable window keeps its state. Only windows that carry it are findable windows:
+// another window that ends up with their class gets nothing but the default procedure.
 constexpr wchar_t kStateProp[] = L"Talvaron.FindableState";
 
 HWND ToHandle(WindowRef ref) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ref)); }
@@ -59,12 +60,12 @@ NamedMarker::~NamedMarker() {
 struct FindableWindow::Impl {
     HWND wnd = nullptr;
     Handler handler;
-    bool subclassed = false;  // the class was not ours (see FindableSubclassProc)
 };
 
 namespace {
 
-LRESULT HandleFindable(FindableWindow::Impl* impl, HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK FindableProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* impl = reinterpret_cast<FindableWindow::Impl*>(GetPropW(wnd, kStateProp));
     // Only the program's own messages (WM_USER and above) are what other copies send; the
     // window's life (creation, activation, destruction) is no business of the handler.
     if (impl && impl->handler && msg >= WM_USER) {
@@ -75,17 +76,43 @@ LRESULT HandleFindable(FindableWindow::Impl* impl, HWND wnd, UINT msg, WPARAM wP
     return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK FindableProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return HandleFindable(AttachedObject<FindableWindow::Impl>(wnd, msg, lParam), wnd, msg, wParam, lParam);
+// The module that owns the classes registered here. Window classes are told apart by name and
+// owning module; registered under the program's own module, a findable window's class would
+// take that name from whatever part of the program registers it later (the main form registers
+// "TForm1" when it is first shown, and would then get a window of the wrong kind). Under
+// another module's handle both classes exist side by side, and the system's lookup by class
+// name (FindWindow) still finds windows of either. shell32 stays loaded for the program's life
+// (the tray icon links it).
+HINSTANCE FindableClassOwner() {
+    HMODULE shell = GetModuleHandleW(L"shell32.dll");
+    return shell ? shell : ModuleInstance();
 }
 
-// For a window of a class that this module registered for something else under the requested name
-// (the main form's class): the window is subclassed right after its creation, and from then on
-// the class's procedure never sees it, so nothing meant for that other window (closing the
-// program when it is destroyed, say) happens for this one.
-LRESULT CALLBACK FindableSubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* impl = reinterpret_cast<FindableWindow::Impl*>(GetPropW(wnd, kStateProp));
-    return HandleFindable(impl, wnd, msg, wParam, lParam);
+HWND CreateFindable(const std::u16string& className, const std::u16string& title) {
+    const wchar_t* cls = Wide(className);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(ModuleInstance(), cls, &wc)) {
+        // Registered already by the program itself (the main form's class): a window of that
+        // class, whose own procedure sees only its creation (with no form behind it) and is
+        // then replaced.
+        HWND wnd = CreateWindowExW(WS_EX_TOOLWINDOW, cls, Wide(title), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   ModuleInstance(), nullptr);
+        if (wnd) SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FindableProc));
+        return wnd;
+    }
+    const HINSTANCE owner = FindableClassOwner();
+    if (!GetClassInfoExW(owner, cls, &wc)) {
+        wc = WNDCLASSEXW{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &FindableProc;
+        wc.hInstance = owner;
+        wc.lpszClassName = cls;
+        if (!RegisterClassExW(&wc)) return nullptr;
+    } else if (wc.lpfnWndProc != &FindableProc) {
+        return nullptr;
+    }
+    return CreateWindowExW(WS_EX_TOOLWINDOW, cls, Wide(title), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, owner, nullptr);
 }
 
 }  // namespace
@@ -93,18 +120,9 @@ LRESULT CALLBACK FindableSubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
 FindableWindow::FindableWindow(Desktop& desktop, std::u16string className, std::u16string title, Handler handler)
     : desktop_(desktop), impl_(std::make_unique<Impl>()) {
     impl_->handler = std::move(handler);
-    const wchar_t* cls = Wide(className);
-    if (RegisterOwnClass(cls, &FindableProc)) {
-        impl_->wnd = CreateHiddenWindow(cls, Wide(title), impl_.get());
-    } else {
-        impl_->wnd = CreateHiddenWindow(cls, Wide(title), nullptr);
-        if (impl_->wnd) {
-            SetPropW(impl_->wnd, kStateProp, impl_.get());
-            SetWindowLongPtrW(impl_->wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FindableSubclassProc));
-            impl_->subclassed = true;
-        }
-    }
+    impl_->wnd = CreateFindable(className, title);
     if (!impl_->wnd) return;
+    SetPropW(impl_->wnd, kStateProp, impl_.get());
     SetPropW(impl_->wnd, kFindableProp, reinterpret_cast<HANDLE>(1));
     ref_ = ToRef(impl_->wnd);
 }
@@ -113,10 +131,7 @@ FindableWindow::~FindableWindow() {
     if (!impl_->wnd) return;
     // Detached first: destroying sends messages that must not reach the handler any more.
     RemovePropW(impl_->wnd, kFindableProp);
-    if (impl_->subclassed)
-        RemovePropW(impl_->wnd, kStateProp);
-    else
-        SetWindowLongPtrW(impl_->wnd, GWLP_USERDATA, 0);
+    RemovePropW(impl_->wnd, kStateProp);
     DestroyWindow(impl_->wnd);
 }
 
