@@ -55,6 +55,13 @@ HICON IconFromPicture(const Bitmap& picture) {
     return icon;
 }
 
+// Shown until the program gives an icon of its own: the executable's first icon, or the
+// system's application icon (both shared, never destroyed).
+HICON FallbackIcon() {
+    HICON own = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    return own ? own : LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+}
+
 }  // namespace
 
 struct TrayIcon::Impl {
@@ -101,7 +108,7 @@ void TrayIcon::Impl::Update() {
     nid.uID = kTrayId;
     nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     nid.uCallbackMessage = kTrayCallback;
-    nid.hIcon = icon;
+    nid.hIcon = icon ? icon : FallbackIcon();
     shownHint = tray->ShowHint;
     if (shownHint) {
         const std::size_t n = std::min(tray->hint_.size(), std::size(nid.szTip) - 1);
