@@ -53,6 +53,10 @@ private:
     std::vector<std::unique_ptr<MenuItem>> items_;
 };
 
+// Whether the user can choose item from the menu whose root is root: an entry below root without
+// submenu, not a separator, visible and enabled along with every submenu on the way to it.
+bool IsChoosable(const MenuItem& root, const MenuItem& item);
+
 class PopupMenu {
 public:
     explicit PopupMenu(Desktop& desktop);
@@ -76,10 +80,13 @@ public:
     // The size of one item as the menu lays it out (after OnMeasure).
     void MeasureItem(MenuItem& item, int& width, int& height) const;
 
+    struct Impl;
+
 private:
     Desktop& desktop_;
     bool open_ = false;
     Point position_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace talvaron

@@ -6,9 +6,10 @@
 
 #include "platform/application.h"
 #include "platform/headless/desktop_model.h"
-#include "platform/text_draw.h"
 
 namespace talvaron {
+
+struct PopupMenu::Impl {};
 
 PopupMenu::PopupMenu(Desktop& desktop) : desktop_(desktop) {}
 
@@ -34,10 +35,7 @@ void PopupMenu::Popup(int x, int y) {
 bool PopupMenu::Choose(std::string_view name) {
     if (!open_) return false;
     MenuItem* item = Items.Find(name);
-    if (!item || item == &Items || item->IsSeparator() || item->Count() != 0) return false;
-    // The entry and every submenu on the way to it must be visible and enabled.
-    for (MenuItem* p = item; p && p != &Items; p = p->Parent())
-        if (!p->Visible || !p->Enabled) return false;
+    if (!item || !IsChoosable(Items, *item)) return false;
     open_ = false;
     // The command arrives after the menu has closed, as a posted message does.
     desktop_.App().Post([item] {
@@ -47,19 +45,5 @@ bool PopupMenu::Choose(std::string_view name) {
 }
 
 void PopupMenu::Dismiss() { open_ = false; }
-
-void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
-    if (item.IsSeparator()) {
-        width = 20;
-        height = 9;
-    } else {
-        TextFont font;
-        font.pointSize = 9;
-        TextRect r = MeasureText(item.Caption, {0, 0, 1000, 100}, kTextSingleLine | kTextNoPrefix, font);
-        width = r.Width() + 24;
-        height = 22;
-    }
-    if (OwnerDraw && item.OnMeasure) item.OnMeasure(item, width, height);
-}
 
 }  // namespace talvaron
