@@ -23,6 +23,7 @@ class ApplicationEvents;
 class ColorDialog;
 class FileDialog;
 class KeyboardHook;
+class MenuPainter;
 class PopupMenu;
 class TrayIcon;
 
@@ -72,6 +73,7 @@ struct DesktopModel {
     // --- what is shown
     std::vector<TrayIcon*> Trays;           // in creation order
     std::vector<PopupMenu*> OpenMenus;      // innermost last
+    std::shared_ptr<MenuPainter> MenuLook;  // paints open menus instead of the plain look
     // Open and save dialogs being shown, innermost last; while one is open the windows of its
     // program take no mouse input.
     std::vector<FileDialog*> OpenFileDialogs;

@@ -42,7 +42,12 @@ void PopupMenu::Popup(int x, int y) {
     if (open_) return;
     position_ = {x, y};
     open_ = true;
+    highlighted_ = nullptr;
+    submenus_.clear();
     DesktopModel& model = ModelOf(desktop_);
+    // The painter stays alive for the whole run even if it is replaced meanwhile.
+    std::shared_ptr<MenuPainter> painter = model.MenuLook;
+    if (painter) painter->BeginRun(*this);
     model.OpenMenus.push_back(this);
     Application& app = desktop_.App();
     while (open_ && !app.Terminated()) {
@@ -50,6 +55,33 @@ void PopupMenu::Popup(int x, int y) {
     }
     open_ = false;
     model.OpenMenus.erase(std::remove(model.OpenMenus.begin(), model.OpenMenus.end(), this), model.OpenMenus.end());
+    if (painter) {
+        for (int level = static_cast<int>(submenus_.size()); level >= 0; --level) painter->LevelClosed(level);
+        painter->EndRun(*this);
+    }
+    highlighted_ = nullptr;
+    submenus_.clear();
+}
+
+bool PopupMenu::Highlight(std::string_view name) {
+    if (!open_) return false;
+    MenuItem* item = Items.Find(name);
+    if (!item || item == &Items || !item->Visible || item->IsSeparator()) return false;
+    // The entry's parent is the root (level 0) or one of the open submenus.
+    std::size_t level = 0;
+    if (item->Parent() != &Items) {
+        auto at = std::find(submenus_.begin(), submenus_.end(), item->Parent());
+        if (at == submenus_.end()) return false;
+        level = static_cast<std::size_t>(at - submenus_.begin()) + 1;
+    }
+    MenuPainter* painter = GetMenuPainter(desktop_);
+    while (submenus_.size() > level) {
+        if (painter) painter->LevelClosed(static_cast<int>(submenus_.size()));
+        submenus_.pop_back();
+    }
+    highlighted_ = item;
+    if (item->Count() != 0 && item->Enabled) submenus_.push_back(item);
+    return true;
 }
 
 bool PopupMenu::Choose(std::string_view name) {
@@ -70,6 +102,12 @@ bool PopupMenu::Choose(std::string_view name) {
 void PopupMenu::Dismiss() { open_ = false; }
 
 void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
+    if (MenuPainter* painter = GetMenuPainter(desktop_)) {
+        int level = 0;
+        for (const MenuItem* p = item.Parent(); p && p != &Items; p = p->Parent()) ++level;
+        painter->MeasureItem(*this, item, level, width, height);
+        return;
+    }
     if (item.IsSeparator()) {
         width = 20;
         height = 9;
@@ -82,5 +120,12 @@ void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
     }
     if (OwnerDraw && item.OnMeasure) item.OnMeasure(item, width, height);
 }
+
+bool SetMenuPainter(Desktop& desktop, std::shared_ptr<MenuPainter> painter) {
+    ModelOf(desktop).MenuLook = std::move(painter);
+    return true;
+}
+
+MenuPainter* GetMenuPainter(const Desktop& desktop) { return ModelOf(desktop).MenuLook.get(); }
 
 }  // namespace talvaron
