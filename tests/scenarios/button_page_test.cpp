@@ -153,24 +153,48 @@ TEST_F(ButtonMenu, MenuOffersTheDeviceFunctionsOnlyOnTheirOwnButton) {
     }
 }
 
-// The menu opens beside the clicked item and its entries are as wide as the item allows.
+// The menu opens beside the clicked item and its entries are as wide as the item allows: measured by
+// the page where the skinned look cannot be attached, by the look (at least the item's width on
+// the top level while the menu is open) where it can.
 TEST_F(ButtonMenu, MenuOpensBesideTheItemAtItsWidth) {
-    ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
-    TForm1& form = Form(World());
-    const PixelRect r = form.ButtonPageSkin->FindButton("Btn7")->Main.Rect;
-    form.Window.SetBounds(140, 90, form.Window.Width(), form.Window.Height());
-    ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
-    PopupMenu& menu = form.TntPopupMenuButtonConfig;
-    EXPECT_EQ(menu.Position().x, 140 + form.ImageButtonPage.Left() + r.right + 1);
-    EXPECT_EQ(menu.Position().y, 90 + form.ImageButtonPage.Top() + r.top + 1);
-    int width = 0, height = 0;
-    menu.MeasureItem(*menu.Items.Find("Copy"), width, height);
-    EXPECT_EQ(width, r.Width() - 1 - 18);
-    EXPECT_EQ(height, 19);
-    // Submenu headings are measured the same way.
-    menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
-    EXPECT_EQ(width, r.Width() - 1 - 18);
-    EXPECT_EQ(Form(World()).PageButtons->MenuButton(), 6);
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "skinned" : "owner-drawn");
+        world.reset();
+        World().Model().TakesMenuPainter = skinned;
+        ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
+        TForm1& form = Form(World());
+        EXPECT_EQ(MenuSkinInstalled(World().SharedDesktop()), skinned);
+        const PixelRect r = form.ButtonPageSkin->FindButton("Btn7")->Main.Rect;
+        form.Window.SetBounds(140, 90, form.Window.Width(), form.Window.Height());
+        ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
+        PopupMenu& menu = form.TntPopupMenuButtonConfig;
+        EXPECT_EQ(menu.OwnerDraw, !skinned);
+        EXPECT_EQ(menu.Position().x, 140 + form.ImageButtonPage.Left() + r.right + 1);
+        EXPECT_EQ(menu.Position().y, 90 + form.ImageButtonPage.Top() + r.top + 1);
+        EXPECT_EQ(Form(World()).PageButtons->MenuButton(), 6);
+        int width = 0, height = 0;
+        if (!skinned) {
+            // Every item, submenu entries and headings alike, at the owner's size.
+            for (const char* name : {"Copy", "Editor", "Click", "Mute"}) {
+                menu.MeasureItem(*menu.Items.Find(name), width, height);
+                EXPECT_EQ(width, r.Width() - 1 - 18) << name;
+                EXPECT_EQ(height, 19) << name;
+            }
+            continue;
+        }
+        // The minimum is set before each opening and cleared once the menu has closed.
+        const MenuMetrics m;
+        SetMenuMinWidth(World().SharedDesktop(), r.Width());
+        menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
+        EXPECT_EQ(width, r.Width() - m.CheckWidth - 2 * m.FrameWidth + 1);
+        EXPECT_EQ(height, 19);
+        int inSubmenu = 0;
+        menu.MeasureItem(*menu.Items.Find("Copy"), inSubmenu, height);
+        EXPECT_LT(inSubmenu, width);  // submenus have no minimum
+        ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
+        menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
+        EXPECT_LT(width, r.Width() - m.CheckWidth - 2 * m.FrameWidth + 1);
+    }
 }
 
 // The one button that clicks cannot be given another function; once another button clicks, it can.

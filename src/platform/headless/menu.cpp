@@ -122,7 +122,9 @@ void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
 }
 
 bool SetMenuPainter(Desktop& desktop, std::shared_ptr<MenuPainter> painter) {
-    ModelOf(desktop).MenuLook = std::move(painter);
+    DesktopModel& model = ModelOf(desktop);
+    if (painter && !model.TakesMenuPainter) return false;
+    model.MenuLook = std::move(painter);
     return true;
 }
 
