@@ -175,8 +175,10 @@ TEST_F(ButtonMenu, MenuOpensBesideTheItemAtItsWidth) {
         int width = 0, height = 0;
         if (!skinned) {
             // Every item, submenu entries and headings alike, at the owner's size.
-            for (const char* name : {"Copy", "Editor", "Click", "Mute"}) {
-                menu.MeasureItem(*menu.Items.Find(name), width, height);
+            for (const char* name : {"Copy", "Editor", "Mute", "KeyDisable"}) {
+                MenuItem* item = menu.Items.Find(name);
+                ASSERT_NE(item, nullptr) << name;
+                menu.MeasureItem(*item, width, height);
                 EXPECT_EQ(width, r.Width() - 1 - 18) << name;
                 EXPECT_EQ(height, 19) << name;
             }
