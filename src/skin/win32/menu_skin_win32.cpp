@@ -417,6 +417,16 @@ LRESULT CALLBACK PopupProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return result;
         }
+        case WM_PAINT: {
+            // Some systems (Wine) draw the menu's border while painting its client area; the
+            // frame goes over it again afterwards.
+            const LRESULT result = CallWindowProcW(old, window, msg, wp, lp);
+            if (HDC dc = GetWindowDC(window)) {
+                PaintFrame(window, dc);
+                ReleaseDC(window, dc);
+            }
+            return result;
+        }
         case WM_PRINT: {
             const LRESULT result = CallWindowProcW(old, window, msg, wp, lp);
             if (lp & PRF_NONCLIENT) PaintFrame(window, reinterpret_cast<HDC>(wp));
