@@ -9,6 +9,7 @@
 #include "device/function_templates.h"
 #include "device/profile_files.h"
 #include "macros/key_names.h"
+#include "skin/picture_io.h"
 
 namespace talvaron::test {
 namespace {
@@ -197,6 +198,44 @@ TEST_F(ButtonMenu, MenuOpensBesideTheItemAtItsWidth) {
         menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
         EXPECT_LT(width, r.Width() - m.CheckWidth - 2 * m.FrameWidth + 1);
     }
+}
+
+// On the desktop the button menu shows the program's look: the red frame around translucent black
+// over the blurred screen, the red bar on the open group, and the group's submenu beside it with a
+// panel of its own.
+TEST_F(ButtonMenu, OpenMenuAndSubmenuShowTheSkinnedLook) {
+    const std::filesystem::path shot = dir.path() / "menu.bmp";
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn4\nmenu hover Editor\nscreenshot desktop " +
+                   shot.string() + "\nmenu dismiss\n"),
+              0)
+        << err.str();
+    Bitmap screen;
+    ASSERT_TRUE(LoadBmpFile(shot, screen));
+    const PopupMenu& menu = Form(World()).TntPopupMenuButtonConfig;
+    const Point at = menu.Position();
+    const Color red = MakeColor(255, 0, 0);
+    ASSERT_EQ(screen.Pixel(at.x, at.y), red);
+    // Inside the frame: a quarter of what lies behind (the dark window art), so dark.
+    const Color inside = screen.Pixel(at.x + 1, at.y + 1);
+    EXPECT_LT(RedOf(inside) + GreenOf(inside) + BlueOf(inside), 3 * 64);
+    // The top frame line spans the level's width.
+    int width = 0;
+    while (screen.Pixel(at.x + width, at.y) == red) ++width;
+    EXPECT_GT(width, Form(World()).ButtonPageSkin->FindButton("Btn4")->Main.Rect.Width() - 18);
+    // The open group's entry carries the highlight bar; its submenu opens beside it, level with it.
+    int top = 3;
+    for (auto& it : menu.Items.Items()) {
+        if (!it->Visible) continue;
+        if (it->Name == "Editor") break;
+        int w = 0, h = 0;
+        menu.MeasureItem(*it, w, h);
+        top += h;
+    }
+    EXPECT_EQ(screen.Pixel(at.x + 10, at.y + top + 1), red);
+    const Point sub{at.x + width - 3, at.y + top - 3};
+    EXPECT_EQ(screen.Pixel(sub.x, sub.y), red);
+    EXPECT_EQ(screen.Pixel(sub.x + 20, sub.y), red);
+    EXPECT_EQ(screen.Pixel(sub.x, sub.y + 20), red);
 }
 
 // The one button that clicks cannot be given another function; once another button clicks, it can.
