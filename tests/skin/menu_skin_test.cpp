@@ -210,6 +210,12 @@ TEST(MenuSkinItem, LongTextEndsWithAnEllipsisInsideTheInsets) {
             if (item.Pixel(x, y) != 0) rightmost = std::max(rightmost, x);
     EXPECT_LT(rightmost, 110 - 12);
     EXPECT_GE(rightmost, 110 - 12 - 8);
+    // The text ends in dots, not in a cut letter: its last pixels lie on a line or two.
+    int lowest = -1, highest = item.height;
+    for (int y = 0; y < item.height; ++y)
+        for (int x = rightmost - 5; x <= rightmost; ++x)
+            if (item.Pixel(x, y) != 0) lowest = std::max(lowest, y), highest = std::min(highest, y);
+    EXPECT_LE(lowest - highest, 2);
     // The short text is drawn as it is.
     entry.Text = u"A";
     Bitmap shortItem(110, 19);
