@@ -17,6 +17,12 @@ bool IsChoosable(const MenuItem& root, const MenuItem& item) {
 }
 
 void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
+    if (MenuPainter* painter = GetMenuPainter(desktop_)) {
+        int level = 0;
+        for (const MenuItem* p = item.Parent(); p && p != &Items; p = p->Parent()) ++level;
+        painter->MeasureItem(*this, item, level, width, height);
+        return;
+    }
     if (item.IsSeparator()) {
         width = 20;
         height = 9;
