@@ -42,3 +42,35 @@ find_wine() {
   WINE_MISSING="$WINE_MISSING on PATH or in $WINE_DIR (install Debian's wine64 package, or name Wine's folder in TALVARON_WINE_DIR)"
   return 1
 }
+
+# A throwaway Wine prefix on a virtual display of its own (Xvfb, 2560x1440 unless
+# TALVARON_XVFB_SCREEN says otherwise: room for a window beside another): exports WINEPREFIX and
+# DISPLAY, sets WINE and WINESERVER. Sets wine_problem and returns 1 when Wine cannot run a program.
+start_wine() {
+  wine_problem=""
+  if ! find_wine; then wine_problem="$WINE_MISSING"; return 1; fi
+  export WINE WINESERVER
+  command -v Xvfb >/dev/null || { wine_problem="no Xvfb on PATH (Debian's xvfb package)"; return 1; }
+  export WINEPREFIX="$(mktemp -d /tmp/talvaron-wine.XXXXXX)"
+  # A display of its own: the first free number, so that runs side by side do not share one.
+  local display_file="$WINEPREFIX.display"
+  Xvfb -displayfd 3 -screen 0 "${TALVARON_XVFB_SCREEN:-2560x1440x24}" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
+  if [[ ! -s "$display_file" ]]; then wine_problem="Xvfb did not start"; rm -f "$display_file"; return 1; fi
+  export DISPLAY=":$(cat "$display_file")"
+  rm -f "$display_file"
+  local out
+  WINEDEBUG=-all "$WINE" wineboot -i >/dev/null 2>&1
+  if ! out="$(WINEDEBUG=-all "$WINE" cmd /c exit 0 2>&1)"; then
+    wine_problem="$WINE cannot run a Windows program (cmd /c exit): $(printf '%s' "$out" | tail -3 | tr '\n' ' ')"
+    return 1
+  fi
+  log "Wine is $WINE ($("$WINE" --version 2>/dev/null)), display $DISPLAY"
+}
+stop_wine() {
+  [[ -n "${WINESERVER:-}" && -n "${WINEPREFIX:-}" ]] && "$WINESERVER" -k >/dev/null 2>&1
+  [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" >/dev/null 2>&1
+  [[ -n "${WINEPREFIX:-}" ]] && rm -rf "$WINEPREFIX"
+  unset WINEPREFIX xvfb_pid
+}

@@ -8,7 +8,7 @@ PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libfreetype-dev
   fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-dev
-  g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick xdotool x11-apps dpkg-dev nasm
+  g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick xdotool x11-apps x11-utils nsis dpkg-dev nasm
 )
 
 missing=()

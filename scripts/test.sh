@@ -51,42 +51,25 @@ if wanted sanitize; then
     run_suite sanitize "$ROOT/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTALVARON_SANITIZE=ON -DTALVARON_BENCHMARKS=OFF
 fi
 
-# Wine must start before the Windows leg is worth building: without it every test program would
-# fail one by one. Sets wine_problem when it cannot.
-start_wine() {
-  wine_problem=""
-  if ! find_wine; then wine_problem="$WINE_MISSING"; return 1; fi
-  command -v Xvfb >/dev/null || { wine_problem="no Xvfb on PATH (Debian's xvfb package)"; return 1; }
-  export WINEPREFIX="$(mktemp -d /tmp/talvaron-wine.XXXXXX)"
-  # A display of its own: the first free number, so that runs side by side do not share one.
-  local display_file="$WINEPREFIX.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
-  if [[ ! -s "$display_file" ]]; then wine_problem="Xvfb did not start"; rm -f "$display_file"; return 1; fi
-  export DISPLAY=":$(cat "$display_file")"
-  rm -f "$display_file"
-  local out
-  WINEDEBUG=-all "$WINE" wineboot -i >/dev/null 2>&1
-  if ! out="$(WINEDEBUG=-all "$WINE" cmd /c exit 0 2>&1)"; then
-    wine_problem="$WINE cannot run a Windows program (cmd /c exit): $(printf '%s' "$out" | tail -3 | tr '\n' ' ')"
-    return 1
-  fi
-  log "windows: Wine is $WINE ($("$WINE" --version 2>/dev/null)), display $DISPLAY"
-}
-stop_wine() {
-  [[ -n "${WINESERVER:-}" && -n "${WINEPREFIX:-}" ]] && "$WINESERVER" -k >/dev/null 2>&1
-  [[ -n "${xvfb_pid:-}" ]] && kill "$xvfb_pid" >/dev/null 2>&1
-  [[ -n "${WINEPREFIX:-}" ]] && rm -rf "$WINEPREFIX"
-  unset WINEPREFIX xvfb_pid
-}
-
 if wanted windows; then
-  # One throwaway Wine prefix and one virtual display for the whole leg.
+  # One throwaway Wine prefix and one virtual display for the whole leg: Wine must start before
+  # the leg is worth building, or every test program would fail one by one.
   if start_wine; then
+    failed_before=$failed
     run_suite windows "$ROOT/build/mingw" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" -DTALVARON_MINGW_PREFIX="$MINGW_PREFIX" \
       -DCMAKE_PREFIX_PATH="$MINGW_PREFIX"
+    # Talvaron.exe end to end, on the same prefix and display: one more suite.
+    if [[ -f "$ROOT/build/mingw/dist/Talvaron.exe" ]]; then
+      log "windows: end-to-end tests of Talvaron.exe"
+      if "$ROOT/tests/e2e/run-e2e.sh" "$ROOT/build/mingw" 2>&1 | sed -e 's/^/[windows-e2e] /'; then
+        passed=$((passed+1))
+      else
+        failed=$((failed+1)); failures+=("windows-e2e")
+      fi
+    elif ((failed == failed_before)); then
+      failed=$((failed+1)); failures+=("windows-e2e (no Talvaron.exe in build/mingw/dist)")
+    fi
   else
     printf '\n!! windows: cannot start Wine, so no Windows test can run:\n!!   %s\n\n' "$wine_problem" >&2
     failed=$((failed+1)); failures+=("windows (cannot start Wine: $wine_problem)")

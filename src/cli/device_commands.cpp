@@ -20,17 +20,6 @@ namespace {
 // Longest wait for the mouse's confirmation in a real-time apply: ten resend cycles.
 constexpr Millis kApplyConfirmLimit = 10 * kResendInterval + kAckTimeout;
 
-std::string FrameText(const CommandFrame& f) {
-    std::string s;
-    char buf[4];
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%02x", f[i]);
-        if (i) s += ' ';
-        s += buf;
-    }
-    return s;
-}
-
 // Reads and checks FILE: exit code 2 when it cannot be read, 1 when it is not a valid profile.
 bool ReadValidProfile(const std::string& file, DeviceProfile& profile, int& code, std::ostream& err) {
     ProfileFileReading r = ReadProfileFile(PathFromUtf8(file));

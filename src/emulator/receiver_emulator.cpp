@@ -1,6 +1,7 @@
 #include "emulator/receiver_emulator.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace talvaron {
 
@@ -16,6 +17,17 @@ HidIdentity ReceiverIdentity(std::uint16_t vendorId, std::uint16_t productId) {
     id.OutputValueCaps.push_back({kReceiverUsagePage, 2, kReceiverReportId, 8, 6});
     id.Name = "emulated receiver";
     return id;
+}
+
+std::string FrameText(const CommandFrame& f) {
+    std::string s;
+    char buf[4];
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%02x", f[i]);
+        if (i) s += ' ';
+        s += buf;
+    }
+    return s;
 }
 
 ReceiverEmulator::ReceiverEmulator(Application& app, EmulatorConfig config) : Config(std::move(config)), app_(app) {}
@@ -72,6 +84,7 @@ HidWriteResult ReceiverEmulator::OutputReport(std::span<const std::uint8_t> repo
     CommandFrame frame;
     std::copy(report.begin() + 1, report.end(), frame.begin());
     Frames.push_back({app_.Now(), frame});
+    if (OnFrame) OnFrame(Frames.back());
     Take(frame);
 
     if (number == Faults.UnplugAfter) {

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace talvaron {
 // The identity a receiver reports: usage page and usage 0xF1F2, 6-byte input and 7-byte output
 // reports, report id 5 among the value capabilities of both.
 HidIdentity ReceiverIdentity(std::uint16_t vendorId, std::uint16_t productId);
+
+// A frame as the tools print it: six bytes in two-digit lower-case hex, separated by spaces.
+std::string FrameText(const CommandFrame& frame);
 
 enum class ConfirmKind { ByConfirmReport, ByDpiReport, Never };
 
@@ -84,6 +89,8 @@ public:
     EmulatorFaults Faults;
     MouseState Mouse;
     std::vector<ReceivedFrame> Frames;
+    // Called for each frame as it is recorded (the demonstration's frame log).
+    std::function<void(const ReceivedFrame&)> OnFrame;
     int MalformedWrites = 0;
     // Well-formed commands taken so far: the numbering the faults use (may be reset).
     int CommandsReceived = 0;

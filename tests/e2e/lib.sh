@@ -1,0 +1,194 @@
+# Helpers of the end-to-end tests: Talvaron.exe under Wine on an X display, driven from outside
+# with xdotool like a user, observed through its windows, screenshots and files.
+#
+# Needs WINE, WINEPREFIX and DISPLAY (a running Xvfb and an initialised prefix), and xdotool,
+# xwininfo, xwd and ImageMagick's convert.
+
+E2E_SKINS="${E2E_SKINS:?}"           # the skin set the program folder carries
+E2E_SHOTS="${E2E_SHOTS:-}"           # where screenshots go (none when empty)
+E2E_TIMEOUT="${E2E_TIMEOUT:-20}"     # seconds any single wait may take
+
+e2e_log() { printf '[e2e] %s\n' "$*"; }
+
+# ---- running the program
+
+# wine_start NAME EXE [ARGS...]: starts a Windows program in the background; its pid (the Wine
+# process that is the Windows process) in the variable NAME.
+wine_start() {
+  local var="$1"; shift
+  WINEDEBUG=-all "$WINE" "$@" >>"$E2E_WORK/wine.log" 2>&1 &
+  printf -v "$var" '%s' "$!"
+}
+
+# wine_run SECONDS EXE [ARGS...]: runs a Windows program to its end; its exit status, or 124 when
+# it did not end in time.
+wine_run() {
+  local secs="$1"; shift
+  WINEDEBUG=-all timeout "$secs" "$WINE" "$@" >>"$E2E_WORK/wine.log" 2>&1
+}
+
+# wait_exit PID SECONDS: true when the process ended within the time.
+wait_exit() {
+  local pid="$1" secs="$2" i
+  for ((i = 0; i < secs * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# ---- windows
+
+# Visible top-level X windows: "id x y width height name" per line, front first. Two calls for the
+# whole screen (the X server's tree, and which of its windows are viewable), so that waits can poll.
+visible_windows() {
+  local ids="" id
+  for id in $(xdotool search --onlyvisible --maxdepth 1 --classname '.*' 2>/dev/null); do
+    ids+=" $(printf '0x%x' "$id")"
+  done
+  xwininfo -root -tree 2>/dev/null | awk -v ids="$ids " '
+    /^     0x[0-9a-f]+ / {
+      if (index(ids, " " $1 " ") == 0) next
+      name = ""
+      if (match($0, /^     0x[0-9a-f]+ "/)) {
+        rest = substr($0, RLENGTH + 1)
+        name = substr(rest, 1, index(rest, "\": (") - 1)
+      }
+      geo = $(NF - 1); abs = $NF
+      split(geo, g, /[x+-]/)
+      n = split(abs, a, /[+]/)
+      line = $1 " " a[2] " " a[3] " " g[1] " " g[2] (name == "" ? "" : " " name)
+      lines[++count] = line
+    }
+    END { for (i = count; i >= 1; i--) print lines[i] }'
+}
+
+# window_sized W H: the first visible window of exactly that size ("id x y w h name"), or fails.
+window_sized() {
+  visible_windows | awk -v w="$1" -v h="$2" '$4 == w && $5 == h { print; found = 1; exit } END { exit !found }'
+}
+
+# window_named REGEX: the first visible window whose name matches, or fails.
+window_named() {
+  visible_windows | awk -v re="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, "", n) } n ~ re { print; found = 1; exit } END { exit !found }'
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds (its output is kept in WAITED).
+wait_for() {
+  local secs="$1" i; shift
+  for ((i = 0; i < secs * 5; i++)); do
+    if WAITED="$("$@")"; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# wait_gone SECONDS COMMAND...: waits until COMMAND fails.
+wait_gone() {
+  local secs="$1" i; shift
+  for ((i = 0; i < secs * 5; i++)); do
+    "$@" >/dev/null || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# ---- the skin set: where things are
+
+# picture_size FILE: "w h" of a skin picture.
+picture_size() { convert "$E2E_SKINS/$1" -format '%w %h' info: 2>/dev/null; }
+
+# skin_picture INI: the normal picture of a skin file.
+skin_picture() { tr -d '\r' <"$E2E_SKINS/$1" | sed -n 's/^Normal=//p' | head -1; }
+
+# skin_size INI: "w h" of the window or page a skin file draws.
+skin_size() { picture_size "$(skin_picture "$1")"; }
+
+# item_rect INI ITEM: "x y w h" of an item of a skin file.
+item_rect() {
+  awk -F'[=,]' -v item="$2" '/^\[BUTTONPOS\]/ { on = 1; next } /^\[/ { on = 0 } on && $2 == item { print $3, $4, $5, $6; found = 1; exit } END { exit !found }' \
+    "$E2E_SKINS/$1" | tr -d '\r'
+}
+
+# ---- what the user does
+
+# A click as a hand makes it: the button stays down for a moment. (The program reads the button's
+# physical state when it handles the press, as it must to tell a drag from a click; a press and
+# release sent in the same instant reads as no press at all.)
+click_at() {  # X Y [BUTTON]
+  xdotool mousemove --sync "$1" "$2" sleep 0.15 mousedown "${3:-1}" sleep 0.25 mouseup "${3:-1}"
+  sleep 0.3
+}
+
+# click_item WINDOW_LINE INI ITEM [DX DY]: clicks the middle of an item (or DX, DY into it) of a
+# skin drawn at the window's origin plus OFFSET_X/OFFSET_Y (a page inside the main window).
+click_item() {
+  local win="$1" ini="$2" item="$3" rect x y w h wx wy
+  rect="$(item_rect "$ini" "$item")" || { echo "no item '$item' in $ini" >&2; return 1; }
+  read -r x y w h <<<"$rect"
+  read -r _ wx wy _ <<<"$win"
+  local px=$((wx + ${OFFSET_X:-0} + x + ${4:-$((w / 2))})) py=$((wy + ${OFFSET_Y:-0} + y + ${5:-$((h / 2))}))
+  click_at "$px" "$py"
+}
+
+# ---- observations
+
+# shot NAME: a screenshot of the whole screen into the shots folder.
+shot() {
+  [[ -n "$E2E_SHOTS" ]] || return 0
+  mkdir -p "$E2E_SHOTS"
+  xwd -root -silent 2>/dev/null | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null
+}
+
+# shot_window NAME WINDOW_LINE [MARGIN]: a screenshot cut to a window (and MARGIN pixels around it).
+shot_window() {
+  [[ -n "$E2E_SHOTS" ]] || return 0
+  local name="$1" m="${3:-0}" x y w h
+  read -r _ x y w h _ <<<"$2"
+  mkdir -p "$E2E_SHOTS"
+  xwd -root -silent 2>/dev/null | convert xwd:- -crop "$((w + 2 * m))x$((h + 2 * m))+$((x - m < 0 ? 0 : x - m))+$((y - m < 0 ? 0 : y - m))" +repage \
+    "$E2E_SHOTS/$name.png" 2>/dev/null
+}
+
+# painted WINDOW_LINE: true when the window shows a picture, not one flat colour (a window the
+# program never painted stays black under X). The inner part is looked at, so that the corners a
+# window shape cuts away do not count.
+painted() {
+  local x y w h sd
+  read -r _ x y w h _ <<<"$1"
+  sd="$(xwd -root -silent 2>/dev/null | convert xwd:- -crop "$((w * 3 / 4))x$((h * 3 / 4))+$((x + w / 8))+$((y + h / 8))" +repage \
+    -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null)"
+  awk -v sd="${sd:-0}" 'BEGIN { exit !(sd > 0.02) }'
+}
+
+# pixel X Y: the colour of one screen pixel as "r g b".
+pixel() {
+  xwd -root -silent 2>/dev/null | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+# ---- results
+
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_FAILURES=()
+# run_case NAME FUNCTION...: runs one case and reports it; the case signals failure with
+# `fail MESSAGE` (which returns 1, so `|| return 1` ends the case there) or `fail_later MESSAGE`.
+fail() { E2E_REASON="$*"; return 1; }
+# fail_later MESSAGE: the case fails, but goes on (so that it closes what it opened).
+fail_later() { E2E_LATER="${E2E_LATER:+$E2E_LATER; }$*"; }
+run_case() {
+  local name="$1"; shift
+  local start=$SECONDS
+  E2E_REASON=""
+  E2E_LATER=""
+  if "$@" && [[ -z "$E2E_LATER" ]]; then
+    E2E_PASSED=$((E2E_PASSED + 1))
+    e2e_log "PASS $name ($((SECONDS - start)) s)"
+  else
+    E2E_FAILED=$((E2E_FAILED + 1))
+    E2E_FAILURES+=("$name")
+    e2e_log "FAIL $name: ${E2E_REASON:-$E2E_LATER} ($((SECONDS - start)) s)"
+    shot "failed-$name"
+  fi
+}

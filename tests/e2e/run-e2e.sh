@@ -1,0 +1,407 @@
+#!/usr/bin/env bash
+# End-to-end tests of Talvaron.exe under Wine on a virtual X display, with the emulated receiver
+# (TALVARON_DEMO=1), driven from outside like a user: xdotool moves the pointer to the items the
+# skin files place, clicks and types; the tests look at the windows, the frames the emulated
+# receiver records, the files the program writes, and take screenshots.
+#
+#   tests/e2e/run-e2e.sh [BUILD_DIR]        (default build/mingw)
+#
+# Uses WINE, WINEPREFIX and DISPLAY when the caller has them (the Windows leg of scripts/test.sh);
+# otherwise starts a throwaway prefix and Xvfb of its own. Screenshots go to BUILD_DIR/e2e-shots
+# (E2E_SHOTS overrides). Ends with "e2e: N passed, N failed"; the exit status is non-zero when a
+# case failed.
+set -uo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$ROOT/scripts/common.sh"
+
+BUILD="$(cd "${1:-$ROOT/build/mingw}" && pwd)" || exit 2
+DIST="$BUILD/dist"
+SETUP="$BUILD/Talvaron-Setup.exe"
+for f in "$DIST/Talvaron.exe" "$DIST/talvaronctl.exe" "$SETUP"; do
+  [[ -f "$f" ]] || { echo "e2e: $f is missing (build the Windows targets Talvaron, dist and installer first)" >&2; exit 2; }
+done
+for tool in xdotool xwininfo xwd convert; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
+done
+
+own_wine=0
+if [[ -z "${WINEPREFIX:-}" || -z "${DISPLAY:-}" || -z "${WINE:-}" ]]; then
+  start_wine || { echo "e2e: cannot start Wine: $wine_problem" >&2; exit 2; }
+  own_wine=1
+fi
+export WINEDEBUG=-all
+
+E2E_WORK="$(mktemp -d /tmp/talvaron-e2e.XXXXXX)"
+E2E_SHOTS="${E2E_SHOTS:-$BUILD/e2e-shots}"
+E2E_SKINS="$DIST/skins"
+rm -rf "$E2E_SHOTS"
+source "$ROOT/tests/e2e/lib.sh"
+
+running_pids=()
+cleanup() {
+  local p
+  for p in "${running_pids[@]}"; do kill "$p" 2>/dev/null; done
+  ((own_wine)) && stop_wine
+  rm -rf "$E2E_WORK"
+}
+trap cleanup EXIT
+
+# The program folder of the tests: a copy of the build's, so the build's stays as shipped.
+PROG="$E2E_WORK/Talvaron"
+cp -r "$DIST" "$PROG"
+FRAMES="$E2E_WORK/frames.log"
+ARRIVE_MS=6000
+CTL="$PROG/talvaronctl.exe"
+
+# Where the skin files put the windows' items.
+MAIN_INI=skin_config.ini
+read -r MAIN_W MAIN_H <<<"$(skin_size $MAIN_INI)"
+read -r PAGE_X PAGE_Y _ <<<"$(item_rect $MAIN_INI "Page position")"
+read -r HINT_W HINT_H <<<"$(skin_size skin_message_hint.ini)"
+read -r COMBO_W COMBO_H <<<"$(skin_size skin_combo.ini)"
+read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
+MENU_ITEM_H=19  # the skinned menu's item height
+
+main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
+tray_window() { window_named '^Wine System Tray$'; }
+main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
+page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1" "${@:2}"; }
+frame_count() { [[ -f "$FRAMES" ]] && wc -l <"$FRAMES" || echo 0; }
+ctl() { WINEDEBUG=-all timeout 60 "$WINE" "$CTL" "$@" 2>>"$E2E_WORK/wine.log" | tr -d '\r'; }
+
+# ---- menus
+
+# The button menu lists the functions in the order of the function table; three entries appear
+# only on their own button (DPI + on Btn5, DPI - on Btn4, fire key on Btn10, DPI cycle on Btn13).
+MENU_ROW_MacroManagement=0
+MENU_ROW_MouseBtnLeft=1
+MENU_ROW_HotKey=7
+MENU_ROW_Editor=8
+menu_rows_of_button() { case "$1" in 4 | 5 | 10 | 13) echo 13 ;; *) echo 12 ;; esac; }
+
+# open_button_menu N: clicks BtnN on the button page and waits for its popup menu; MENU holds
+# "id x y w h" of the menu window.
+open_button_menu() {
+  local before
+  before="$(visible_windows | cut -d' ' -f1)"
+  page_click skin_button_control.ini "Btn$1"
+  new_window() { visible_windows | awk -v before=" $(tr '\n' ' ' <<<"$before") " 'index(before, " " $1 " ") == 0 { print; found = 1; exit } END { exit !found }'; }
+  wait_for 10 new_window || return 1
+  MENU="$WAITED"
+  MENU_ROWS="$(menu_rows_of_button "$1")"
+}
+
+# menu_row_point ROW: the middle of a row of the open menu ("x y"). The frame takes what the rows
+# leave of the window's height, half above and half below.
+menu_row_point() {
+  local x y w h
+  read -r _ x y w h _ <<<"$MENU"
+  local border=$(((h - MENU_ROWS * MENU_ITEM_H) / 2))
+  echo "$((x + w / 2)) $((y + border + $1 * MENU_ITEM_H + MENU_ITEM_H / 2))"
+}
+
+choose_menu_row() {
+  local p
+  p="$(menu_row_point "$1")"
+  click_at $p
+}
+
+# ---- the cases
+
+# Under Wine on a bare X server a window that opens over another window of the same program is
+# not drawn (it stays black) while it overlaps it: a limitation of that setup (a few lines of plain
+# Win32 show it too), not of the program. So a window is looked at (and photographed) beside the
+# main window when the screen has room for it there, and put back afterwards; without room, a
+# flat window is only noted.
+screen_width() { xwininfo -root | awk '/Width:/ { print $2 }'; }
+
+# look_at NAME WINDOW_LINE WHAT: screenshot NAME of the window, which must show a picture.
+look_at() {
+  local name="$1" line="$2" what="$3" id x y w h mx mw
+  read -r id x y w h _ <<<"$line"
+  read -r _ mx _ mw _ _ <<<"$(main_window)"
+  local nx=$((mx + mw + 10))
+  if [[ -n "$mx" ]] && ((x < mx + mw && nx + w <= $(screen_width))); then
+    xdotool windowmove "$id" "$nx" "$y"
+    sleep 1
+    local moved
+    moved="$(visible_windows | awk -v id="$id" '$1 == id')"
+    shot_window "$name" "$moved"
+    painted "$moved" || fail_later "$what shows nothing (one flat colour)"
+    xdotool windowmove "$id" "$x" "$y"
+    sleep 0.5
+  else
+    shot_window "$name" "$line"
+    painted "$line" || e2e_log "note: $what shows one flat colour (over the main window under Wine on a bare X server)"
+  fi
+}
+
+PROGRAM_PID=""
+TRAY_SEEN_AT=0
+TRAY_BEFORE=none
+
+# The picture of the tray window (empty when there is none): a new icon changes it.
+tray_picture() {
+  local t x y w h
+  t="$(tray_window)" || { echo none; return 0; }
+  read -r _ x y w h _ <<<"$t"
+  xwd -root -silent 2>/dev/null | convert xwd:- -crop "${w}x${h}+$x+$y" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+tray_changed_from() { local now; now="$(tray_picture)"; [[ "$now" != none && "$now" != "$1" ]]; }
+
+case_start_to_tray() {
+  # Wine shows a tray window of its own while any program has an icon; earlier tests of the same
+  # prefix may have left one, so what counts is that the program's icon changes it.
+  local before
+  before="$(tray_picture)"
+  TRAY_BEFORE="$before"
+  local start=$SECONDS
+  TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=$ARRIVE_MS TALVARON_DEMO_LOG="$(winepath_w "$FRAMES")" \
+    wine_start PROGRAM_PID "$PROG/Talvaron.exe"
+  running_pids+=("$PROGRAM_PID")
+  wait_for 40 tray_changed_from "$before" || fail "no tray icon within 40 s of the start" || return 1
+  TRAY_SEEN_AT=$((SECONDS - start))
+  shot tray-only
+  if main_window >/dev/null; then
+    ((TRAY_SEEN_AT * 1000 < ARRIVE_MS)) && fail "the main window shows before the receiver arrived" && return 1
+    e2e_log "note: the start took ${TRAY_SEEN_AT} s, longer than the arrival delay; the hidden start was not seen"
+  fi
+  kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended"
+}
+
+case_window_shows_on_arrival() {
+  wait_for $((ARRIVE_MS / 1000 + 30)) main_window || fail "the main window did not show after the receiver's arrival" || return 1
+  local name
+  name="$(cut -d' ' -f6- <<<"$WAITED")"
+  [[ "$name" == "Talvaron Wireless Gaming Mouse" ]] || fail "the main window is titled '$name'" || return 1
+  sleep 1
+  shot_window main-buttons "$(main_window)"
+  painted "$(main_window)" || fail_later "the main window shows nothing (one flat colour)"
+}
+
+case_second_start_brings_it_to_front() {
+  main_click BUTTON_EXIT
+  wait_gone 10 main_window || fail "the window's close button did not hide the window" || return 1
+  wine_run 40 "$PROG/Talvaron.exe"
+  local rc=$?
+  ((rc == 124)) && fail "the second copy did not end within 40 s" && return 1
+  wait_for 10 main_window || fail "the second start did not bring the window back" || return 1
+  kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the first copy ended"
+}
+
+case_message_box() {
+  main_click "Button Page"
+  # With the factory profile Btn1 is the only button that clicks: it cannot be reassigned, and a
+  # message box says so.
+  page_click skin_button_control.ini Btn1
+  wait_for 10 window_sized "$HINT_W" "$HINT_H" || fail "no message box after a click on the only click button" || return 1
+  local box="$WAITED"
+  sleep 0.5
+  look_at message-box "$box" "the message box"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$box" skin_message_hint.ini BUTTON_OK1
+  wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "the message box's OK did not close it"
+}
+
+case_menu_with_submenu() {
+  open_button_menu 5 || fail "no menu opened on Btn5" || return 1
+  local first="$MENU" p
+  p="$(menu_row_point $MENU_ROW_Editor)"
+  # Resting on a submenu entry opens the submenu.
+  local before
+  before="$(visible_windows | cut -d' ' -f1)"
+  xdotool mousemove --sync $p
+  submenu() { visible_windows | awk -v before=" $(tr '\n' ' ' <<<"$before") " 'index(before, " " $1 " ") == 0 { print; found = 1; exit } END { exit !found }'; }
+  wait_for 10 submenu || { xdotool key Escape; fail "resting on 'Editor' opened no submenu"; return 1; }
+  sleep 0.5
+  shot menu-submenu
+  painted "$first" || e2e_log "note: the menu shows one flat colour (over the main window under Wine on a bare X server)"
+  xdotool key Escape; sleep 0.3; xdotool key Escape; sleep 0.5
+  wait_gone 10 window_line_exists "$first" || fail "Escape did not close the menus"
+}
+window_line_exists() { visible_windows | awk -v id="${1%% *}" '$1 == id { found = 1 } END { exit !found }'; }
+
+case_button_reassigned_and_applied() {
+  open_button_menu 2 || fail "no menu opened on Btn2" || return 1
+  choose_menu_row $MENU_ROW_MouseBtnLeft
+  wait_gone 10 window_line_exists "$MENU" || fail "the menu stayed open after the choice" || return 1
+  local before
+  before=$(frame_count)
+  main_click BUTTON_APPLY
+  # The write is done when the receiver has taken nothing new for two seconds.
+  local n=-1 same=0
+  for _ in $(seq 100); do
+    local now
+    now=$(frame_count)
+    if ((now == n && now > before)); then same=$((same + 1)); ((same >= 10)) && break; else same=0; fi
+    n=$now
+    sleep 0.2
+  done
+  ((n > before)) || fail "Apply sent no frame to the receiver" || return 1
+  tail -n +"$((before + 1))" "$FRAMES" >"$E2E_WORK/applied.txt"
+  [[ -f "$PROG/config/Default1.pro" ]] || fail "Apply saved no config\\Default1.pro" || return 1
+  ctl profile frames "$(winepath_w "$PROG/config/Default1.pro")" >"$E2E_WORK/expected.txt"
+  [[ -s "$E2E_WORK/expected.txt" ]] || fail "talvaronctl printed no frames for the saved profile" || return 1
+  if ! diff -u "$E2E_WORK/expected.txt" "$E2E_WORK/applied.txt" >"$E2E_WORK/frames.diff"; then
+    fail "the frames Apply wrote differ from what talvaronctl prints for the saved profile: $(head -20 "$E2E_WORK/frames.diff" | tr '\n' '|')"
+    return 1
+  fi
+  # Button 2 now clicks: the profile says so.
+  ctl profile show "$(winepath_w "$PROG/config/Default1.pro")" >"$E2E_WORK/profile.txt"
+  grep -qx 'Btn2: Click' "$E2E_WORK/profile.txt" ||
+    fail "the saved profile does not show button 2 as Click: $(head -30 "$E2E_WORK/profile.txt" | tr '\n' '|')"
+}
+
+case_setup_window_combination() {
+  open_button_menu 3 || fail "no menu opened on Btn3" || return 1
+  choose_menu_row $MENU_ROW_HotKey
+  wait_for 10 window_sized "$COMBO_W" "$COMBO_H" || fail "the key-combination window did not open" || return 1
+  local win="$WAITED"
+  sleep 0.5
+  look_at setup-combination "$win" "the key-combination window"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_combo.ini BUTTON_CANCEL
+  wait_gone 10 window_sized "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
+}
+
+case_macro_recorded_through_the_keyboard_hook() {
+  open_button_menu 3 || fail "no menu opened on Btn3" || return 1
+  choose_menu_row $MENU_ROW_MacroManagement
+  wait_for 10 window_sized "$MACRO_W" "$MACRO_H" || fail "the macro window did not open" || return 1
+  local win="$WAITED"
+  sleep 0.5
+  look_at setup-macros "$win" "the macro window"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
+  xdotool type --delay 80 E2eBurst; sleep 0.2; xdotool key Return; sleep 0.5
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
+  sleep 0.5
+  xdotool key --delay 150 a b
+  sleep 0.5
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
+  look_at setup-macros-recorded "$win" "the macro window after the recording"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_OK
+  wait_gone 10 window_sized "$MACRO_W" "$MACRO_H" || fail "OK did not close the macro window" || return 1
+  [[ -f "$PROG/config/macro.ruv" ]] || fail "OK wrote no config\\macro.ruv" || return 1
+  ctl macro show "$(winepath_w "$PROG/config/macro.ruv")" >"$E2E_WORK/macros.txt"
+  grep -q 'E2eBurst' "$E2E_WORK/macros.txt" || fail "the macro file has no macro 'E2eBurst': $(tr '\n' '|' <"$E2E_WORK/macros.txt")" || return 1
+  grep -Eq '"E2eBurst".*events 4: \+A -A \+B -B$' "$E2E_WORK/macros.txt" ||
+    fail "the macro did not record the keys A and B typed with xdotool: $(tr '\n' '|' <"$E2E_WORK/macros.txt")"
+}
+
+case_colour_dialog() {
+  main_click "DPI Page"
+  sleep 0.5
+  shot_window main-dpi "$(main_window)"
+  local answer
+  for answer in Escape Return; do
+    page_click skin_dpi_control.ini DPIColor2
+    wait_for 10 window_named '^Colou?r$' || fail "no colour dialog after a click on a DPI colour" || return 1
+    sleep 0.5
+    [[ $answer == Escape ]] && look_at colour-dialog "$WAITED" "the colour dialog"
+    xdotool key $answer
+    wait_gone 10 window_named '^Colou?r$' || fail "the colour dialog did not close on $answer" || return 1
+    main_window >/dev/null || fail "the main window went away" || return 1
+  done
+}
+
+case_file_dialogs() {
+  main_click Save
+  wait_for 10 window_named '^Save' || fail "no save dialog after Save" || return 1
+  sleep 0.5
+  look_at save-dialog "$WAITED" "the save dialog"
+  xdotool type --delay 50 e2e-saved; sleep 0.2; xdotool key Return
+  wait_gone 10 window_named '^Save' || fail "the save dialog did not close on Return" || return 1
+  wait_for 10 test -f "$PROG/config/e2e-saved.pro" || fail "the save dialog's answer wrote no config\\e2e-saved.pro" || return 1
+  main_click Load
+  wait_for 10 window_named '^Open' || fail "no open dialog after Load" || return 1
+  sleep 0.5
+  look_at open-dialog "$WAITED" "the open dialog"
+  xdotool type --delay 50 e2e-saved.pro; sleep 0.2; xdotool key Return
+  wait_gone 10 window_named '^Open' || fail "the open dialog did not close on Return" || return 1
+  main_window >/dev/null || fail "the main window went away"
+}
+
+case_destroy_ends_the_running_copy() {
+  wine_run 40 "$PROG/Talvaron.exe" Destroy
+  (($? == 124)) && fail "'Talvaron.exe Destroy' did not end within 40 s" && return 1
+  wait_exit "$PROGRAM_PID" 15 || fail "the running copy did not end after 'Destroy'" || return 1
+  wait_gone 10 main_window || fail "the main window is still shown" || return 1
+  wait_for 10 tray_gone || fail "the tray icon is still shown"
+}
+# The tray shows what it showed before the program started (or is gone).
+tray_gone() { [[ "$(tray_picture)" == "$TRAY_BEFORE" ]] || ! tray_window >/dev/null; }
+
+# ---- the installer
+
+local_appdata() { find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/AppData/Local' | head -1; }
+reg_has() { WINEDEBUG=-all "$WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | grep -F "$2"; }
+RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Talvaron'
+
+case_installer() {
+  wine_run 180 "$SETUP" /S || fail "the silent install failed ($?)" || return 1
+  local dir
+  dir="$(local_appdata)/Talvaron"
+  local f
+  for f in Talvaron.exe talvaronctl.exe Uninstall.exe config-set.ini Icon.ico IconUnplug.ico skins/skin_config.ini; do
+    [[ -f "$dir/$f" ]] || fail "the install has no $f in $dir" || return 1
+  done
+  [[ -e "$dir/config.ini" || -e "$dir/config" ]] && fail "the install brought settings of its own" && return 1
+  local run
+  run="$(reg_has "$RUN_KEY" Talvaron)" || fail "no Run value 'Talvaron'" || return 1
+  [[ "$run" == *'Talvaron.exe" Hide'* ]] || fail "the Run value reads '$run'" || return 1
+  reg_has "$UNINSTALL_KEY" UninstallString >/dev/null || fail "the uninstaller is not registered" || return 1
+  find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Talvaron.lnk' | grep -q . || fail "no Start-menu shortcut" || return 1
+
+  # The installed program runs from its folder and keeps its settings there.
+  local pid
+  TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=0 wine_start pid "$dir/Talvaron.exe"
+  running_pids+=("$pid")
+  wait_for 40 main_window || fail "the installed program showed no window" || return 1
+  shot_window installed-program "$WAITED"
+  [[ -f "$dir/config.ini" && -d "$dir/config" ]] || fail "the installed program wrote no settings next to itself" || return 1
+
+  # The uninstaller ends the running copy, removes the program and keeps the settings.
+  wine_run 60 "$dir/Uninstall.exe" /S || fail "the silent uninstall failed ($?)" || return 1
+  wait_gone 60 test -e "$dir/Talvaron.exe" || fail "the uninstaller left Talvaron.exe" || return 1
+  wait_exit "$pid" 15 || fail "the uninstaller did not end the running copy" || return 1
+  wait_gone 30 test -e "$dir/Uninstall.exe" || fail "the uninstaller left itself" || return 1
+  [[ -e "$dir/skins" ]] && fail "the uninstaller left skins\\" && return 1
+  [[ -d "$dir/config" && -f "$dir/config.ini" ]] || fail "the uninstaller removed the user's settings" || return 1
+  reg_has "$RUN_KEY" Talvaron >/dev/null && fail "the uninstaller left the Run value" && return 1
+  reg_has "$UNINSTALL_KEY" UninstallString >/dev/null && fail "the uninstaller left its registration" && return 1
+
+  # Asked to, it removes the settings too: then nothing is left.
+  local custom="$WINEPREFIX/drive_c/TalvaronE2E"
+  wine_run 180 "$SETUP" /S '/D=C:\TalvaronE2E' || fail "the silent install into C:\\TalvaronE2E failed" || return 1
+  [[ -f "$custom/Talvaron.exe" ]] || fail "/D= did not choose the folder" || return 1
+  wine_run 60 "$custom/Uninstall.exe" /S /REMOVECONFIG || fail "the uninstall with /REMOVECONFIG failed" || return 1
+  wait_gone 60 test -e "$custom" || fail "the uninstall with /REMOVECONFIG left $(ls -A "$custom" | tr '\n' ' ')" || return 1
+}
+
+winepath_w() { WINEDEBUG=-all "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+
+e2e_log "Talvaron.exe from $DIST under $("$WINE" --version 2>/dev/null) on display $DISPLAY"
+run_case "start to the tray" case_start_to_tray
+program_cases=(
+  "the window shows on the receiver's arrival" case_window_shows_on_arrival
+  "a second start brings the window to the front and ends" case_second_start_brings_it_to_front
+  "the message box" case_message_box
+  "a skinned menu with a submenu" case_menu_with_submenu
+  "a button reassigned through the menu and Apply write the expected frames" case_button_reassigned_and_applied
+  "the key-combination window" case_setup_window_combination
+  "the macro window records keys through the keyboard hook" case_macro_recorded_through_the_keyboard_hook
+  "the colour dialog opens and returns" case_colour_dialog
+  "the save and open dialogs open and return" case_file_dialogs
+  "'Destroy' ends the running copy" case_destroy_ends_the_running_copy
+)
+for ((i = 0; i < ${#program_cases[@]}; i += 2)); do
+  if [[ -n "$PROGRAM_PID" ]] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
+    run_case "${program_cases[i]}" "${program_cases[i + 1]}"
+  else
+    run_case "${program_cases[i]}" fail "not run: the program is not running"
+  fi
+done
+run_case "the installer installs, the program runs from its folder, the uninstaller removes it" case_installer
+
+((E2E_FAILED)) && e2e_log "failed: $(printf '%s; ' "${E2E_FAILURES[@]}")"
+echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"
+((E2E_FAILED == 0))

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "emulator/demo_receiver.h"
+#include "support/test_support.h"
+
+namespace talvaron {
+namespace {
+
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+using Env = std::map<std::string, std::string>;
+
+EnvironmentLookup LookupIn(const Env& env) {
+    return [&env](const char* name) -> std::optional<std::string> {
+        auto it = env.find(name);
+        if (it == env.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+TEST(DemoOptions, ReadFromTheEnvironment) {
+    struct Case {
+        Env env;
+        bool ok;
+        bool enabled;
+        Millis arrive;
+        std::string log;
+    };
+    const Case cases[] = {
+        {{}, true, false, 0, ""},
+        {{{"TALVARON_DEMO", "0"}}, true, false, 0, ""},
+        {{{"TALVARON_DEMO", "yes"}}, true, false, 0, ""},
+        {{{"TALVARON_DEMO", " 1"}}, true, false, 0, ""},
+        {{{"TALVARON_DEMO", ""}, {"TALVARON_DEMO_LOG", "f.txt"}}, true, false, 0, ""},
+        {{{"TALVARON_DEMO", "1"}}, true, true, 0, ""},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_ARRIVE_MS", "2500"}, {"TALVARON_DEMO_LOG", "f.txt"}},
+         true, true, 2500, "f.txt"},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_LOG", ""}}, true, true, 0, ""},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_ARRIVE_MS", ""}}, false, false, 0, ""},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_ARRIVE_MS", "-5"}}, false, false, 0, ""},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_ARRIVE_MS", "12ms"}}, false, false, 0, ""},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_ARRIVE_MS", "99999999999"}}, false, false, 0, ""},
+        // The arrival delay of a program that is not demonstrating is never looked at.
+        {{{"TALVARON_DEMO_ARRIVE_MS", "junk"}}, true, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.env));
+        DemoOptions o;
+        o.Enabled = true;  // whatever was there before is replaced
+        std::string error;
+        EXPECT_EQ(ReadDemoOptions(LookupIn(c.env), o, error), c.ok);
+        EXPECT_EQ(error.empty(), c.ok);
+        if (!c.ok) {
+            EXPECT_NE(error.find("TALVARON_DEMO_ARRIVE_MS"), std::string::npos) << error;
+        }
+        EXPECT_EQ(o.Enabled, c.enabled);
+        EXPECT_EQ(o.ArriveAfter, c.arrive);
+        EXPECT_EQ(o.FrameLog, std::filesystem::path(c.log));
+    }
+}
+
+struct DemoBench {
+    Application app;
+    HidDeviceController hid{app};
+    std::vector<std::string> events;
+
+    DemoBench() {
+        hid.OnArrival = [this](HidDevice& d) { events.push_back("arrival " + std::to_string(app.Now())); (void)d; };
+        hid.OnDeviceUnplug = [this](HidDevice&) { events.push_back("removal " + std::to_string(app.Now())); };
+    }
+    HidDevicePtr Claim() { return hid.CheckOutByCallback([](HidDevice&) { return true; }); }
+};
+
+TEST(DemoReceiver, ArrivesAfterTheDelayWithTheProgramsIdentityAndLeavesWhenDestroyed) {
+    DemoBench b;
+    DemoOptions o;
+    o.Enabled = true;
+    o.ArriveAfter = 1500;
+    {
+        DemoReceiver demo(b.app, b.hid, o, 0x1234, 0xABCD);
+        b.app.AdvanceBy(1499);
+        EXPECT_FALSE(demo.Arrived());
+        EXPECT_TRUE(b.hid.Devices().empty());
+        b.app.AdvanceBy(1);
+        b.app.ProcessMessages();
+        ASSERT_TRUE(demo.Arrived());
+        ASSERT_EQ(b.hid.Devices().size(), 1u);
+        EXPECT_EQ(b.hid.Devices()[0]->VendorID(), 0x1234);
+        EXPECT_EQ(b.hid.Devices()[0]->ProductID(), 0xABCD);
+        EXPECT_EQ(b.hid.Devices()[0]->Caps().UsagePage, kReceiverUsagePage);
+    }
+    b.app.ProcessMessages();
+    EXPECT_TRUE(b.hid.Devices().empty());
+    EXPECT_EQ(b.events, (std::vector<std::string>{"arrival 1500", "removal 1500"}));
+}
+
+TEST(DemoReceiver, DestroyedBeforeItsArrivalNeverArrives) {
+    DemoBench b;
+    DemoOptions o;
+    o.Enabled = true;
+    o.ArriveAfter = 100;
+    { DemoReceiver demo(b.app, b.hid, o, 1, 2); }
+    b.app.RunUntilIdle();
+    EXPECT_TRUE(b.hid.Devices().empty());
+    EXPECT_TRUE(b.events.empty());
+}
+
+TEST(DemoReceiver, AppendsEveryFrameToTheLogAsTheToolsPrintIt) {
+    TempDir dir;
+    const auto log = dir.path() / "frames.txt";
+    WriteText(log, "earlier run\n");
+    DemoBench b;
+    DemoOptions o;
+    o.Enabled = true;
+    o.FrameLog = log;
+    DemoReceiver demo(b.app, b.hid, o, 1, 2);
+    EXPECT_TRUE(demo.Arrived());
+    EXPECT_EQ(demo.LogError(), "");
+    HidDevicePtr d = b.Claim();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Write(std::vector<std::uint8_t>{5, 0xB2, 3, 0x0A, 0xFF, 0, 9}), HidWriteResult::Written);
+    // Each frame is in the file as soon as it was taken, before the echo.
+    EXPECT_EQ(ReadText(log), "earlier run\nb2 03 0a ff 00 09\n");
+    EXPECT_EQ(d->Write(std::vector<std::uint8_t>{5, 0x31}), HidWriteResult::Failed);  // malformed: not a frame
+    EXPECT_EQ(d->Write(std::vector<std::uint8_t>{5, 0x52, 0x80, 0, 0, 0, 0}), HidWriteResult::Written);
+    EXPECT_EQ(ReadText(log), "earlier run\nb2 03 0a ff 00 09\n52 80 00 00 00 00\n");
+}
+
+TEST(DemoReceiver, ALogThatCannotBeWrittenIsReportedAndTheReceiverStillWorks) {
+    TempDir dir;
+    DemoBench b;
+    DemoOptions o;
+    o.Enabled = true;
+    o.FrameLog = dir.path() / "no such folder" / "frames.txt";
+    DemoReceiver demo(b.app, b.hid, o, 1, 2);
+    EXPECT_NE(demo.LogError().find("frames.txt"), std::string::npos);
+    HidDevicePtr d = b.Claim();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Write(std::vector<std::uint8_t>{5, 0x31, 0, 0, 0, 0, 0}), HidWriteResult::Written);
+    EXPECT_EQ(demo.Emulator().Frames.size(), 1u);
+}
+
+}  // namespace
+}  // namespace talvaron
