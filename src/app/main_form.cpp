@@ -125,6 +125,8 @@ TForm1::TForm1(ProgramContext& context)
     SkinsFolder = ProgramFolder() / "skins";
     SelectLanguageTable();
     PrepareLanguageMenu();
+    // The popup menus' own look: translucent black over the blurred screen, red frame and bar.
+    InstallMenuSkin(ctx_.Desk, MainWindowMenuStyle());
     // Whether this copy runs at all; a copy that hands over to a running one stops here.
     AppStarted = CheckSingleInstance();
     if (!AppStarted) return;
@@ -320,6 +322,21 @@ void TForm1::PrepareFileDialogs() {
     if (TntSaveDialog1.InitialDir.empty()) TntSaveDialog1.InitialDir = TntOpenDialog1.InitialDir;
 }
 
+MenuSkinStyle TForm1::MainWindowMenuStyle() {
+    MenuSkinStyle style;
+    style.FrameColor = 255;
+    style.BackgroundColor = 0;
+    style.TextColor = 0xFFFFFF;
+    style.BackgroundAlpha = 75;
+    style.HighlightAlpha = 100;
+    style.DisabledTextColor = 0x808080;
+    style.DefaultTextColor = 0;
+    style.HighlightTextColor = 0;
+    style.HighlightFrameColor = 255;
+    style.HighlightFillColor = 255;
+    return style;
+}
+
 void TForm1::PrepareMenus() {
     // The language menu opens at the "Language" item and is as wide as the item; the button page
     // measures its menu by the button item it opens from.
@@ -330,7 +347,9 @@ void TForm1::PrepareMenus() {
         MeasureSkinMenuItem(w, item, width, height);
     };
     TntPopupMenuLanguage.Items.ForEach([&](MenuItem& item) { item.OnMeasure = measure; });
-    for (PopupMenu* menu : {&TntPopupMenuButtonConfig, &TntPopupMenuLanguage}) menu->OwnerDraw = true;
+    // The skinned look measures and draws the items itself; without it the program does.
+    for (PopupMenu* menu : {&TntPopupMenuButtonConfig, &TntPopupMenuLanguage})
+        menu->OwnerDraw = !MenuSkinInstalled(ctx_.Desk);
 }
 
 void TForm1::CreatePages() {
@@ -468,6 +487,7 @@ void TForm1::MainSkinClick(TSkin&, TSkinButton& button) {
         if (ProfileFileActions) ProfileFileActions->MainSkinClick(name);
     } else if (name == "Language") {
         const PixelRect& r = button.Main.Rect;
+        SetMenuMinWidth(ctx_.Desk, r.Width());
         TntPopupMenuLanguage.Popup(Window.Left() + ImageConfig.Left() + r.left, Window.Top() + ImageConfig.Top() + r.bottom);
         ResetSkinStates();
     }

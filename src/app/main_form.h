@@ -15,6 +15,7 @@
 #include "device/device_link.h"
 #include "device/profile_table.h"
 #include "pages/button_page.h"
+#include "skin/menu_skin.h"
 #include "pages/dpi_page.h"
 #include "platform/color_dialog.h"
 #include "pages/general_settings.h"
@@ -148,6 +149,7 @@ public:
 
 private:
     void PrepareMenus();
+    static MenuSkinStyle MainWindowMenuStyle();
     void CreatePages();
     void ConnectAssignDialog();
     void PrepareFileDialogs();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pages/hint_form.h"
+#include "skin/menu_skin.h"
 
 namespace talvaron {
 
@@ -86,7 +87,8 @@ void ButtonPage::FillMenu() {
         MeasureSkinMenuItem(menuItemWidth_, item, width, height);
     };
     root.ForEach([&](MenuItem& item) { item.OnMeasure = measure; });
-    env_.Menu.OwnerDraw = true;
+    // The skinned look measures and draws the items itself; without it the page does.
+    env_.Menu.OwnerDraw = !MenuSkinInstalled(env_.Menu.GetDesktop());
 }
 
 bool ButtonPage::Click(TSkinButton& button) {
@@ -106,6 +108,7 @@ void ButtonPage::OpenMenu(int index, const TSkinButton& button) {
     menuButton_ = index;
     const PixelRect& r = button.Main.Rect;
     menuItemWidth_ = r.Width();
+    SetMenuMinWidth(env_.Menu.GetDesktop(), menuItemWidth_);
     const Form& window = env_.Picture.Parent();
     // Beside the item: one pixel right of its right edge, one pixel below its top.
     env_.Menu.Popup(window.Left() + env_.Picture.Left() + r.right + 1, window.Top() + env_.Picture.Top() + r.top + 1);

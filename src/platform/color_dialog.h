@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "platform/bitmap.h"
 
@@ -39,11 +40,14 @@ public:
     bool Choose(talvaron::Color color);
     void Cancel();
 
+    struct Impl;
+
 private:
     Desktop& desktop_;
     bool open_ = false;
     bool chosen_ = false;
     talvaron::Color choice_ = 0;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace talvaron

@@ -1,8 +1,10 @@
-// Windowed controls that draw themselves on a picture control of a form: single-line edits, a list
-// box and a one-column report list view, all with Unicode text. Each keeps its state here and
-// paints into its surface (an Image), so they look the same on every backend; the backend only
+// Windowed controls on a form: single-line edits, a list box and a one-column report list view, all
+// with Unicode text. Each keeps its state here (text, rows, selection, focus) whatever shows it. On
+// the in-memory desktop they draw themselves into their surface (an Image), and the backend
 // delivers the mouse (a press on a control gives it the focus) and the keyboard (characters go to
-// the control with the focus of the foreground window, after the keyboard hooks).
+// the control with the focus of the foreground window, after the keyboard hooks). On Windows they
+// are the system's own EDIT, LISTBOX and list view child windows placed over their surface (which
+// then stays empty), with the same events.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 //
 // Devices come from two kinds of source. Software devices (the receiver emulator) are attached
 // with AttachVirtualDevice on every system. System devices are followed after
-// EnableSystemDevices, where the backend has a source for them (the headless backend on Linux:
-// hidraw, one listed device per top-level collection of a node's report descriptor, as Windows
-// lists them). Every handler runs on the user-interface thread of the Application the
+// EnableSystemDevices, where the backend has a source for them (the win32 backend: the system's
+// HID interfaces, one per top-level collection; the headless backend on Linux: hidraw, one listed
+// device per top-level collection of a node's report descriptor, as Windows lists them). Every handler runs on the user-interface thread of the Application the
 // controller was built with.
 #pragma once
 
@@ -125,7 +125,7 @@ public:
 
 // Where system devices are looked for: the folder that lists them and the folder of their
 // device nodes. Empty paths mean the system's own places (on Linux /sys/class/hidraw and /dev);
-// tests point them at a fake tree.
+// tests point them at a fake tree. Windows has one place of its own and ignores them.
 struct HidSystemPaths {
     std::filesystem::path ClassFolder;
     std::filesystem::path DeviceFolder;
@@ -168,8 +168,9 @@ public:
     // would: posted to the user-interface thread, and only while the device is claimed.
     void SendVirtualInput(std::uint64_t id, std::vector<std::uint8_t> report);
 
-    // Starts following the system's HID devices (hidraw on Linux). False when this build has no
-    // source of system devices or their class folder cannot be read.
+    // Starts following the system's HID devices (SetupAPI and device notifications on Windows,
+    // hidraw on Linux). False when this build has no source of system devices or their class
+    // folder cannot be read.
     bool EnableSystemDevices(const HidSystemPaths& paths = {});
     // Re-reads the system's device list now and notifies arrivals and removals.
     void RefreshSystemDevices();

@@ -26,10 +26,13 @@ public:
     NamedMarker(const NamedMarker&) = delete;
     NamedMarker& operator=(const NamedMarker&) = delete;
 
+    struct Impl;
+
 private:
-    NamedMarker(Desktop& desktop, std::u16string name) : desktop_(desktop), name_(std::move(name)) {}
+    NamedMarker(Desktop& desktop, std::u16string name);
     Desktop& desktop_;
     std::u16string name_;
+    std::unique_ptr<Impl> impl_;
 };
 
 using WindowRef = std::uint64_t;  // 0 = no window
@@ -45,9 +48,12 @@ public:
     FindableWindow& operator=(const FindableWindow&) = delete;
     WindowRef Ref() const { return ref_; }
 
+    struct Impl;
+
 private:
     Desktop& desktop_;
     WindowRef ref_ = 0;
+    std::unique_ptr<Impl> impl_;
 };
 
 WindowRef FindWindowByClass(Desktop& desktop, const std::u16string& className, const std::u16string& title);

@@ -16,6 +16,7 @@
 namespace talvaron {
 
 class Desktop;
+class PopupMenu;
 
 class MenuItem {
 public:
@@ -53,6 +54,10 @@ private:
     std::vector<std::unique_ptr<MenuItem>> items_;
 };
 
+// Whether the user can choose item from the menu whose root is root: an entry below root without
+// submenu, not a separator, visible and enabled along with every submenu on the way to it.
+bool IsChoosable(const MenuItem& root, const MenuItem& item);
+
 class PopupMenu {
 public:
     explicit PopupMenu(Desktop& desktop);
@@ -73,13 +78,63 @@ public:
     // submenu by name (false when the menu has no such entry), or close the menu.
     bool Choose(std::string_view name);
     void Dismiss();
-    // The size of one item as the menu lays it out (after OnMeasure).
+    // Moves the selection to a visible entry by name, as the mouse does when it rests on one: the
+    // entry must be on the top level or in an open submenu; submenus deeper than its own level close,
+    // and an enabled entry with a submenu opens it. False when the menu is closed or has no such
+    // entry there.
+    bool Highlight(std::string_view name);
+    // The highlighted entry (null when none) and the open submenus, outermost first.
+    MenuItem* Highlighted() const { return highlighted_; }
+    const std::vector<MenuItem*>& OpenSubmenus() const { return submenus_; }
+    // The size of one item as the menu lays it out: by the desktop's menu painter when one is
+    // installed, otherwise the plain size, then OnMeasure when OwnerDraw is set.
     void MeasureItem(MenuItem& item, int& width, int& height) const;
+
+    struct Impl;
 
 private:
     Desktop& desktop_;
     bool open_ = false;
     Point position_;
+    MenuItem* highlighted_ = nullptr;
+    std::vector<MenuItem*> submenus_;
+    std::unique_ptr<Impl> impl_;
 };
+
+// One open level of a popup menu as the screen shows it: the visible items below `parent` (the
+// menu's root on the top level) in a window whose top-left corner is at `position`.
+struct MenuLevelView {
+    const PopupMenu* menu = nullptr;
+    const MenuItem* parent = nullptr;
+    int level = 0;  // 0 = the top level
+    Point position;
+    const MenuItem* highlighted = nullptr;  // the selected entry of this level, if any
+};
+
+// A look for popup menus attached from outside the menu component (the program's own menu style).
+// While one is installed on a desktop, the open menus of every program on it are measured and
+// painted by it instead of the plain look; the OwnerDraw measurements are not asked.
+class MenuPainter {
+public:
+    virtual ~MenuPainter() = default;
+    // A menu run starts before anything of it is measured, and ends once it has closed.
+    virtual void BeginRun(const PopupMenu&) {}
+    virtual void EndRun(const PopupMenu&) {}
+    // The size of one item of level `level` (0 = top).
+    virtual void MeasureItem(const PopupMenu& menu, const MenuItem& item, int level, int& width, int& height) = 0;
+    // The width of a level window's frame around its items.
+    virtual int FrameThickness() const = 0;
+    // Paints one level into `window`, which has the level window's size. `screen` is what the
+    // screen shows behind it (windows and the menu's lower levels).
+    virtual void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window) = 0;
+    // A level's window closed (its submenu was left, or the menu closed).
+    virtual void LevelClosed(int /*level*/) {}
+};
+
+// Installs (or, with null, removes) the menu painter of a desktop, shared by every program on it.
+// False when the desktop's menus are drawn by the system and cannot take a painter (a real
+// Windows desktop, where a look attaches to the system's menu windows instead).
+bool SetMenuPainter(Desktop& desktop, std::shared_ptr<MenuPainter> painter);
+MenuPainter* GetMenuPainter(const Desktop& desktop);
 
 }  // namespace talvaron

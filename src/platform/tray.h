@@ -59,11 +59,14 @@ public:
     void UserRightClick();
     void UserDoubleClick();
 
+    struct Impl;
+
 private:
     Desktop& desktop_;
     Icon icon_;
     std::u16string hint_;
     bool visible_ = false;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace talvaron

@@ -353,12 +353,15 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
     } else if (verb == "slide") {
         StepSlide(w);
     } else if (verb == "menu") {
-        need(2);
+        need(w.size() >= 2 && w[1] == "hover" ? 3 : 2);
         auto& open = Model().OpenMenus;
         if (open.empty()) throw StepError{"no menu is open"};
         PopupMenu* menu = open.back();
         if (w[1] == "dismiss") {
             menu->Dismiss();
+        } else if (w[1] == "hover") {
+            // Rests the mouse on an entry: it is highlighted, and its submenu opens.
+            if (!menu->Highlight(w[2])) throw StepError{"the open menu shows no entry '" + w[2] + "'"};
         } else {
             MenuItem* item = menu->Items.Find(w[1]);
             if (!item || item == &menu->Items) throw StepError{"the open menu has no entry '" + w[1] + "'"};

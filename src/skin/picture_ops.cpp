@@ -186,54 +186,92 @@ bool BlendPictures(Bitmap& dst, const Bitmap& src, int alpha) {
     return true;
 }
 
+namespace {
+
+// The blur divides box sums by the box size. Every dividend x = w * v + S is at most 255 times its
+// divisor d (v and each summed value are at most 255, and d = w + N), so for d < 2^16 the quotient
+// x / d equals (x * ceil(2^40 / d)) >> 40: the product's excess over x * 2^40 / d stays below
+// 255 * d / 2^40 < 1 / d, too little to reach the next integer. Larger divisors (only with huge
+// centre weights) divide plainly.
+constexpr int kBlurShift = 40;
+constexpr std::uint64_t kBlurFastLimit = 1u << 16;
+inline std::uint64_t BlurMultiplier(std::uint64_t d) { return ((std::uint64_t{1} << kBlurShift) + d - 1) / d; }
+
+}  // namespace
+
 bool BlurPicture(Bitmap& picture, int radius, int centreWeight) {
     if (picture.Empty() || radius <= 0) return false;
     const int r = std::min(radius, 25);
-    const std::int64_t w = std::max(centreWeight, 0);
+    const std::uint64_t w = static_cast<std::uint64_t>(std::max(centreWeight, 0));
     const int width = picture.width, height = picture.height;
     const std::size_t rowValues = static_cast<std::size_t>(width) * 3;
-    // Running sums along each row: across[y][x] = sum of columns x-r..x+r (clipped).
-    std::vector<std::uint32_t> across(rowValues * height);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = picture.Row(y);
-        std::uint32_t* out = across.data() + rowValues * y;
-        std::uint32_t sum[3] = {0, 0, 0};
-        for (int x = 0; x <= std::min(r, width - 1); ++x)
-            for (int c = 0; c < 3; ++c) sum[c] += in[x * 3 + c];
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c) out[x * 3 + c] = sum[c];
-            const int enter = x + r + 1, leave = x - r;
-            for (int c = 0; c < 3; ++c) {
-                if (enter < width) sum[c] += in[enter * 3 + c];
-                if (leave >= 0) sum[c] -= in[leave * 3 + c];
-            }
+    // Running sums along a row: out[x] = sum of columns x-r..x+r (clipped). The row is copied
+    // between r + 1 zero pixels on either side so the loop needs no edge tests. The sums of the
+    // 2r + 2 rows the column sums still need are kept in a ring, which stays in the cache.
+    std::vector<std::uint8_t> padded((static_cast<std::size_t>(width) + 2 * r + 1) * 3, 0);
+    const int ringRows = 2 * r + 2;
+    std::vector<std::uint32_t> ring(rowValues * static_cast<std::size_t>(ringRows));
+    auto acrossRow = [&](int y) { return ring.data() + rowValues * static_cast<std::size_t>(y % ringRows); };
+    auto sumRow = [&](int y) {
+        std::memcpy(padded.data() + static_cast<std::size_t>(r + 1) * 3, picture.Row(y), rowValues);
+        // Padded pixel x + r + 1 is pixel x: the box of x spans padded pixels x + 1 .. x + 2r + 1.
+        const std::uint8_t* leave = padded.data();
+        const std::uint8_t* enter = padded.data() + static_cast<std::size_t>(2 * r + 1) * 3;
+        std::uint32_t s0 = 0, s1 = 0, s2 = 0;
+        for (int k = 1; k <= 2 * r; ++k) {
+            const std::uint8_t* p = padded.data() + static_cast<std::size_t>(k) * 3;
+            s0 += p[0], s1 += p[1], s2 += p[2];
         }
-    }
-    // Running sums of those down the columns. The box sums come from `across` only, so each row can
-    // be written in place once its own unblurred value has been read.
+        std::uint32_t* out = acrossRow(y);
+        for (int x = 0; x < width; ++x, leave += 3, enter += 3, out += 3) {
+            s0 += enter[0], s1 += enter[1], s2 += enter[2];
+            s0 -= leave[0], s1 -= leave[1], s2 -= leave[2];
+            out[0] = s0, out[1] = s1, out[2] = s2;
+        }
+    };
+    // Pixels counted per column of the box (it is cut at the picture's left and right edges).
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(std::min(width - 1, x + r) - std::max(0, x - r) + 1);
+    const int maxColumns = 2 * r + 1;
+    std::vector<std::uint64_t> multiplier(static_cast<std::size_t>(maxColumns) + 1);
+    // Running sums of those down the columns. A row's own sums are formed before the row is
+    // written, and the rows below it are summed while still unblurred (they enter the ring before
+    // their turn comes), so every box sum comes from the unblurred picture.
     std::vector<std::uint32_t> down(rowValues, 0);
     for (int y = 0; y <= std::min(r, height - 1); ++y) {
-        const std::uint32_t* a = across.data() + rowValues * y;
+        sumRow(y);
+        const std::uint32_t* a = acrossRow(y);
         for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
     }
     for (int y = 0; y < height; ++y) {
-        const std::int64_t rowsIn = std::min(height - 1, y + r) - std::max(0, y - r) + 1;
+        const std::uint64_t rowsIn = static_cast<std::uint64_t>(std::min(height - 1, y + r) - std::max(0, y - r) + 1);
         std::uint8_t* row = picture.Row(y);
-        for (int x = 0; x < width; ++x) {
-            const std::int64_t n = rowsIn * (std::min(width - 1, x + r) - std::max(0, x - r) + 1);
-            for (int c = 0; c < 3; ++c) {
-                const std::size_t i = static_cast<std::size_t>(x) * 3 + c;
-                row[i] = static_cast<std::uint8_t>((w * row[i] + down[i]) / (w + n));
+        const std::uint32_t* sums = down.data();
+        if (w + rowsIn * static_cast<std::uint64_t>(maxColumns) < kBlurFastLimit) {
+            for (int c = 1; c <= maxColumns; ++c)
+                multiplier[static_cast<std::size_t>(c)] = BlurMultiplier(w + rowsIn * static_cast<std::uint64_t>(c));
+            for (int x = 0; x < width; ++x, row += 3, sums += 3) {
+                const std::uint64_t m = multiplier[columns[static_cast<std::size_t>(x)]];
+                row[0] = static_cast<std::uint8_t>(((w * row[0] + sums[0]) * m) >> kBlurShift);
+                row[1] = static_cast<std::uint8_t>(((w * row[1] + sums[1]) * m) >> kBlurShift);
+                row[2] = static_cast<std::uint8_t>(((w * row[2] + sums[2]) * m) >> kBlurShift);
+            }
+        } else {
+            for (int x = 0; x < width; ++x, row += 3, sums += 3) {
+                const std::uint64_t d = w + rowsIn * columns[static_cast<std::size_t>(x)];
+                for (int c = 0; c < 3; ++c) row[c] = static_cast<std::uint8_t>((w * row[c] + sums[c]) / d);
             }
         }
         const int enter = y + r + 1, leave = y - r;
-        if (enter < height) {
-            const std::uint32_t* a = across.data() + rowValues * enter;
-            for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
-        }
         if (leave >= 0) {
-            const std::uint32_t* a = across.data() + rowValues * leave;
+            const std::uint32_t* a = acrossRow(leave);
             for (std::size_t i = 0; i < rowValues; ++i) down[i] -= a[i];
+        }
+        if (enter < height) {
+            sumRow(enter);
+            const std::uint32_t* a = acrossRow(enter);
+            for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
         }
     }
     return true;

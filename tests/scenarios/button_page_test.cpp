@@ -9,6 +9,7 @@
 #include "device/function_templates.h"
 #include "device/profile_files.h"
 #include "macros/key_names.h"
+#include "skin/picture_io.h"
 
 namespace talvaron::test {
 namespace {
@@ -153,24 +154,88 @@ TEST_F(ButtonMenu, MenuOffersTheDeviceFunctionsOnlyOnTheirOwnButton) {
     }
 }
 
-// The menu opens beside the clicked item and its entries are as wide as the item allows.
+// The menu opens beside the clicked item and its entries are as wide as the item allows: measured by
+// the page where the skinned look cannot be attached, by the look (at least the item's width on
+// the top level while the menu is open) where it can.
 TEST_F(ButtonMenu, MenuOpensBesideTheItemAtItsWidth) {
-    ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
-    TForm1& form = Form(World());
-    const PixelRect r = form.ButtonPageSkin->FindButton("Btn7")->Main.Rect;
-    form.Window.SetBounds(140, 90, form.Window.Width(), form.Window.Height());
-    ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
-    PopupMenu& menu = form.TntPopupMenuButtonConfig;
-    EXPECT_EQ(menu.Position().x, 140 + form.ImageButtonPage.Left() + r.right + 1);
-    EXPECT_EQ(menu.Position().y, 90 + form.ImageButtonPage.Top() + r.top + 1);
-    int width = 0, height = 0;
-    menu.MeasureItem(*menu.Items.Find("Copy"), width, height);
-    EXPECT_EQ(width, r.Width() - 1 - 18);
-    EXPECT_EQ(height, 19);
-    // Submenu headings are measured the same way.
-    menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
-    EXPECT_EQ(width, r.Width() - 1 - 18);
-    EXPECT_EQ(Form(World()).PageButtons->MenuButton(), 6);
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "skinned" : "owner-drawn");
+        world.reset();
+        World().Model().TakesMenuPainter = skinned;
+        ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
+        TForm1& form = Form(World());
+        EXPECT_EQ(MenuSkinInstalled(World().SharedDesktop()), skinned);
+        const PixelRect r = form.ButtonPageSkin->FindButton("Btn7")->Main.Rect;
+        form.Window.SetBounds(140, 90, form.Window.Width(), form.Window.Height());
+        ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
+        PopupMenu& menu = form.TntPopupMenuButtonConfig;
+        EXPECT_EQ(menu.OwnerDraw, !skinned);
+        EXPECT_EQ(menu.Position().x, 140 + form.ImageButtonPage.Left() + r.right + 1);
+        EXPECT_EQ(menu.Position().y, 90 + form.ImageButtonPage.Top() + r.top + 1);
+        EXPECT_EQ(Form(World()).PageButtons->MenuButton(), 6);
+        int width = 0, height = 0;
+        if (!skinned) {
+            // Every item, submenu entries and headings alike, at the owner's size.
+            for (const char* name : {"Copy", "Editor", "Mute", "KeyDisable"}) {
+                MenuItem* item = menu.Items.Find(name);
+                ASSERT_NE(item, nullptr) << name;
+                menu.MeasureItem(*item, width, height);
+                EXPECT_EQ(width, r.Width() - 1 - 18) << name;
+                EXPECT_EQ(height, 19) << name;
+            }
+            continue;
+        }
+        // The minimum is set before each opening and cleared once the menu has closed.
+        const MenuMetrics m;
+        SetMenuMinWidth(World().SharedDesktop(), r.Width());
+        menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
+        EXPECT_EQ(width, r.Width() - m.CheckWidth - 2 * m.FrameWidth + 1);
+        EXPECT_EQ(height, 19);
+        int inSubmenu = 0;
+        menu.MeasureItem(*menu.Items.Find("Copy"), inSubmenu, height);
+        EXPECT_LT(inSubmenu, width);  // submenus have no minimum
+        ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
+        menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
+        EXPECT_LT(width, r.Width() - m.CheckWidth - 2 * m.FrameWidth + 1);
+    }
+}
+
+// On the desktop the button menu shows the program's look: the red frame around translucent black
+// over the blurred screen, the red bar on the open group, and the group's submenu beside it with a
+// panel of its own.
+TEST_F(ButtonMenu, OpenMenuAndSubmenuShowTheSkinnedLook) {
+    const std::filesystem::path shot = dir.path() / "menu.bmp";
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn4\nmenu hover Editor\nscreenshot desktop " +
+                   shot.string() + "\nmenu dismiss\n"),
+              0)
+        << err.str();
+    Bitmap screen;
+    ASSERT_TRUE(LoadBmpFile(shot, screen));
+    const PopupMenu& menu = Form(World()).TntPopupMenuButtonConfig;
+    const Point at = menu.Position();
+    const Color red = MakeColor(255, 0, 0);
+    ASSERT_EQ(screen.Pixel(at.x, at.y), red);
+    // Inside the frame: a quarter of what lies behind (the dark window art), so dark.
+    const Color inside = screen.Pixel(at.x + 1, at.y + 1);
+    EXPECT_LT(RedOf(inside) + GreenOf(inside) + BlueOf(inside), 3 * 64);
+    // The top frame line spans the level's width.
+    int width = 0;
+    while (screen.Pixel(at.x + width, at.y) == red) ++width;
+    EXPECT_GT(width, Form(World()).ButtonPageSkin->FindButton("Btn4")->Main.Rect.Width() - 18);
+    // The open group's entry carries the highlight bar; its submenu opens beside it, level with it.
+    int top = 3;
+    for (auto& it : menu.Items.Items()) {
+        if (!it->Visible) continue;
+        if (it->Name == "Editor") break;
+        int w = 0, h = 0;
+        menu.MeasureItem(*it, w, h);
+        top += h;
+    }
+    EXPECT_EQ(screen.Pixel(at.x + 10, at.y + top + 1), red);
+    const Point sub{at.x + width - 3, at.y + top - 3};
+    EXPECT_EQ(screen.Pixel(sub.x, sub.y), red);
+    EXPECT_EQ(screen.Pixel(sub.x + 20, sub.y), red);
+    EXPECT_EQ(screen.Pixel(sub.x, sub.y + 20), red);
 }
 
 // The one button that clicks cannot be given another function; once another button clicks, it can.

@@ -262,5 +262,86 @@ TEST(Blur, MatchesTheBoxFormula) {
     EXPECT_FALSE(BlurPicture(empty, 5, 0));
 }
 
+
+// The running-sum blur as it was before its division was replaced by reciprocal multiplication:
+// the faster routine must give exactly its results, edges and centre weights included.
+bool RunningSumBlurBefore(Bitmap& picture, int radius, int centreWeight) {
+    if (picture.Empty() || radius <= 0) return false;
+    const int r = std::min(radius, 25);
+    const std::int64_t w = std::max(centreWeight, 0);
+    const int width = picture.width, height = picture.height;
+    const std::size_t rowValues = static_cast<std::size_t>(width) * 3;
+    // Running sums along each row: across[y][x] = sum of columns x-r..x+r (clipped).
+    std::vector<std::uint32_t> across(rowValues * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = picture.Row(y);
+        std::uint32_t* out = across.data() + rowValues * y;
+        std::uint32_t sum[3] = {0, 0, 0};
+        for (int x = 0; x <= std::min(r, width - 1); ++x)
+            for (int c = 0; c < 3; ++c) sum[c] += in[x * 3 + c];
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) out[x * 3 + c] = sum[c];
+            const int enter = x + r + 1, leave = x - r;
+            for (int c = 0; c < 3; ++c) {
+                if (enter < width) sum[c] += in[enter * 3 + c];
+                if (leave >= 0) sum[c] -= in[leave * 3 + c];
+            }
+        }
+    }
+    // Running sums of those down the columns. The box sums come from `across` only, so each row can
+    // be written in place once its own unblurred value has been read.
+    std::vector<std::uint32_t> down(rowValues, 0);
+    for (int y = 0; y <= std::min(r, height - 1); ++y) {
+        const std::uint32_t* a = across.data() + rowValues * y;
+        for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::int64_t rowsIn = std::min(height - 1, y + r) - std::max(0, y - r) + 1;
+        std::uint8_t* row = picture.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const std::int64_t n = rowsIn * (std::min(width - 1, x + r) - std::max(0, x - r) + 1);
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t i = static_cast<std::size_t>(x) * 3 + c;
+                row[i] = static_cast<std::uint8_t>((w * row[i] + down[i]) / (w + n));
+            }
+        }
+        const int enter = y + r + 1, leave = y - r;
+        if (enter < height) {
+            const std::uint32_t* a = across.data() + rowValues * enter;
+            for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
+        }
+        if (leave >= 0) {
+            const std::uint32_t* a = across.data() + rowValues * leave;
+            for (std::size_t i = 0; i < rowValues; ++i) down[i] -= a[i];
+        }
+    }
+    return true;
+}
+
+TEST(Blur, GivesExactlyTheEarlierRunningSumResults) {
+    std::mt19937 random(2024);
+    const int weights[] = {0, 1, 7, 1000, INT_MAX};
+    for (int radius = 1; radius <= 25; ++radius) {
+        const int w = 1 + static_cast<int>(random() % 70), h = 1 + static_cast<int>(random() % 60);
+        const int weight = weights[random() % std::size(weights)];
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << " r" << radius << " w" << weight);
+        Bitmap picture(w, h);
+        // Noise, with whole runs of 0 and 255 so the extreme sums and quotients occur.
+        for (auto& v : picture.pixels) {
+            const std::uint32_t k = random() % 4;
+            v = static_cast<std::uint8_t>(k == 0 ? 0 : k == 1 ? 255 : random());
+        }
+        Bitmap expected = picture;
+        ASSERT_TRUE(RunningSumBlurBefore(expected, radius, weight));
+        ASSERT_TRUE(BlurPicture(picture, radius, weight));
+        ASSERT_EQ(picture.pixels, expected.pixels);
+    }
+    // A white window-sized picture: every quotient is exact, so a reciprocal rounded down would show.
+    Bitmap white(800, 600, 0xFFFFFF), expected = white;
+    RunningSumBlurBefore(expected, 5, 0);
+    BlurPicture(white, 5, 0);
+    EXPECT_EQ(white.pixels, expected.pixels);
+}
+
 }  // namespace
 }  // namespace talvaron

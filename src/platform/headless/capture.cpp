@@ -32,48 +32,93 @@ void FillRect(Bitmap& b, int l, int t, int r, int btm, Color c) {
         for (int x = std::max(0, l); x < std::min(b.width, r); ++x) b.SetPixel(x, y, c);
 }
 
-// One menu level drawn the way the plain system menu looks.
-void DrawMenu(Bitmap& screen, const PopupMenu& menu) {
-    auto& items = menu.Items.Items();
-    std::vector<std::pair<MenuItem*, std::pair<int, int>>> laid;
-    int width = 0, height = 4;
-    for (auto& it : items) {
-        if (!it->Visible) continue;
-        int w = 0, h = 0;
-        menu.MeasureItem(*it, w, h);
-        laid.push_back({it.get(), {w, h}});
-        width = std::max(width, w);
-        height += h;
-    }
-    height += 4;
-    width += 28;  // the check-mark column and the frame
-    // Like the system, the menu opens above or to the left of the point when it would not fit.
-    Point at = menu.Position();
-    if (at.x + width > screen.width) at.x = std::max(0, at.x - width);
-    if (at.y + height > screen.height) at.y = std::max(0, at.y - height);
-    FillRect(screen, at.x, at.y, at.x + width, at.y + height, MakeColor(0x80, 0x80, 0x80));
-    FillRect(screen, at.x + 1, at.y + 1, at.x + width - 1, at.y + height - 1, MakeColor(0xF2, 0xF2, 0xF2));
-    int y = at.y + 4;
+// The plain system look of a menu level: a grey frame, light panel, dark text; the highlighted
+// entry on a light blue bar.
+constexpr int kPlainFrame = 4;
+constexpr int kPlainExtraWidth = 28;  // the check-mark column and the frame
+
+struct LaidItem {
+    MenuItem* item;
+    int width, height;
+};
+
+void DrawPlainLevel(Bitmap& window, const std::vector<LaidItem>& laid, const MenuItem* highlighted) {
+    FillRect(window, 0, 0, window.width, window.height, MakeColor(0x80, 0x80, 0x80));
+    FillRect(window, 1, 1, window.width - 1, window.height - 1, MakeColor(0xF2, 0xF2, 0xF2));
+    int y = kPlainFrame;
     TextFont font;
     font.pointSize = 9;
-    for (auto& [item, size] : laid) {
+    for (const LaidItem& l : laid) {
+        const MenuItem* item = l.item;
         if (item->IsSeparator()) {
-            FillRect(screen, at.x + 8, y + size.second / 2, at.x + width - 8, y + size.second / 2 + 1,
-                     MakeColor(0xC8, 0xC8, 0xC8));
+            FillRect(window, 8, y + l.height / 2, window.width - 8, y + l.height / 2 + 1, MakeColor(0xC8, 0xC8, 0xC8));
         } else {
+            if (item == highlighted) FillRect(window, 2, y, window.width - 2, y + l.height, MakeColor(0x91, 0xC9, 0xF7));
             font.color = item->Enabled ? MakeColor(0, 0, 0) : MakeColor(0x9A, 0x9A, 0x9A);
-            TextRect r{at.x + 22, y, at.x + width - (item->Count() != 0 ? 16 : 4), y + size.second};
-            DrawTextInto(screen, item->Caption, r, kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, font);
+            TextRect r{22, y, window.width - (item->Count() != 0 ? 16 : 4), y + l.height};
+            DrawTextInto(window, item->Caption, r, kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, font);
             if (item->Checked) {
-                TextRect c{at.x + 6, y, at.x + 20, y + size.second};
-                DrawTextInto(screen, u"\u2713", c, kTextSingleLine | kTextVCenter, font);
+                TextRect c{6, y, 20, y + l.height};
+                DrawTextInto(window, u"\u2713", c, kTextSingleLine | kTextVCenter, font);
             }
             if (item->Count() != 0) {
-                TextRect a{at.x + width - 18, y, at.x + width - 4, y + size.second};
-                DrawTextInto(screen, u"\u25B8", a, kTextSingleLine | kTextVCenter, font);
+                TextRect a{window.width - 18, y, window.width - 4, y + l.height};
+                DrawTextInto(window, u"\u25B8", a, kTextSingleLine | kTextVCenter, font);
             }
         }
-        y += size.second;
+        y += l.height;
+    }
+}
+
+// Every open level of a menu, the top level first; each submenu opens beside its entry, and each
+// level is painted over what the screen shows at that moment (lower levels included), in the plain
+// look or by the desktop's menu painter.
+void DrawMenu(Bitmap& screen, const PopupMenu& menu, MenuPainter* painter) {
+    const auto& submenus = menu.OpenSubmenus();
+    Point at = menu.Position();
+    const MenuItem* parent = &menu.Items;
+    for (int level = 0; parent; ++level) {
+        std::vector<LaidItem> laid;
+        int width = 0, height = 0;
+        for (auto& it : parent->Items()) {
+            if (!it->Visible) continue;
+            int w = 0, h = 0;
+            menu.MeasureItem(*it, w, h);
+            laid.push_back({it.get(), w, h});
+            width = std::max(width, w);
+            height += h;
+        }
+        const int frame = painter ? painter->FrameThickness() : kPlainFrame;
+        width += painter ? 2 * frame : kPlainExtraWidth;
+        height += 2 * frame;
+        // Like the system, a level opens above or to the left of its point when it would not fit.
+        if (at.x + width > screen.width) at.x = std::max(0, at.x - width);
+        if (at.y + height > screen.height) at.y = std::max(0, at.y - height);
+        const MenuItem* next = level < static_cast<int>(submenus.size()) ? submenus[static_cast<std::size_t>(level)] : nullptr;
+        const MenuItem* highlighted = next ? next : menu.Highlighted();
+        if (highlighted && highlighted->Parent() != parent) highlighted = nullptr;
+        Bitmap window(width, height);
+        if (painter) {
+            MenuLevelView view;
+            view.menu = &menu;
+            view.parent = parent;
+            view.level = level;
+            view.position = at;
+            view.highlighted = highlighted;
+            painter->PaintLevel(view, screen, window);
+        } else {
+            DrawPlainLevel(window, laid, highlighted);
+        }
+        Blit(screen, window, at.x, at.y);
+        if (!next) break;
+        // The submenu's top item lines up with its entry; the windows overlap by the frame.
+        int top = frame;
+        for (const LaidItem& l : laid) {
+            if (l.item == next) break;
+            top += l.height;
+        }
+        at = {at.x + width - frame, at.y + top - frame};
+        parent = next;
     }
 }
 
@@ -124,7 +169,7 @@ Bitmap CaptureDesktop(const Desktop& desktop) {
                 else
                     screen.SetPixel(x0 + x, y0 + y, MakeColor(0xC0, 0xC0, 0xC0));
     }
-    for (PopupMenu* menu : model.OpenMenus) DrawMenu(screen, *menu);
+    for (PopupMenu* menu : model.OpenMenus) DrawMenu(screen, *menu, model.MenuLook.get());
     return screen;
 }
 

@@ -20,6 +20,8 @@ void Unlist(DesktopModel& model, const ColorDialog* dialog) {
 
 }  // namespace
 
+struct ColorDialog::Impl {};
+
 ColorDialog::ColorDialog(Desktop& desktop) : desktop_(desktop) { CustomColors.fill(0xFFFFFF); }
 
 ColorDialog::~ColorDialog() { Unlist(ModelOf(desktop_), this); }

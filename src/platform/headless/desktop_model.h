@@ -24,6 +24,7 @@ class ApplicationEvents;
 class ColorDialog;
 class FileDialog;
 class KeyboardHook;
+class MenuPainter;
 class PopupMenu;
 class TrayIcon;
 
@@ -73,6 +74,9 @@ struct DesktopModel {
     // --- what is shown
     std::vector<TrayIcon*> Trays;           // in creation order
     std::vector<PopupMenu*> OpenMenus;      // innermost last
+    std::shared_ptr<MenuPainter> MenuLook;  // paints open menus instead of the plain look
+    // False: the desktop refuses menu painters, as a system where no menu look can be attached.
+    bool TakesMenuPainter = true;
     // Open and save dialogs being shown, innermost last; while one is open the windows of its
     // program take no mouse input.
     std::vector<FileDialog*> OpenFileDialogs;

@@ -76,6 +76,11 @@ ProcessModel& ProcessOf(Desktop& desktop, Application& app) {
     return *p;
 }
 
+struct NamedMarker::Impl {};
+struct FindableWindow::Impl {};
+
+NamedMarker::NamedMarker(Desktop& desktop, std::u16string name) : desktop_(desktop), name_(std::move(name)) {}
+
 std::unique_ptr<NamedMarker> NamedMarker::Create(Desktop& desktop, const std::u16string& name, MarkerResult& result) {
     auto& markers = ModelOf(desktop).Markers;
     result = std::find(markers.begin(), markers.end(), name) != markers.end() ? MarkerResult::AlreadyExists

@@ -6,9 +6,10 @@
 
 #include "platform/application.h"
 #include "platform/headless/desktop_model.h"
-#include "platform/text_draw.h"
 
 namespace talvaron {
+
+struct PopupMenu::Impl {};
 
 PopupMenu::PopupMenu(Desktop& desktop) : desktop_(desktop) {}
 
@@ -21,7 +22,12 @@ void PopupMenu::Popup(int x, int y) {
     if (open_) return;
     position_ = {x, y};
     open_ = true;
+    highlighted_ = nullptr;
+    submenus_.clear();
     DesktopModel& model = ModelOf(desktop_);
+    // The painter stays alive for the whole run even if it is replaced meanwhile.
+    std::shared_ptr<MenuPainter> painter = model.MenuLook;
+    if (painter) painter->BeginRun(*this);
     model.OpenMenus.push_back(this);
     Application& app = desktop_.App();
     while (open_ && !app.Terminated()) {
@@ -29,15 +35,39 @@ void PopupMenu::Popup(int x, int y) {
     }
     open_ = false;
     model.OpenMenus.erase(std::remove(model.OpenMenus.begin(), model.OpenMenus.end(), this), model.OpenMenus.end());
+    if (painter) {
+        for (int level = static_cast<int>(submenus_.size()); level >= 0; --level) painter->LevelClosed(level);
+        painter->EndRun(*this);
+    }
+    highlighted_ = nullptr;
+    submenus_.clear();
+}
+
+bool PopupMenu::Highlight(std::string_view name) {
+    if (!open_) return false;
+    MenuItem* item = Items.Find(name);
+    if (!item || item == &Items || !item->Visible || item->IsSeparator()) return false;
+    // The entry's parent is the root (level 0) or one of the open submenus.
+    std::size_t level = 0;
+    if (item->Parent() != &Items) {
+        auto at = std::find(submenus_.begin(), submenus_.end(), item->Parent());
+        if (at == submenus_.end()) return false;
+        level = static_cast<std::size_t>(at - submenus_.begin()) + 1;
+    }
+    MenuPainter* painter = GetMenuPainter(desktop_);
+    while (submenus_.size() > level) {
+        if (painter) painter->LevelClosed(static_cast<int>(submenus_.size()));
+        submenus_.pop_back();
+    }
+    highlighted_ = item;
+    if (item->Count() != 0 && item->Enabled) submenus_.push_back(item);
+    return true;
 }
 
 bool PopupMenu::Choose(std::string_view name) {
     if (!open_) return false;
     MenuItem* item = Items.Find(name);
-    if (!item || item == &Items || item->IsSeparator() || item->Count() != 0) return false;
-    // The entry and every submenu on the way to it must be visible and enabled.
-    for (MenuItem* p = item; p && p != &Items; p = p->Parent())
-        if (!p->Visible || !p->Enabled) return false;
+    if (!item || !IsChoosable(Items, *item)) return false;
     open_ = false;
     // The command arrives after the menu has closed, as a posted message does.
     desktop_.App().Post([item] {
@@ -48,18 +78,13 @@ bool PopupMenu::Choose(std::string_view name) {
 
 void PopupMenu::Dismiss() { open_ = false; }
 
-void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
-    if (item.IsSeparator()) {
-        width = 20;
-        height = 9;
-    } else {
-        TextFont font;
-        font.pointSize = 9;
-        TextRect r = MeasureText(item.Caption, {0, 0, 1000, 100}, kTextSingleLine | kTextNoPrefix, font);
-        width = r.Width() + 24;
-        height = 22;
-    }
-    if (OwnerDraw && item.OnMeasure) item.OnMeasure(item, width, height);
+bool SetMenuPainter(Desktop& desktop, std::shared_ptr<MenuPainter> painter) {
+    DesktopModel& model = ModelOf(desktop);
+    if (painter && !model.TakesMenuPainter) return false;
+    model.MenuLook = std::move(painter);
+    return true;
 }
+
+MenuPainter* GetMenuPainter(const Desktop& desktop) { return ModelOf(desktop).MenuLook.get(); }
 
 }  // namespace talvaron

@@ -10,6 +10,8 @@
 
 namespace talvaron {
 
+struct TrayIcon::Impl {};
+
 TrayIcon::TrayIcon(Desktop& desktop) : desktop_(desktop) { ModelOf(desktop_).Trays.push_back(this); }
 
 TrayIcon::~TrayIcon() {

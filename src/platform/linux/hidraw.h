@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/hid_system_source.h"
+#include "platform/hid_system_source.h"
 #include "platform/hid.h"
 
 namespace talvaron::hidraw {

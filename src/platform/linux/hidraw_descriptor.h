@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/hid_system_source.h"
+#include "platform/hid_system_source.h"
 
 namespace talvaron::hidraw {
 

@@ -2,7 +2,7 @@
 // under /dev and followed by a watcher on the device folder.
 #include <system_error>
 
-#include "platform/headless/hid_system_source.h"
+#include "platform/hid_system_source.h"
 #include "platform/linux/hidraw.h"
 
 namespace talvaron {

@@ -1,6 +1,6 @@
 // Builds whose headless backend has no source of system HID devices: the controller lists only
 // its virtual devices, and EnableSystemDevices says so by returning false.
-#include "platform/headless/hid_system_source.h"
+#include "platform/hid_system_source.h"
 
 namespace talvaron {
 

@@ -156,8 +156,18 @@ void Form::SetBounds(int left, int top, int width, int height) {
     impl_->top = top;
     impl_->width = std::max(0, width);
     impl_->height = std::max(0, height);
-    if (impl_->window && !IsIconic(impl_->window))
-        SetWindowPos(impl_->window, nullptr, left, top, impl_->width, impl_->height, SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND window = impl_->window;
+    if (!window) return;
+    if (IsIconic(window)) {
+        // Minimised: the bounds are where the window comes back to.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(placement);
+        GetWindowPlacement(window, &placement);
+        placement.rcNormalPosition = RECT{left, top, left + impl_->width, top + impl_->height};
+        SetWindowPlacement(window, &placement);
+        return;
+    }
+    SetWindowPos(window, nullptr, left, top, impl_->width, impl_->height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::SetAutoSize(bool on) {
@@ -236,7 +246,10 @@ void Form::BringToFront() {
     if (impl_->visible && !IsIconic(window)) ForceForeground(window);
 }
 
-bool Form::Minimized() const { return impl_->window ? IsIconic(impl_->window) != FALSE : impl_->minimized; }
+bool Form::Minimized() const {
+    if (impl_->window && impl_->visible) return IsIconic(impl_->window) != FALSE;
+    return impl_->minimized;
+}
 
 void Form::Minimize() {
     impl_->minimized = true;
@@ -449,6 +462,7 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     Form* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form) return DefWindowProcW(window, msg, wParam, lParam);
     Form::Impl& f = BackendAccess::Of(*form);
+    if (LRESULT result = 0; ControlParentMessage(msg, wParam, lParam, result)) return result;
     switch (msg) {
     case WM_ERASEBKGND:
         return 1;  // the paint covers everything

@@ -27,6 +27,11 @@ bool ForceForeground(HWND window);
 // once per change, that the program became (or stopped being) the active one.
 void NotifyApplicationActive(bool active);
 
+// The notifications (WM_COMMAND) and colour requests (WM_CTLCOLOR...) that the system's child
+// controls of Edit, ListBox and ListView send to their form. True when one of ours was meant and
+// `result` is the answer.
+bool ControlParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
 // Our texts are UTF-16 and so are the system's wide strings.
 inline std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 inline std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }

@@ -1,9 +1,10 @@
-// The HID controller over software devices and the system's devices from this build's
-// HidSystemSource (hidraw nodes on Linux).
+// The HID controller over software devices and the system's devices from the backend's
+// HidSystemSource (hidraw nodes on Linux, SetupAPI and hid.dll on Windows). The same code runs in
+// every backend; only the source differs.
 #include <algorithm>
 #include <map>
 
-#include "platform/headless/hid_system_source.h"
+#include "platform/hid_system_source.h"
 #include "platform/hid.h"
 
 namespace talvaron {

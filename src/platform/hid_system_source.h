@@ -1,7 +1,8 @@
-// Where the headless HID controller finds the system's own HID devices. Each build provides one
-// source through MakeHidSystemSource: hidraw on Linux (linux/), none elsewhere (none/), where the
-// controller has only its virtual devices. The controller turns every top-level collection of a
-// node into one listed device, as Windows lists them.
+// Where the HID controller finds the system's own HID devices. Each backend provides one source
+// through MakeHidSystemSource: the win32 backend the system's HID interfaces (win32/), the
+// headless backend hidraw on Linux (linux/) and none elsewhere (none/), where the controller has
+// only its virtual devices. The controller turns every top-level collection of a node into one
+// listed device, as Windows lists them. Only the backends include this header.
 #pragma once
 
 #include <cstdint>

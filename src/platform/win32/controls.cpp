@@ -1,0 +1,536 @@
+// The edits, the list box and the list view as the system's own child windows (EDIT, LISTBOX,
+// SysListView32) on their form's window: the user gets the caret, selection, clipboard and
+// scrolling of the system's controls. The objects keep the same state as on the in-memory
+// desktop (text, rows, selection, focus) and run the same events: an edit's OnKeyPress sees each
+// typed character before the control does and may discard it, OnChange follows every change of
+// the text, a list box's OnClick follows the user's choice of a row.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/controls.h"
+#include "platform/win32/win32_window.h"
+
+namespace talvaron {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x7A1;
+
+// The control with the focus, per form.
+std::map<const Form*, Control*>& FocusTable() {
+    static std::map<const Form*, Control*> table;
+    return table;
+}
+
+// What the system needs for one control.
+struct ControlWindow {
+    HWND window = nullptr;
+    HBRUSH background = nullptr;
+    Color backgroundColor = 0;
+    HFONT font = nullptr;
+    int fontKey = -1;  // charset * 1000 + size * 2 + bold of the font made
+    HIMAGELIST images = nullptr;
+    bool settingText = false;  // a change the program made itself (no echo back)
+    bool textFromWindow = false;  // the user's change, which the window already shows
+    bool rowsChanged = true;   // a list view's rows differ from the system's
+};
+
+std::map<const Control*, ControlWindow>& ControlWindows() {
+    static std::map<const Control*, ControlWindow> windows;
+    return windows;
+}
+
+std::map<HWND, Control*>& ControlsByWindow() {
+    static std::map<HWND, Control*> controls;
+    return controls;
+}
+
+ControlWindow* WindowState(const Control* control) {
+    auto it = ControlWindows().find(control);
+    return it == ControlWindows().end() ? nullptr : &it->second;
+}
+
+HWND HandleOf(const Control* control) {
+    ControlWindow* w = WindowState(control);
+    return w ? w->window : nullptr;
+}
+
+void EnsureCommonControls() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&init);
+}
+
+LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
+
+HWND CreateControlWindow(Control* control, const wchar_t* className, DWORD style) {
+    EnsureCommonControls();
+    HWND parent = WindowOf(control->Parent());
+    if (!parent) return nullptr;
+    const DWORD shown = control->Visible() ? WS_VISIBLE : 0;
+    HWND window = CreateWindowExW(0, className, L"", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | shown | style, 0, 0, 0, 0,
+                                  parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window) return nullptr;
+    ControlWindows()[control].window = window;
+    ControlsByWindow()[window] = control;
+    SetWindowSubclass(window, ControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(control));
+    // In front of the form's own pictures.
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return window;
+}
+
+// The font of the control's TextFont, pixel for pixel (points at 96 dots per inch).
+void ApplyFont(ControlWindow& w, const TextFont& font) {
+    const int key = font.charset * 1000 + font.pointSize * 2 + (font.bold ? 1 : 0);
+    if (key == w.fontKey && w.font) return;
+    HFONT made = CreateFontW(-MulDiv(font.pointSize, 96, 72), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                             FALSE, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+    if (!made) return;
+    SendMessageW(w.window, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
+    if (w.font) DeleteObject(w.font);
+    w.font = made;
+    w.fontKey = key;
+}
+
+std::u16string WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Utf16(text);
+}
+
+// A 24-bit bitmap the system can copy into an image list.
+HBITMAP MakeBitmap(const Bitmap& picture) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
+    const std::size_t stride = (row + 3) & ~static_cast<std::size_t>(3);
+    for (int y = 0; y < picture.height; ++y)
+        std::copy(picture.Row(y), picture.Row(y) + row, static_cast<std::uint8_t*>(bits) + stride * y);
+    return bitmap;
+}
+
+void FillListView(HWND window, ControlWindow& w, const ListView& view);
+void ApplyListViewColours(HWND window, Color back, Color text);
+
+}  // namespace
+
+// ---- Control
+
+Control::Control(Form& parent) : Surface(parent) {}
+
+Control::~Control() {
+    auto& table = FocusTable();
+    for (auto it = table.begin(); it != table.end();)
+        it = it->second == this ? table.erase(it) : std::next(it);
+    if (ControlWindow* w = WindowState(this)) {
+        if (w->window) {
+            ControlsByWindow().erase(w->window);
+            RemoveWindowSubclass(w->window, ControlProc, kSubclassId);
+            DestroyWindow(w->window);
+        }
+        if (w->background) DeleteObject(w->background);
+        if (w->font) DeleteObject(w->font);
+        if (w->images) ImageList_Destroy(w->images);
+        ControlWindows().erase(this);
+    }
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+    Surface.SetPosition(left, top);
+    Surface.SetSize(width, height);
+    if (HWND window = HandleOf(this)) MoveWindow(window, Left(), Top(), Width(), Height(), TRUE);
+    Invalidate();
+}
+
+void Control::SetVisible(bool on) {
+    Surface.SetVisible(on);
+    if (!on && Focused()) FocusTable().erase(&Parent());
+    if (HWND window = HandleOf(this)) ShowWindow(window, on ? SW_SHOWNA : SW_HIDE);
+    if (on) Invalidate();
+}
+
+void Control::SetEnabled(bool on) {
+    enabled_ = on;
+    Surface.SetEnabled(on);
+    if (!on && Focused()) FocusTable().erase(&Parent());
+    if (HWND window = HandleOf(this)) EnableWindow(window, on);
+    Invalidate();
+}
+
+void Control::SetBackColor(Color c) {
+    back_ = c;
+    Invalidate();
+}
+
+void Control::SetFontColor(Color c) {
+    font_.color = c;
+    Invalidate();
+}
+
+void Control::SetCharset(int charset) {
+    font_.charset = charset;
+    Invalidate();
+}
+
+bool Control::SetFocus() {
+    if (!CanFocus()) return false;
+    FocusTable()[&Parent()] = this;
+    if (HWND window = HandleOf(this); window && GetFocus() != window) ::SetFocus(window);
+    return true;
+}
+
+bool Control::Focused() const {
+    auto& table = FocusTable();
+    auto it = table.find(&Parent());
+    return it != table.end() && it->second == this;
+}
+
+Control* Control::FocusedIn(const Form& form) {
+    auto& table = FocusTable();
+    auto it = table.find(&form);
+    if (it == table.end() || !it->second->CanFocus()) return nullptr;
+    return it->second;
+}
+
+// The system paints the control; this brings its font and colours up to date.
+void Control::Invalidate() {
+    ControlWindow* w = WindowState(this);
+    if (!w || !w->window || batch_ > 0) return;
+    ApplyFont(*w, font_);
+    if (!w->background || w->backgroundColor != back_) {
+        if (w->background) DeleteObject(w->background);
+        w->background = CreateSolidBrush(back_);
+        w->backgroundColor = back_;
+    }
+    if (auto* edit = dynamic_cast<Edit*>(this)) {
+        // The program sets these fields directly; the window follows at the next repaint.
+        const LONG style = GetWindowLongW(w->window, GWL_STYLE);
+        const LONG aligned = edit->Centered ? (style | ES_CENTER) : (style & ~ES_CENTER);
+        if (aligned != style) SetWindowLongW(w->window, GWL_STYLE, aligned);
+        SendMessageW(w->window, EM_SETREADONLY, edit->ReadOnly ? TRUE : FALSE, 0);
+        SendMessageW(w->window, EM_LIMITTEXT, static_cast<WPARAM>(std::max(0, edit->MaxLength)), 0);
+    }
+    if (auto* view = dynamic_cast<ListView*>(this)) {
+        if (w->rowsChanged) FillListView(w->window, *w, *view);
+        w->rowsChanged = false;
+        ApplyListViewColours(w->window, back_, enabled_ ? font_.color : GetSysColor(COLOR_GRAYTEXT));
+    }
+    InvalidateRect(w->window, nullptr, TRUE);
+}
+
+// ---- Edit
+
+Edit::Edit(Form& parent) : Control(parent) {
+    CreateControlWindow(this, L"EDIT", ES_AUTOHSCROLL | ES_LEFT);
+    Invalidate();
+}
+
+void Edit::SetText(std::u16string text) {
+    if (MaxLength > 0 && text.size() > static_cast<std::size_t>(MaxLength)) text.resize(static_cast<std::size_t>(MaxLength));
+    if (text == text_) return;
+    text_ = std::move(text);
+    if (ControlWindow* w = WindowState(this); w && w->window && !w->textFromWindow) {
+        w->settingText = true;
+        SetWindowTextW(w->window, Wide(text_).c_str());
+        w->settingText = false;
+    }
+    if (OnChange) OnChange(*this);
+}
+
+// Characters handed over by the program itself (the system's own typing goes through the window).
+void Edit::KeyPress(char16_t ch) {
+    if (!enabled_) return;
+    if (OnKeyPress) OnKeyPress(*this, ch);
+    if (ch == 0 || ReadOnly) return;
+    if (ch == 8) {
+        if (!text_.empty()) SetText(text_.substr(0, text_.size() - 1));
+        return;
+    }
+    if (ch < 0x20) return;
+    if (MaxLength > 0 && text_.size() >= static_cast<std::size_t>(MaxLength)) return;
+    SetText(text_ + ch);
+}
+
+void Edit::Paint(Bitmap&) {}
+void Edit::MouseDown(int, int) {}
+
+// ---- ListBox
+
+ListBox::ListBox(Form& parent) : Control(parent) {
+    CreateControlWindow(this, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL);
+    Invalidate();
+}
+
+void ListBox::Select(int row) {
+    selected_ = row >= 0 && static_cast<std::size_t>(row) < Items.size() ? row : -1;
+    if (selected_ >= 0) ScrollIntoView(selected_);
+    if (HWND window = HandleOf(this)) {
+        SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(selected_), 0);
+        top_ = static_cast<int>(SendMessageW(window, LB_GETTOPINDEX, 0, 0));
+    }
+}
+
+RegionRect ListBox::ItemRect(int row) const {
+    int top = top_;
+    if (HWND window = HandleOf(this)) top = static_cast<int>(SendMessageW(window, LB_GETTOPINDEX, 0, 0));
+    const int y = (row - top) * ItemHeight;
+    return {0, y, Width(), y + ItemHeight};
+}
+
+void ListBox::ItemsChanged() {
+    if (selected_ >= static_cast<int>(Items.size())) selected_ = -1;
+    const int visible = std::max(1, Height() / std::max(1, ItemHeight));
+    top_ = std::clamp(top_, 0, std::max(0, static_cast<int>(Items.size()) - visible));
+    if (HWND window = HandleOf(this)) {
+        SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(window, LB_RESETCONTENT, 0, 0);
+        SendMessageW(window, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(ItemHeight));
+        for (const std::u16string& item : Items)
+            SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+        SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(selected_), 0);
+        SendMessageW(window, LB_SETTOPINDEX, static_cast<WPARAM>(top_), 0);
+        SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+    }
+    Invalidate();
+}
+
+void ListBox::ScrollIntoView(int row) {
+    const int visible = std::max(1, Height() / std::max(1, ItemHeight));
+    if (row < top_) top_ = row;
+    if (row >= top_ + visible) top_ = row - visible + 1;
+    if (HWND window = HandleOf(this)) SendMessageW(window, LB_SETTOPINDEX, static_cast<WPARAM>(top_), 0);
+}
+
+void ListBox::ClickRow(int row) {
+    if (!enabled_) return;
+    SetFocus();
+    Select(row);
+    if (OnClick) OnClick(*this);
+}
+
+void ListBox::Paint(Bitmap&) {}
+void ListBox::MouseDown(int, int) {}
+
+// ---- ListView
+
+namespace {
+
+// Rebuilds the system's rows (and the state images) from the control's items.
+void FillListView(HWND window, ControlWindow& w, const ListView& view) {
+    const auto& images = view.StateImages;
+    if (!w.images && !images.empty()) {
+        int width = 1, height = 1;
+        for (const Bitmap& b : images) {
+            width = std::max(width, b.width);
+            height = std::max(height, b.height);
+        }
+        w.images = ImageList_Create(width, height, ILC_COLOR24 | ILC_MASK, static_cast<int>(images.size()), 0);
+        for (const Bitmap& b : images) {
+            Bitmap cell(width, height, view.StateImageKey);
+            for (int y = 0; y < b.height; ++y)
+                for (int x = 0; x < b.width; ++x) cell.SetPixel(x, y, b.Pixel(x, y));
+            HBITMAP bitmap = MakeBitmap(cell);
+            ImageList_AddMasked(w.images, bitmap, view.StateImageKey);
+            DeleteObject(bitmap);
+        }
+        SendMessageW(window, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(w.images));
+    }
+    SendMessageW(window, LVM_DELETEALLITEMS, 0, 0);
+    int row = 0;
+    for (const ListView::Item& item : view.Items()) {
+        std::wstring text = Wide(item.Caption);
+        LVITEMW lv{};
+        lv.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        lv.iItem = row++;
+        lv.pszText = text.data();
+        lv.iImage = item.StateImage >= 0 && static_cast<std::size_t>(item.StateImage) < images.size() ? item.StateImage
+                                                                                                  : I_IMAGENONE;
+        lv.lParam = static_cast<LPARAM>(item.Data);
+        SendMessageW(window, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+    }
+}
+
+void ApplyListViewColours(HWND window, Color back, Color text) {
+    SendMessageW(window, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(back));
+    SendMessageW(window, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(back));
+    SendMessageW(window, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(text));
+}
+
+}  // namespace
+
+ListView::ListView(Form& parent) : Control(parent) {
+    HWND window = CreateControlWindow(this, WC_LISTVIEWW,
+                                      LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS);
+    if (window) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = 100;
+        SendMessageW(window, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+        SendMessageW(window, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    }
+    Invalidate();
+}
+
+int ListView::Add(Item item) {
+    items_.push_back(std::move(item));
+    const int row = static_cast<int>(items_.size()) - 1;
+    ControlWindow* w = WindowState(this);
+    if (w && w->window && batch_ == 0 && !w->rowsChanged) {
+        // One more row: handed over on its own rather than refilling the list.
+        const Item& added = items_.back();
+        std::wstring text = Wide(added.Caption);
+        LVITEMW lv{};
+        lv.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        lv.iItem = row;
+        lv.pszText = text.data();
+        lv.iImage = added.StateImage >= 0 && static_cast<std::size_t>(added.StateImage) < StateImages.size()
+                        ? added.StateImage
+                        : I_IMAGENONE;
+        lv.lParam = static_cast<LPARAM>(added.Data);
+        SendMessageW(w->window, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&lv));
+    } else if (w) {
+        w->rowsChanged = true;
+    }
+    Invalidate();
+    return row;
+}
+
+void ListView::Clear() {
+    items_.clear();
+    top_ = 0;
+    if (ControlWindow* w = WindowState(this)) w->rowsChanged = true;
+    Invalidate();
+}
+
+void ListView::BeginUpdate() {
+    if (batch_++ == 0)
+        if (HWND window = HandleOf(this)) SendMessageW(window, WM_SETREDRAW, FALSE, 0);
+}
+
+void ListView::EndUpdate() {
+    if (batch_ > 0 && --batch_ == 0) {
+        if (HWND window = HandleOf(this)) SendMessageW(window, WM_SETREDRAW, TRUE, 0);
+        Invalidate();
+    }
+}
+
+int ListView::VisibleRows() const { return std::max(1, Height() / std::max(1, RowHeight)); }
+
+void ListView::FitColumn() {
+    column_ = Width();
+    if (HWND window = HandleOf(this)) {
+        RECT client;
+        GetClientRect(window, &client);
+        column_ = client.right;
+        SendMessageW(window, LVM_SETCOLUMNWIDTH, 0, static_cast<LPARAM>(column_));
+    }
+}
+
+void ListView::ScrollToEnd() {
+    top_ = std::max(0, static_cast<int>(items_.size()) - VisibleRows());
+    if (HWND window = HandleOf(this); window && !items_.empty()) {
+        SendMessageW(window, LVM_ENSUREVISIBLE, items_.size() - 1, FALSE);
+        top_ = static_cast<int>(SendMessageW(window, LVM_GETTOPINDEX, 0, 0));
+    }
+}
+
+// The rows are the system's; what the program changed is handed over here.
+void ListView::Paint(Bitmap&) {}
+
+// ---- messages of the controls and their form
+
+namespace {
+
+LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    auto* control = reinterpret_cast<Control*>(data);
+    switch (msg) {
+    case WM_SETFOCUS:
+        if (control->CanFocus()) FocusTable()[&control->Parent()] = control;
+        break;
+    case WM_KEYDOWN:
+        control->KeyDown(static_cast<std::uint32_t>(wParam));
+        break;
+    case WM_CHAR:
+        if (auto* edit = dynamic_cast<Edit*>(control)) {
+            // The program sees (and may discard or change) each character first.
+            char16_t ch = static_cast<char16_t>(wParam);
+            if (edit->OnKeyPress) edit->OnKeyPress(*edit, ch);
+            if (ch == 0 || (edit->ReadOnly && ch != 3)) return 0;  // copying (Ctrl+C) stays possible
+            SendMessageW(window, EM_LIMITTEXT, static_cast<WPARAM>(std::max(0, edit->MaxLength)), 0);
+            wParam = ch;
+        }
+        break;
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+        if (auto* edit = dynamic_cast<Edit*>(control); edit && edit->ReadOnly) return 0;
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, ControlProc, kSubclassId);
+        break;
+    }
+    return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+}  // namespace
+
+// The system's notifications and colour requests that reach the form for its controls.
+bool ControlParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (msg) {
+    case WM_COMMAND: {
+        auto it = ControlsByWindow().find(reinterpret_cast<HWND>(lParam));
+        if (it == ControlsByWindow().end()) return false;
+        Control* control = it->second;
+        const UINT code = HIWORD(wParam);
+        if (auto* edit = dynamic_cast<Edit*>(control); edit && code == EN_CHANGE) {
+            ControlWindow* w = WindowState(edit);
+            if (w && !w->settingText) {
+                // The user typed, pasted or deleted: the text as the system now holds it.
+                std::u16string text = WindowText(w->window);
+                if (edit->MaxLength > 0 && text.size() > static_cast<std::size_t>(edit->MaxLength))
+                    text.resize(static_cast<std::size_t>(edit->MaxLength));
+                w->textFromWindow = true;
+                edit->SetText(std::move(text));
+                w->textFromWindow = false;
+            }
+        }
+        if (auto* list = dynamic_cast<ListBox*>(control); list && code == LBN_SELCHANGE) {
+            const int row = static_cast<int>(SendMessageW(reinterpret_cast<HWND>(lParam), LB_GETCURSEL, 0, 0));
+            list->Select(row);
+            if (list->OnClick) list->OnClick(*list);
+        }
+        result = 0;
+        return true;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC: {
+        auto it = ControlsByWindow().find(reinterpret_cast<HWND>(lParam));
+        if (it == ControlsByWindow().end()) return false;
+        ControlWindow* w = WindowState(it->second);
+        if (!w || !w->background) return false;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, it->second->Enabled() ? it->second->FontColor() : GetSysColor(COLOR_GRAYTEXT));
+        SetBkColor(dc, it->second->BackColor());
+        result = reinterpret_cast<LRESULT>(w->background);
+        return true;
+    }
+    }
+    return false;
+}
+
+}  // namespace talvaron

@@ -1,0 +1,204 @@
+// The notification-area icon through Shell_NotifyIconW: a hidden window of its own receives the
+// icon's mouse messages and the shell's "TaskbarCreated" broadcast, after which the icon is added
+// again (Explorer restarted and forgot it).
+#include "platform/tray.h"
+
+#include <algorithm>
+
+#include "platform/menu.h"
+#include "platform/win32/hidden_window.h"
+
+// After <windows.h>, which they need.
+#include <shellapi.h>
+
+namespace talvaron {
+
+using namespace shellwin;
+
+namespace {
+
+// A Windows icon of the picture (no transparency: the picture is opaque).
+HICON IconFromPicture(const Bitmap& picture) {
+    if (picture.Empty()) return nullptr;
+    BITMAPV5HEADER bi{};
+    bi.bV5Size = sizeof bi;
+    bi.bV5Width = picture.width;
+    bi.bV5Height = -picture.height;
+    bi.bV5Planes = 1;
+    bi.bV5BitCount = 32;
+    bi.bV5Compression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!color) return nullptr;
+    auto* out = static_cast<std::uint8_t*>(bits);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = picture.Row(y);
+        for (int x = 0; x < picture.width; ++x, out += 4) {
+            out[0] = row[x * 3];
+            out[1] = row[x * 3 + 1];
+            out[2] = row[x * 3 + 2];
+            out[3] = 0xFF;
+        }
+    }
+    // An all-zero mask: every pixel of the colour image shows.
+    std::vector<std::uint8_t> maskBits(static_cast<std::size_t>((picture.width + 15) / 16 * 2) * picture.height, 0);
+    HBITMAP mask = CreateBitmap(picture.width, picture.height, 1, 1, maskBits.data());
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = color;
+    info.hbmMask = mask;
+    HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
+    DeleteObject(color);
+    if (mask) DeleteObject(mask);
+    return icon;
+}
+
+// Shown until the program gives an icon of its own: the executable's first icon, or the
+// system's application icon (both shared, never destroyed).
+HICON FallbackIcon() {
+    HICON own = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    return own ? own : LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+}
+
+}  // namespace
+
+struct TrayIcon::Impl {
+    TrayIcon* tray = nullptr;
+    HWND wnd = nullptr;
+    HICON icon = nullptr;
+    bool added = false;
+    bool shownHint = false;  // ShowHint as last handed to the shell
+    UINT taskbarCreated = 0;
+
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Update();
+    void Remove();
+    void Mouse(UINT msg);
+};
+
+LRESULT CALLBACK TrayIcon::Impl::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Impl* impl = AttachedObject<Impl>(wnd, msg, lParam);
+    if (impl) {
+        if (msg == kTrayCallback && wParam == kTrayId) {
+            impl->Mouse(static_cast<UINT>(LOWORD(lParam)));
+            return 0;
+        }
+        if (msg == impl->taskbarCreated && impl->taskbarCreated != 0) {
+            // The new shell knows no icon of ours.
+            impl->added = false;
+            impl->Update();
+            return 0;
+        }
+    }
+    return DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+// Hands the icon, its hint and the callback to the shell, adding the icon when it is not there.
+void TrayIcon::Impl::Update() {
+    if (!wnd) return;
+    if (!tray->visible_) {
+        Remove();
+        return;
+    }
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = wnd;
+    nid.uID = kTrayId;
+    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    nid.uCallbackMessage = kTrayCallback;
+    nid.hIcon = icon ? icon : FallbackIcon();
+    shownHint = tray->ShowHint;
+    if (shownHint) {
+        const std::size_t n = std::min(tray->hint_.size(), std::size(nid.szTip) - 1);
+        std::copy_n(tray->hint_.begin(), n, nid.szTip);
+        nid.szTip[n] = 0;
+    }
+    if (added && Shell_NotifyIconW(NIM_MODIFY, &nid)) return;
+    added = Shell_NotifyIconW(NIM_ADD, &nid) != 0;
+}
+
+void TrayIcon::Impl::Remove() {
+    if (!added) return;
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = wnd;
+    nid.uID = kTrayId;
+    Shell_NotifyIconW(NIM_DELETE, &nid);
+    added = false;
+}
+
+// The icon's mouse messages arrive as the window messages of the buttons, already with the
+// user's choice of primary button applied: WM_LBUTTONDBLCLK is a double click with the primary
+// button, WM_RBUTTONUP the release of the secondary one.
+void TrayIcon::Impl::Mouse(UINT msg) {
+    if (msg == WM_MOUSEMOVE && tray->ShowHint != shownHint && tray->visible_) {
+        Update();  // the hint was switched on or off since the icon was last handed over
+        return;
+    }
+    if (!tray->Enabled || !tray->visible_) return;
+    if (msg == WM_RBUTTONUP) {
+        tray->UserRightClick();
+    } else if (msg == WM_LBUTTONDBLCLK) {
+        tray->UserDoubleClick();
+    }
+}
+
+TrayIcon::TrayIcon(Desktop& desktop) : desktop_(desktop), impl_(std::make_unique<Impl>()) {
+    impl_->tray = this;
+    impl_->taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    if (RegisterOwnClass(kTrayClass, &Impl::Proc)) impl_->wnd = CreateHiddenWindow(kTrayClass, L"", impl_.get());
+}
+
+TrayIcon::~TrayIcon() {
+    impl_->Remove();
+    if (impl_->wnd) {
+        SetWindowLongPtrW(impl_->wnd, GWLP_USERDATA, 0);
+        DestroyWindow(impl_->wnd);
+    }
+    if (impl_->icon) DestroyIcon(impl_->icon);
+}
+
+void TrayIcon::SetIcon(const Icon& icon) {
+    icon_ = icon;
+    HICON made = nullptr;
+    // The file itself gives the system the image of the size it shows, with its transparency;
+    // the decoded picture is the fallback.
+    if (!icon.Source().empty())
+        made = static_cast<HICON>(LoadImageW(nullptr, icon.Source().c_str(), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), LR_LOADFROMFILE));
+    if (!made) made = IconFromPicture(icon.Picture());
+    if (impl_->icon) DestroyIcon(impl_->icon);
+    impl_->icon = made;
+    if (visible_) impl_->Update();
+}
+
+void TrayIcon::SetHint(const std::u16string& hint) {
+    hint_ = hint;
+    if (visible_) impl_->Update();
+}
+
+void TrayIcon::SetVisible(bool visible) {
+    visible_ = visible;
+    impl_->Update();
+}
+
+void TrayIcon::Refresh() {
+    // Changed in place when the shell still has the icon, added again when it lost it.
+    if (visible_) impl_->Update();
+}
+
+void TrayIcon::UserRightClick() {
+    if (!visible_ || !Enabled || !Menu) return;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    Menu->Popup(cursor.x, cursor.y);
+}
+
+void TrayIcon::UserDoubleClick() {
+    if (!visible_ || !Enabled || !OnDblClick) return;
+    OnDblClick();
+}
+
+}  // namespace talvaron

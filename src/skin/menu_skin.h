@@ -1,0 +1,107 @@
+// The program's own look for popup menus: a translucent dark panel over a blurred copy of what lies
+// behind the menu, a frame, a highlight bar, drawn check marks and submenu arrows. This file holds
+// the drawing, which works on 24-bit bitmaps everywhere; attaching it to the menus is the job of
+// InstallMenuSkin, which the in-memory desktop does through its menu painter and Windows through a
+// replaced TrackPopupMenu and subclassed menu windows.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/bitmap.h"
+#include "platform/text_draw.h"
+#include "skin/picture_ops.h"
+
+namespace talvaron {
+
+class Desktop;
+
+// The menu style. Alphas are percentages (clamped to 0..100): the weight of the background over
+// the blurred screen, and of the highlight over the panel. Pictures may be BMP or JPEG files; a
+// missing file means the colour is used.
+struct MenuSkinStyle {
+    Color FrameColor = MakeColor(255, 0, 0);
+    Color BackgroundColor = 0;
+    Color TextColor = 0xFFFFFF;
+    std::filesystem::path CheckPicture;
+    int BackgroundAlpha = 75;
+    std::filesystem::path BackgroundPicture;
+    std::filesystem::path HighlightPicture;
+    int HighlightAlpha = 100;
+    Color DisabledTextColor = 0x808080;
+    Color DefaultTextColor = 0;
+    Color HighlightTextColor = 0;
+    Color HighlightFrameColor = MakeColor(255, 0, 0);
+    Color HighlightFillColor = MakeColor(255, 0, 0);
+};
+
+// A percentage as a blend weight: clamped to 0..100, then percent * 256 / 100 (75 -> 192, 100 -> 256).
+int MenuAlphaWeight(int percent);
+
+// The system's menu measurements the look depends on.
+struct MenuMetrics {
+    int MenuWidth = 19;       // plain menu item width and height
+    int MenuHeight = 19;
+    int CheckWidth = 13;      // check-mark column
+    int FrameWidth = 3;       // dialog frame of a menu window
+    int FrameHeight = 3;
+};
+
+// The style with its weights and pictures loaded.
+struct MenuSkinLook {
+    MenuSkinStyle Style;
+    int BackgroundWeight = 256;
+    int HighlightWeight = 256;
+    Bitmap Check, Background, Highlight;  // empty when there is none
+    TextFont Font;                        // the menu font
+};
+MenuSkinLook LoadMenuSkinLook(const MenuSkinStyle& style);
+
+// Whether the skinned menus can be attached on this Windows version: NT family from 5.1 on.
+bool MenuSkinVersionSupported(bool ntFamily, unsigned major, unsigned minor);
+
+// The minimum top-level item width for a menu opened from an owner item `width` pixels wide.
+int MenuMinItemWidth(int width, const MenuMetrics& metrics);
+
+// Size of one item: separators are 8 high; other items fit their single-line text beside the
+// check column and the arrow, at least the plain size and 18 high, and on the top level at least
+// minWidth wide (0 = no minimum).
+void MeasureMenuSkinItem(const MenuSkinLook& look, const MenuMetrics& metrics, const std::u16string& text,
+                         bool separator, int minWidth, int& width, int& height);
+
+// The level's panel, built once per level window: the background picture stretched to the window,
+// or the background colour, blended at the background weight over the blurred screen area at
+// `at`. False (panel emptied) when the look needs no panel (opaque, no picture) or a size is 0.
+bool BuildMenuPanel(const MenuSkinLook& look, const Bitmap& screen, int atX, int atY, int width, int height,
+                    Bitmap& panel);
+
+// The window's frame: one pixel in the frame colour; inside it, the frame-wide edges copied from
+// the panel, or without one, frames in the background colour.
+void DrawMenuFrame(const MenuSkinLook& look, const MenuMetrics& metrics, const Bitmap* panel, Bitmap& window);
+
+struct MenuItemLook {
+    std::u16string Text;
+    bool Separator = false;
+    bool Disabled = false;  // grayed or disabled
+    bool Checked = false;
+    bool Default = false;
+    bool Highlighted = false;
+    bool Submenu = false;
+};
+
+// Draws one item into `item` (the item's own size). Its background comes from the level's panel at
+// (panelX, panelY), or is the background colour without a panel.
+void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const Bitmap* panel, int panelX,
+                      int panelY, Bitmap& item);
+
+// --- attaching the look to the program's menus (the backend's own way)
+
+// Installs the look for the program's popup menus. False, with nothing installed, when this
+// system cannot carry it (then menus stay owner-drawn by the program with its own measurements).
+bool InstallMenuSkin(Desktop& desktop, const MenuSkinStyle& style);
+void RemoveMenuSkin(Desktop& desktop);
+bool MenuSkinInstalled(const Desktop& desktop);
+// The next menu's top-level items are at least as wide as an owner item of that width allows.
+void SetMenuMinWidth(Desktop& desktop, int width);
+
+}  // namespace talvaron

@@ -1,0 +1,414 @@
+// The Windows backend on a live desktop: what a form shows and where, the loop's timers and
+// posted work inside nested and system modal loops, modal forms, mouse delivery and the
+// low-level keyboard hook.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/keyboard.h"
+#include "platform/pointer_settings.h"
+#include "platform/shell.h"
+#include "platform/win32/win32_window.h"
+
+namespace talvaron {
+namespace {
+
+constexpr Color kRed = MakeColor(0xE0, 0x10, 0x10);
+constexpr Color kGreen = MakeColor(0x10, 0xC0, 0x20);
+
+// Milliseconds from an environment variable (0 when unset): how long to hold a window for a
+// screenshot, or to wait for a key sent from outside.
+int EnvMillis(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : 0;
+}
+
+// Runs the loop for ms of real time.
+void Pump(Application& app, Millis ms) { app.AdvanceBy(ms); }
+
+Color ScreenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return static_cast<Color>(c);
+}
+
+class Win32Backend : public ::testing::Test {
+protected:
+    Application app{ClockKind::Real};
+    Desktop desktop{app};
+};
+
+// A 120x90 picture, red on the left half and green on the right, on a form at (200, 150) whose
+// shape leaves out a 30x30 square at the top left.
+struct ShapedForm {
+    Form form;
+    Image picture;
+    explicit ShapedForm(Desktop& desktop) : form(desktop), picture(form) {
+        Bitmap bmp(120, 90, kRed);
+        for (int y = 0; y < 90; ++y)
+            for (int x = 60; x < 120; ++x) bmp.SetPixel(x, y, kGreen);
+        picture.SetPicture(bmp);
+        form.SetBounds(200, 150, 0, 0);
+        form.SetAutoSize(true);
+        std::vector<RegionRect> shape;
+        for (int y = 0; y < 90; ++y) shape.push_back({y < 30 ? 30 : 0, y, 120, y + 1});
+        form.SetRegion(shape);
+        form.Caption = u"Talvaron backend test";
+    }
+};
+
+TEST_F(Win32Backend, ShapedFormShowsItsPictureAtItsPlace) {
+    ShapedForm shaped(desktop);
+    EXPECT_EQ(shaped.form.Width(), 120);
+    EXPECT_EQ(shaped.form.Height(), 90);
+    shaped.form.Show();
+    Pump(app, 300);
+    if (int hold = EnvMillis("TALVARON_TEST_HOLD_MS")) Pump(app, hold);
+
+    HWND window = FindWindowW(L"TalvaronForm", L"Talvaron backend test");
+    ASSERT_NE(window, nullptr);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 200);
+    EXPECT_EQ(r.top, 150);
+    EXPECT_EQ(r.right - r.left, 120);
+    EXPECT_EQ(r.bottom - r.top, 90);
+
+    EXPECT_EQ(ScreenPixel(200 + 10, 150 + 50), kRed);
+    EXPECT_EQ(ScreenPixel(200 + 100, 150 + 10), kGreen);
+    // Outside the shape the desktop shows through.
+    EXPECT_NE(ScreenPixel(200 + 5, 150 + 5), kRed);
+    EXPECT_TRUE(shaped.form.ContainsScreenPoint({200 + 40, 150 + 5}));
+    EXPECT_FALSE(shaped.form.ContainsScreenPoint({200 + 5, 150 + 5}));
+    EXPECT_EQ(desktop.WindowFromPoint({200 + 40, 150 + 40}), &shaped.form);
+
+    // A new picture repaints.
+    shaped.picture.SetPicture(Bitmap(120, 90, kGreen));
+    Pump(app, 200);
+    EXPECT_EQ(ScreenPixel(200 + 10, 150 + 50), kGreen);
+
+    shaped.form.Hide();
+    Pump(app, 100);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(desktop.WindowFromPoint({200 + 40, 150 + 40}), nullptr);
+}
+
+TEST_F(Win32Backend, MainWindowIsFoundByItsClassName) {
+    Form form(desktop);
+    form.ClassName = u"TForm1";
+    form.Caption = u"Findable";
+    form.SetBounds(10, 10, 50, 50);
+    form.Show();
+    Pump(app, 50);
+    EXPECT_NE(FindWindowW(L"TForm1", L"Findable"), nullptr);
+    // A normal program window: a taskbar button, no frame.
+    HWND window = FindWindowW(L"TForm1", L"Findable");
+    EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_FALSE(GetWindowLongW(window, GWL_STYLE) & WS_CAPTION);
+}
+
+// Timers, scheduled events and work posted from another thread keep running while the program
+// waits in a modal form's loop and inside the system's own modal loop of a message box.
+TEST_F(Win32Backend, TimersAndPostedWorkRunInsideNestedAndSystemModalLoops) {
+    Form dialog(desktop);
+    dialog.SetBounds(300, 300, 80, 40);
+    const std::thread::id ui = std::this_thread::get_id();
+    std::thread poster;
+    std::atomic<bool> postedRan{false};
+    bool postedOnUiThread = false;
+    int ticksInBox = 0;
+    bool boxClosed = false;
+    auto box = [] { return FindWindowW(L"#32770", L"backend test box"); };
+    Timer timer(app, 20);
+    timer.OnTimer = [&](Timer&) {
+        HWND open = box();
+        if (!open) return;
+        // Ticking inside the message box's own loop; work posted from another thread meanwhile
+        // runs there too, on this thread.
+        if (++ticksInBox == 1)
+            poster = std::thread([&] {
+                app.Post([&] {
+                    postedOnUiThread = std::this_thread::get_id() == ui;
+                    postedRan = true;
+                });
+            });
+        if (ticksInBox >= 3 && postedRan) PostMessageW(open, WM_CLOSE, 0, 0);
+    };
+    app.Schedule(50, [&] {
+        // Inside the modal form's loop: a message box with the system's modal loop.
+        const std::uint64_t rescue = app.Schedule(20000, [&] { PostMessageW(box(), WM_CLOSE, 0, 0); });
+        MessageBoxW(nullptr, L"waiting", L"backend test box", MB_OK);
+        app.CancelScheduled(rescue);
+        boxClosed = true;
+        dialog.ModalResult = kModalOk;
+    });
+    EXPECT_EQ(dialog.ShowModal(), kModalOk);
+    if (poster.joinable()) poster.join();
+    EXPECT_TRUE(boxClosed);
+    EXPECT_GE(ticksInBox, 3);
+    EXPECT_TRUE(postedRan);
+    EXPECT_TRUE(postedOnUiThread);
+    EXPECT_FALSE(dialog.Visible());
+}
+
+TEST_F(Win32Backend, ModalFormDisablesTheOtherWindowsUntilItCloses) {
+    Form main(desktop);
+    main.SetBounds(50, 50, 100, 100);
+    main.Show();
+    Form dialog(desktop);
+    dialog.SetBounds(80, 80, 60, 60);
+    bool refused = false;
+    dialog.OnClose = [&](bool& allow) {
+        // The first close is refused; the form stays open.
+        allow = refused;
+        refused = true;
+    };
+    bool mainDisabled = false;
+    app.Schedule(50, [&] {
+        mainDisabled = !IsWindowEnabled(WindowOf(main));
+        dialog.Close();
+        EXPECT_TRUE(dialog.Visible());
+        app.Schedule(20, [&] { PostMessageW(WindowOf(dialog), WM_CLOSE, 0, 0); });
+    });
+    EXPECT_EQ(dialog.ShowModal(), kModalCancel);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_TRUE(IsWindowEnabled(WindowOf(main)));
+}
+
+TEST_F(Win32Backend, MouseGoesToTheTopmostEnabledControlAndFollowsTheCapture) {
+    ShapedForm shaped(desktop);
+    Image front(shaped.form);  // over the left half, but disabled
+    front.SetPosition(0, 0);
+    front.SetPicture(Bitmap(60, 90, kGreen));
+    front.SetEnabled(false);
+    shaped.form.Show();
+    shaped.form.BringToFront();
+    Pump(app, 100);
+    std::vector<std::string> seen;
+    auto record = [&](const char* what) {
+        return [&, what](Image& image, MouseButton button, int x, int y) {
+            seen.push_back(std::string(what) + (&image == &front ? " front " : " picture ") +
+                           std::to_string(static_cast<int>(button)) + " " + std::to_string(x) + "," +
+                           std::to_string(y));
+        };
+    };
+    for (Image* image : {&shaped.picture, &front}) {
+        image->OnMouseDown = record("down");
+        image->OnMouseUp = record("up");
+    }
+    desktop.MoveCursor(200 + 40, 150 + 50);
+    Pump(app, 50);
+    desktop.PressButton(MouseButton::Left);
+    Pump(app, 50);
+    // Released outside the window: the capture still brings it to the picture.
+    desktop.MoveCursor(200 + 300, 150 + 50);
+    Pump(app, 50);
+    desktop.ReleaseButton(MouseButton::Left);
+    Pump(app, 100);
+    std::vector<std::string> want{"down picture 0 40,50", "up picture 0 300,50"};
+    EXPECT_EQ(seen, want);
+}
+
+// The hook sees keys typed anywhere on the desktop, and a key it withholds reaches no window.
+TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
+    Form form(desktop);
+    form.SetBounds(400, 400, 40, 40);
+    form.Caption = u"Talvaron key test";
+    form.Show();
+    BringToFront(form);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keys;
+    KeyboardHook hook(desktop, [&](std::uint32_t vk, std::uint32_t flags) {
+        keys.emplace_back(vk, flags);
+        return vk == VK_F9;
+    });
+    INPUT input[4]{};
+    for (INPUT& i : input) i.type = INPUT_KEYBOARD;
+    input[0].ki.wVk = VK_F9;
+    input[1].ki.wVk = VK_F9;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    input[2].ki.wVk = VK_RIGHT;
+    input[2].ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
+    input[3].ki.wVk = VK_RIGHT;
+    input[3].ki.dwFlags = KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP;
+    SendInput(4, input, sizeof(INPUT));
+    Pump(app, 200);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> want{
+        {VK_F9, 0}, {VK_F9, kKeyFlagUp}, {VK_RIGHT, kKeyFlagExtended}, {VK_RIGHT, kKeyFlagExtended | kKeyFlagUp}};
+    EXPECT_EQ(keys, want);
+
+    // A key from outside the program (xdotool on the test's display), when asked for.
+    if (const int wait = EnvMillis("TALVARON_TEST_OUTSIDE_KEY_MS")) {
+        keys.clear();
+        std::printf("waiting %d ms for an outside key\n", wait);
+        std::fflush(stdout);
+        for (Millis end = app.Now() + wait; keys.empty() && app.Now() < end;) Pump(app, 50);
+        ASSERT_FALSE(keys.empty());
+        std::printf("outside key: vk %u flags %u\n", keys.front().first, keys.front().second);
+    }
+}
+
+// The system's controls on a form: a click gives an edit the focus, typed characters pass the
+// program's filter and change the text, a click on a list box row selects it, list view rows show.
+class Win32Controls : public Win32Backend {
+protected:
+    void SetUp() override {
+        form.SetBounds(500, 200, 200, 200);
+        form.Caption = u"Talvaron controls test";
+        first.SetBounds(0, 0, 200, 24);
+        second.SetBounds(0, 30, 200, 24);
+        list.SetBounds(0, 60, 200, 64);
+        list.Items = {u"one", u"two", u"three", u"four", u"five", u"six"};
+        list.ItemsChanged();
+        view.SetBounds(0, 130, 200, 70);
+        form.Show();
+        ASSERT_TRUE(BringToFront(form));
+    }
+    void Click(int x, int y) {
+        desktop.MoveCursor(500 + x, 200 + y);
+        desktop.PressButton(MouseButton::Left);
+        desktop.ReleaseButton(MouseButton::Left);
+        Pump(app, 100);
+    }
+    void Type(const std::wstring& text) {
+        std::vector<INPUT> input;
+        for (wchar_t ch : text) {
+            INPUT down{};
+            down.type = INPUT_KEYBOARD;
+            if (ch == 0x08) {
+                down.ki.wVk = VK_BACK;
+            } else {
+                down.ki.wScan = ch;
+                down.ki.dwFlags = KEYEVENTF_UNICODE;
+            }
+            INPUT up = down;
+            up.ki.dwFlags |= KEYEVENTF_KEYUP;
+            input.push_back(down);
+            input.push_back(up);
+        }
+        SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+        Pump(app, 200);
+    }
+    Form form{desktop};
+    Edit first{form}, second{form};
+    ListBox list{form};
+    ListView view{form};
+};
+
+TEST_F(Win32Controls, TypedCharactersPassTheFilterIntoTheEditWithTheFocus) {
+    std::vector<std::u16string> changes;
+    second.OnChange = [&](Edit& e) { changes.push_back(e.Text()); };
+    second.OnKeyPress = [](Edit&, char16_t& ch) {
+        if (ch == u'x') ch = 0;  // discarded
+        if (ch == u'y') ch = u'Y';
+    };
+    second.MaxLength = 4;
+    Click(20, 40);
+    ASSERT_TRUE(second.Focused());
+    Type(L"a\u00e9xyb\x08zq");
+    EXPECT_EQ(second.Text(), u"a\u00e9Yz");  // q is beyond the limit
+    EXPECT_EQ(first.Text(), u"");
+    std::vector<std::u16string> want{u"a", u"a\u00e9", u"a\u00e9Y", u"a\u00e9Yb", u"a\u00e9Y", u"a\u00e9Yz"};
+    EXPECT_EQ(changes, want);
+    // A text set by the program shows in the window.
+    first.SetText(u"set");
+    wchar_t shown[16] = L"";
+    GetWindowTextW(WindowFromPoint(POINT{500 + 20, 200 + 10}), shown, 16);
+    EXPECT_EQ(std::wstring(shown), L"set");
+}
+
+TEST_F(Win32Controls, ClickOnAListRowSelectsItAndListViewShowsItsRows) {
+    int clicks = 0;
+    list.OnClick = [&](ListBox&) { ++clicks; };
+    Click(20, 60 + list.ItemHeight + 5);
+    EXPECT_EQ(list.Selected(), 1);
+    EXPECT_EQ(clicks, 1);
+    list.Select(5);  // scrolled into view
+    EXPECT_GT(list.TopIndex(), 0);
+    EXPECT_EQ(list.ItemRect(5).top, (5 - list.TopIndex()) * list.ItemHeight);
+
+    view.BeginUpdate();
+    for (int i = 0; i < 8; ++i) view.Add({u"row " + std::u16string(1, static_cast<char16_t>(u'0' + i)), -1, 0});
+    view.EndUpdate();
+    view.Add({u"last", -1, 0});
+    view.ScrollToEnd();
+    HWND listView = WindowFromPoint(POINT{500 + 20, 200 + 140});
+    EXPECT_EQ(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0), 9);
+    EXPECT_GT(view.TopIndex(), 0);
+    if (int hold = EnvMillis("TALVARON_TEST_HOLD_MS")) Pump(app, hold);
+    view.Clear();
+    EXPECT_EQ(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+// Activation passing to a window of another thread (as to another program) and back.
+TEST_F(Win32Backend, ApplicationEventsFollowTheActivation) {
+    Form form(desktop);
+    form.SetBounds(600, 600, 40, 40);
+    form.Show();
+    ASSERT_TRUE(BringToFront(form));
+    Pump(app, 50);
+    std::vector<std::string> events;
+    ApplicationEvents listener(desktop);
+    listener.OnActivate = [&] { events.push_back("activate"); };
+    listener.OnDeactivate = [&] { events.push_back("deactivate"); };
+
+    std::atomic<HWND> other{nullptr};
+    std::atomic<bool> done{false};
+    std::thread stranger([&] {
+        HWND w = CreateWindowExW(0, L"STATIC", L"stranger", WS_POPUP | WS_VISIBLE, 700, 600, 40, 40, nullptr, nullptr,
+                                 nullptr, nullptr);
+        other = w;
+        MSG msg;
+        while (!done) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            ::Sleep(5);
+        }
+        DestroyWindow(w);
+    });
+    while (!other) ::Sleep(5);
+    ForceForeground(other);
+    Pump(app, 200);
+    ASSERT_TRUE(BringToFront(form));
+    Pump(app, 200);
+    done = true;
+    stranger.join();
+    std::vector<std::string> want{"deactivate", "activate"};
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(desktop.Foreground(), &form);
+}
+
+TEST_F(Win32Backend, TerminateFromAnotherThreadEndsRun) {
+    std::thread stopper;
+    app.Schedule(10, [&] { stopper = std::thread([&] { app.Terminate(); }); });
+    app.Run();
+    stopper.join();
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_FALSE(app.HandleMessage());
+}
+
+TEST_F(Win32Backend, PointerSettingsReadBackWhatWasSet) {
+    auto pointer = SystemPointerSettings(desktop);
+    const int click = pointer->DoubleClickTime();
+    int lines = 0;
+    ASSERT_TRUE(pointer->GetWheelScrollLines(lines));
+    ASSERT_TRUE(pointer->SetDoubleClickTime(click + 40));
+    ASSERT_TRUE(pointer->SetWheelScrollLines(kWheelPageScroll));
+    EXPECT_EQ(pointer->DoubleClickTime(), click + 40);
+    int now = 0;
+    EXPECT_TRUE(pointer->GetWheelScrollLines(now));
+    EXPECT_EQ(now, kWheelPageScroll);
+    pointer->SetDoubleClickTime(click);
+    pointer->SetWheelScrollLines(lines);
+}
+
+}  // namespace
+}  // namespace talvaron
