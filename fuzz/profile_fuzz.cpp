@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Bytes file(data + 1, data + size);
     if (flags & 0x20) {
         DeviceProfile record{};
-        std::memcpy(&record, file.data(), std::min(file.size(), sizeof record));
+        if (!file.empty()) std::memcpy(&record, file.data(), std::min(file.size(), sizeof record));
         StoreProfileChecksum(record);
         const auto bytes = BytesOf(record);
         file.assign(bytes.begin(), bytes.end());
