@@ -26,8 +26,8 @@ namespace talvaron::test {
 namespace {
 
 // The day saves currentDpi.ini at every DPI report, well over a thousand times: the saves skip
-// the flush to the disk, which would otherwise take nearly all of the test's time. They stay
-// atomic replacements, and nothing here could tell a flushed file from another.
+// the flush to the disk, a few milliseconds each, seconds over the day. They stay atomic
+// replacements, and nothing here could tell a flushed file from another.
 class Soak : public ScenarioTest {
 protected:
     void SetUp() override {
