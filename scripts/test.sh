@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test three ways: the native build, the same
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows cross-build under
-# Wine; last it checks the skin set against its generator. Ends with one summary line; the exit
-# status is non-zero when anything failed.
+# Wine; then it checks the skin set against its generator, and last it runs every fuzz target for a
+# short smoke time (scripts/fuzz.sh, TALVARON_FUZZ_SECONDS each, default 10). Ends with one summary
+# line; the exit status is non-zero when anything failed.
 #
 # TALVARON_LEGS picks some of the legs, e.g. TALVARON_LEGS="windows" or "native skins"
-# (default: all of native sanitize windows skins).
+# (default: all of native sanitize windows skins fuzz).
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
-ALL_LEGS=(native sanitize windows skins)
+ALL_LEGS=(native sanitize windows skins fuzz)
 legs_text="${TALVARON_LEGS:-${ALL_LEGS[*]}}"
 read -r -a LEGS <<<"${legs_text//,/ }"
 ((${#LEGS[@]})) || LEGS=("${ALL_LEGS[@]}")
@@ -84,6 +85,19 @@ if wanted skins; then
     passed=$((passed+1)); echo "[skins] the skin set matches its generator"
   else
     failed=$((failed+1)); failures+=("skins (set differs from the generator's output)")
+  fi
+fi
+
+# Every fuzz target for a few seconds: the seeds and whatever the fuzzer reaches in that time must
+# not crash, hang or leak. The long runs are scripts/fuzz.sh's own.
+if wanted fuzz; then
+  log "fuzz: every target for ${TALVARON_FUZZ_SECONDS:-10} s"
+  if out="$("$ROOT/scripts/fuzz.sh" "${TALVARON_FUZZ_SECONDS:-10}" 2>&1)"; then
+    printf '%s\n' "$out" | sed -e 's/^/[fuzz] /'
+    passed=$((passed+1))
+  else
+    printf '%s\n' "$out" | sed -e 's/^/[fuzz] /'
+    failed=$((failed+1)); failures+=("fuzz")
   fi
 fi
 

@@ -159,8 +159,15 @@ bool LoadAppSettings(AppSettings& s, ProfileTable& profiles, std::string& error)
 }
 
 bool SaveProfileChoice(const AppSettings& s, const ProfileTable& profiles, std::string& error) {
-    return WriteInt(s.ConfigPath(), "CurrentProfile", profiles.CurrentProfile, error) &&
-           WriteInt(s.ConfigPath(), "DPI Indicator", s.DpiIndicator, error);
+    // Both keys in one replacement of the file, so that a crash never pairs the new profile with
+    // the old indicator setting.
+    const std::pair<std::string_view, std::string> entries[] = {
+        {"CurrentProfile", std::to_string(profiles.CurrentProfile)},
+        {"DPI Indicator", std::to_string(s.DpiIndicator)},
+    };
+    if (IniWriteStrings(s.ConfigPath(), kSettingSection, entries)) return true;
+    error = UnableToWrite(s.ConfigPath());
+    return false;
 }
 
 bool SaveLanguage(const AppSettings& s, std::string& error) {

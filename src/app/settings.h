@@ -80,7 +80,7 @@ bool ReadIniText(const std::filesystem::path& file, std::string_view section, st
 // False with error set at the first failure.
 bool LoadAppSettings(AppSettings& settings, ProfileTable& profiles, std::string& error);
 
-// Writes "CurrentProfile" and "DPI Indicator" to config.ini.
+// Writes "CurrentProfile" and "DPI Indicator" to config.ini in one replacement of the file.
 bool SaveProfileChoice(const AppSettings& settings, const ProfileTable& profiles, std::string& error);
 // Writes "Language" to config.ini.
 bool SaveLanguage(const AppSettings& settings, std::string& error);

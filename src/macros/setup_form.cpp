@@ -20,7 +20,6 @@ constexpr int kRepeatMin = 1;
 constexpr int kRepeatMax = 255;
 
 const std::vector<std::string> kModifierItems = {"Ctrl", "Shift", "Alt", "Win+"};
-const std::array<const char*, 3> kRepeatItems = {"repeat1", "repeat2", "repeat3"};
 
 std::u16string Digits(int n) {
     std::u16string out;

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -14,6 +15,8 @@
 namespace talvaron {
 
 namespace {
+
+std::atomic<bool> flushBeforeReplace{true};
 
 template <typename Container>
 bool ReadInto(const fs::path& path, Container& out, std::uintmax_t maxBytes) {
@@ -87,7 +90,7 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes) 
             return false;
         }
     }
-    FlushToDisk(tmp);
+    if (flushBeforeReplace.load(std::memory_order_relaxed)) FlushToDisk(tmp);
     if (!ReplaceFile(tmp, path)) {
         std::error_code ec;
         fs::remove(tmp, ec);
@@ -99,6 +102,10 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes) 
 bool WriteFileAtomic(const fs::path& path, const std::string& bytes) {
     return WriteFileAtomic(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
+
+void SetFlushBeforeReplace(bool on) { flushBeforeReplace.store(on, std::memory_order_relaxed); }
+
+bool FlushBeforeReplace() { return flushBeforeReplace.load(std::memory_order_relaxed); }
 
 bool CopyFileBytes(const fs::path& from, const fs::path& to) {
     std::vector<std::uint8_t> bytes;

@@ -22,6 +22,12 @@ std::optional<std::uintmax_t> FileSize(const fs::path& path);
 // Writes through "<name>.tmp~" in the same folder and atomically replaces the target.
 bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes);
 bool WriteFileAtomic(const fs::path& path, const std::string& bytes);
+// Whether WriteFileAtomic forces the new file's bytes to the disk before it replaces the old file
+// (on unless turned off). Only tests that save thousands of times on a virtual clock turn it off:
+// every replace stays atomic for all processes; what is given up is the guarantee after a power
+// cut, which no test can observe.
+void SetFlushBeforeReplace(bool on);
+bool FlushBeforeReplace();
 // Byte copy; the target is replaced atomically.
 bool CopyFileBytes(const fs::path& from, const fs::path& to);
 bool FileExists(const fs::path& path);

@@ -156,11 +156,17 @@ std::string IniReadString(const std::filesystem::path& file, std::string_view se
 
 bool IniWriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                     std::string_view value) {
+    const std::pair<std::string_view, std::string> entry{key, std::string(value)};
+    return IniWriteStrings(file, section, std::span(&entry, 1));
+}
+
+bool IniWriteStrings(const std::filesystem::path& file, std::string_view section,
+                     std::span<const std::pair<std::string_view, std::string>> entries) {
     std::string text;
     std::error_code ec;
     if (std::filesystem::exists(file, ec) && !ReadWholeFile(file, text)) return false;
     IniDocument doc(text);
-    doc.Set(section, key, value);
+    for (const auto& [key, value] : entries) doc.Set(section, key, value);
     return WriteFileAtomic(file, doc.Text());
 }
 

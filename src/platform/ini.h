@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,10 @@ std::string IniReadString(const std::filesystem::path& file, std::string_view se
 // atomic replace. False when the file cannot be written.
 bool IniWriteString(const std::filesystem::path& file, std::string_view section, std::string_view key,
                     std::string_view value);
+// Writes several keys of one section in order, as that many IniWriteString calls would, but with
+// a single atomic replace: a crash leaves the whole old file or the whole new one.
+bool IniWriteStrings(const std::filesystem::path& file, std::string_view section,
+                     std::span<const std::pair<std::string_view, std::string>> entries);
 // Loads the whole file (an empty document when missing); for readers that list sections.
 IniDocument IniLoad(const std::filesystem::path& file);
 

@@ -18,7 +18,6 @@
 #include "app/settings.h"
 #include "device/profile_files.h"
 #include "macros/macro_store.h"
-#include "platform/ini.h"
 
 #ifdef __linux__
 namespace talvaron::test {
@@ -173,10 +172,10 @@ TEST_F(CrashDuringSave, MacroFileIsOldOrNewAndLoadsAsValid) {
     std::printf("macro save: killed at each of %d system calls\n", kills);
 }
 
-// The settings are saved one key at a time, each key an atomic replacement of the file: after
-// a kill each key holds its old or its new value, every other line is untouched, and the
-// program starts with those values.
-TEST_F(CrashDuringSave, SettingsKeysAreOldOrNewAndTheProgramStartsWithThem) {
+// Each settings save is one atomic replacement of its file: after a kill the file is byte for
+// byte the old or the new one (the profile choice never pairs a new profile with the old
+// indicator setting), and the program starts with the values it holds.
+TEST_F(CrashDuringSave, SettingsFilesAreOldOrNewAndTheProgramStartsWithThem) {
     AppSettings settings;
     settings.ProgramFolder = dir.path();
     ProfileTable profiles;
@@ -184,8 +183,7 @@ TEST_F(CrashDuringSave, SettingsKeysAreOldOrNewAndTheProgramStartsWithThem) {
     std::string error;
     // A first start writes config.ini from the factory settings.
     StartProgram([](sim::ProgramCopy&) {});
-    const Bytes oldConfig = ReadBytes(settings.ConfigPath());
-    ASSERT_FALSE(oldConfig.empty());
+    ASSERT_FALSE(ReadBytes(settings.ConfigPath()).empty());
     settings.DpiIndicator = 0;
     profiles.CurrentProfile = 0;
     settings.Language = 0;
@@ -193,55 +191,65 @@ TEST_F(CrashDuringSave, SettingsKeysAreOldOrNewAndTheProgramStartsWithThem) {
     ASSERT_TRUE(SaveDeviceDpi(settings, 1, error)) << error;
     const Bytes baseConfig = ReadBytes(settings.ConfigPath());
     const Bytes baseDpi = ReadBytes(settings.DeviceDpiPath());
+    auto restore = [&] {
+        WriteBytes(settings.ConfigPath(), baseConfig);
+        WriteBytes(settings.DeviceDpiPath(), baseDpi);
+    };
 
-    auto key = [&](const char* name) { return IniReadString(settings.ConfigPath(), "Setting", name, "?"); };
-    const int kills = KillAtEveryStep(
-        [&] {
-            WriteBytes(settings.ConfigPath(), baseConfig);
-            WriteBytes(settings.DeviceDpiPath(), baseDpi);
-        },
-        [&] {
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        std::function<void(AppSettings&, ProfileTable&, std::string&)> save;
+        // Checks the started program against the old (false) or new (true) file.
+        std::function<void(sim::ProgramCopy&, bool)> started;
+    };
+    const Case cases[] = {
+        {"profile choice", settings.ConfigPath(),
+         [](AppSettings& s, ProfileTable& p, std::string& e) {
+             s.DpiIndicator = 1;
+             p.CurrentProfile = 3;
+             SaveProfileChoice(s, p, e);
+         },
+         [](sim::ProgramCopy& copy, bool isNew) {
+             EXPECT_EQ(copy.Program->Settings.DpiIndicator, isNew ? 1 : 0);
+             EXPECT_EQ(copy.Program->Profiles.CurrentProfile, isNew ? 3 : 0);
+         }},
+        {"language", settings.ConfigPath(),
+         [](AppSettings& s, ProfileTable&, std::string& e) {
+             s.Language = 5;
+             SaveLanguage(s, e);
+         },
+         [](sim::ProgramCopy& copy, bool isNew) { EXPECT_EQ(copy.Program->Settings.Language, isNew ? 5 : 0); }},
+        {"device DPI", settings.DeviceDpiPath(),
+         [](AppSettings& s, ProfileTable&, std::string& e) { SaveDeviceDpi(s, 4, e); },
+         // The mouse's last DPI level becomes the current profile's level.
+         [](sim::ProgramCopy& copy, bool isNew) {
+             EXPECT_EQ(copy.Program->Profiles.Current().DpiLevel, isNew ? 4 : 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto save = [&] {
             AppSettings s = settings;
             ProfileTable p = profiles;
-            s.DpiIndicator = 1;
-            p.CurrentProfile = 3;
-            s.Language = 5;
             std::string e;
-            SaveProfileChoice(s, p, e);
-            SaveLanguage(s, e);
-            SaveDeviceDpi(s, 4, e);
-        },
-        [&] {
-            const std::string current = key("CurrentProfile"), indicator = key("DPI Indicator"), language = key("Language");
-            const std::string dpi = IniReadString(settings.DeviceDpiPath(), "Setting", "DPI", "?");
-            EXPECT_TRUE(current == "0" || current == "3") << current;
-            EXPECT_TRUE(indicator == "0" || indicator == "1") << indicator;
-            EXPECT_TRUE(language == "0" || language == "5") << language;
-            EXPECT_TRUE(dpi == "1" || dpi == "4") << dpi;
-            // Every other line of config.ini is as it was.
-            std::string before(baseConfig.begin(), baseConfig.end()), after;
-            const Bytes now = ReadBytes(settings.ConfigPath());
-            after.assign(now.begin(), now.end());
-            auto others = [](const std::string& text) {
-                std::istringstream in(text);
-                std::string line, kept;
-                while (std::getline(in, line))
-                    if (line.rfind("CurrentProfile=", 0) != 0 && line.rfind("DPI Indicator=", 0) != 0 &&
-                        line.rfind("Language=", 0) != 0)
-                        kept += line + "\n";
-                return kept;
-            };
-            EXPECT_EQ(others(after), others(before));
-            return current + indicator + language + dpi;
-        },
-        [&](sim::ProgramCopy& copy, const std::string& state) {
-            EXPECT_EQ(copy.Program->Settings.DpiIndicator, state[1] - '0') << state;
-            EXPECT_EQ(copy.Program->Settings.Language, state[2] - '0') << state;
-            // The current profile is the saved one; the mouse's last DPI level becomes its level.
-            EXPECT_EQ(copy.Program->Profiles.CurrentProfile, state[0] - '0') << state;
-            EXPECT_EQ(copy.Program->Profiles.Current().DpiLevel, state[3] - '0') << state;
-        });
-    std::printf("settings save: killed at each of %d system calls\n", kills);
+            c.save(s, p, e);
+        };
+        restore();
+        const Bytes oldFile = ReadBytes(c.file);
+        save();
+        const Bytes newFile = ReadBytes(c.file);
+        ASSERT_NE(oldFile, newFile);
+        const int kills = KillAtEveryStep(
+            restore, save,
+            [&] {
+                const Bytes now = ReadBytes(c.file);
+                EXPECT_TRUE(now == oldFile || now == newFile) << PathToUtf8(c.file) << " is neither old nor new";
+                return std::string(now == newFile ? "new" : "old");
+            },
+            [&](sim::ProgramCopy& copy, const std::string& state) { c.started(copy, state == "new"); });
+        std::printf("settings save (%s): killed at each of %d system calls\n", c.name, kills);
+    }
 }
 
 }  // namespace

@@ -19,12 +19,23 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <map>
 
 #include "app/main_form.h"
+#include "platform/files.h"
 #include "skin/skin.h"
 
 namespace talvaron::test {
 namespace {
 
-using Soak = ScenarioTest;
+// The day saves currentDpi.ini at every DPI report, well over a thousand times: the saves skip
+// the flush to the disk, a few milliseconds each, seconds over the day. They stay atomic
+// replacements, and nothing here could tell a flushed file from another.
+class Soak : public ScenarioTest {
+protected:
+    void SetUp() override {
+        ScenarioTest::SetUp();
+        SetFlushBeforeReplace(false);
+    }
+    void TearDown() override { SetFlushBeforeReplace(true); }
+};
 
 // Bytes the program holds on the heap; 0 where the C library cannot tell.
 std::size_t HeapInUse() {

@@ -1,0 +1,177 @@
+// The macro store: a macro file made from any bytes is loaded with repair, then a sequence of
+// store operations decoded from the rest of the input runs on it (new, rename, delete, record
+// events, select, save, reload). After every step the name list matches the records; a reload
+// gives back exactly what was saved; a file that was refused is replaced by a valid empty one.
+//
+// Input: one byte of flags; bit 0: a macro file is written first, its length in the next two
+// bytes (little-endian); bit 1: that file is made 8804 bytes long with its count at most 100 and
+// its checksum stored, so that valid files with any contents are reached. The remaining bytes
+// are the operations.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "fuzz_support.h"
+#include "platform/files.h"
+#include "macros/macro_store.h"
+
+namespace fs = std::filesystem;
+using namespace talvaron;
+
+namespace {
+
+fuzz::Scratch scratch("macro_store_fuzz");
+
+bool SameImage(const MacroFileImage& a, const MacroFileImage& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void CheckList(const MacroStore& store) {
+    const std::size_t count = MacroCount(store);
+    FUZZ_CHECK(store.Image.Count.Get() <= kMacroCapacity);
+    FUZZ_CHECK(store.Names.Count() == count);
+    for (std::size_t i = 0; i < count; ++i) FUZZ_CHECK(store.Names.Row(i) == store.Image.Records[i].MacroName());
+    FUZZ_CHECK(store.Names.Selected() == -1 || store.Names.HasValidSelection());
+}
+
+bool FileIsValid(const fs::path& file) {
+    const fuzz::Bytes bytes = fuzz::ReadBytesFrom(file);
+    return CheckMacroFileBytes(bytes).problem == ImageProblem::None;
+}
+
+std::u16string SomeName(FuzzedDataProvider& in) {
+    std::u16string text;
+    const std::size_t units = in.ConsumeIntegralInRange<std::size_t>(0, 20);
+    for (std::size_t i = 0; i < units && in.remaining_bytes() > 0; ++i) text += static_cast<char16_t>(in.ConsumeIntegral<std::uint16_t>());
+    return text;
+}
+
+enum Op : std::uint8_t { kNew, kRename, kDelete, kRecord, kSelect, kSave, kReload, kOpCount };
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Files in a scratch folder: each save is still an atomic replace, without waiting for the disk.
+    talvaron::SetFlushBeforeReplace(false);
+    fuzz::SeedMode([](const fs::path& folder) {
+        // Every operation once, then a save and a reload, with and without a file to start from.
+        const fuzz::Bytes ops = {kNew, kNew, kRename, 0, 3, 'a', 0, 'b', 0, 'c', 0, kRecord, 0, 4, 30, 1, 30, 0,
+                                 kSelect, 1, kSave, kReload, kDelete, 0, kSave, kReload};
+        fuzz::Bytes seed = {0};
+        seed.insert(seed.end(), ops.begin(), ops.end());
+        fuzz::WriteBytesTo(folder / "ops", seed);
+        MacroStore store;
+        ButtonSlot slot{};
+        for (int i = 0; i < 5; ++i) {
+            NewMacro(store, slot);
+            RenameMacro(store, slot, i, u"Macro " + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+            AppendEvent(slot, static_cast<std::uint8_t>(4 + i), true);
+            AppendEvent(slot, static_cast<std::uint8_t>(4 + i), false);
+            StoreMacro(store, i, slot);
+        }
+        store.Image.Checksum = MacroFileChecksum(store.Image);
+        const auto image = BytesOf(store.Image);
+        seed = {3, static_cast<std::uint8_t>(image.size() & 0xFF), static_cast<std::uint8_t>(image.size() >> 8)};
+        seed.insert(seed.end(), image.begin(), image.end());
+        seed.insert(seed.end(), ops.begin(), ops.end());
+        fuzz::WriteBytesTo(folder / "five-macros-then-ops", seed);
+        seed[0] = 1;
+        seed[10] ^= 1;  // a wrong checksum: repaired
+        fuzz::WriteBytesTo(folder / "damaged-file", seed);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::uint8_t flags = data[0];
+    std::size_t used = 1;
+    const fs::path& folder = scratch.Fresh();
+    const fs::path file = MacroFilePath(folder);
+    bool fileValid = false;
+    if ((flags & 1) && size >= 3) {
+        const std::size_t length = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
+        fuzz::Bytes bytes(data + 3, data + 3 + length);
+        used = 3 + length;
+        if (flags & 2) {
+            bytes.resize(kMacroFileSize);
+            MacroFileImage image;
+            std::memcpy(&image, bytes.data(), sizeof image);
+            image.Count = static_cast<std::uint16_t>(image.Count.Get() % (kMacroCapacity + 1));
+            image.Checksum = MacroFileChecksum(image);
+            std::memcpy(bytes.data(), &image, sizeof image);
+        }
+        fileValid = CheckMacroFileBytes(bytes).problem == ImageProblem::None;
+        fs::create_directories(file.parent_path());
+        fuzz::WriteBytesTo(file, bytes);
+    }
+
+    MacroStore store;
+    FUZZ_CHECK(LoadMacroFile(store, file, true) == fileValid);
+    FUZZ_CHECK(FileIsValid(file));  // read, or replaced by an empty file
+    if (!fileValid) FUZZ_CHECK(MacroCount(store) == 0);
+    CheckList(store);
+
+    FuzzedDataProvider in(data + used, size - used);
+    ButtonSlot slot{};
+    ResetWorkingSlot(slot);
+    std::optional<MacroFileImage> saved;
+    for (int step = 0; step < 200 && in.remaining_bytes() > 0; ++step) {
+        const std::size_t count = MacroCount(store);
+        const int index = in.ConsumeIntegralInRange<int>(-1, static_cast<int>(count));
+        switch (in.ConsumeIntegralInRange<int>(0, kOpCount - 1)) {
+        case kNew: {
+            const int row = NewMacro(store, slot);
+            FUZZ_CHECK(row == (count < kMacroCapacity ? static_cast<int>(count) : -1));
+            if (row >= 0) FUZZ_CHECK(store.Names.Row(static_cast<std::size_t>(row)).empty());
+            break;
+        }
+        case kRename: {
+            const std::u16string name = SomeName(in);
+            const bool ok = RenameMacro(store, slot, index, name);
+            FUZZ_CHECK(ok == (index >= 0 && index < static_cast<int>(count) && !name.empty()));
+            // At most 15 units are kept, up to the first 0 unit.
+            const std::u16string kept = name.substr(0, std::min(kMacroNameUnits, name.find(u'\0')));
+            if (ok) FUZZ_CHECK(store.Image.Records[index].MacroName() == kept);
+            break;
+        }
+        case kDelete: {
+            const int before = store.Names.Selected();
+            const int next = DeleteMacro(store, index);
+            const bool valid = index >= 0 && index < static_cast<int>(count);
+            FUZZ_CHECK(MacroCount(store) == (valid ? count - 1 : count));
+            FUZZ_CHECK(next == store.Names.Selected());
+            if (!valid) FUZZ_CHECK(next == before);
+            break;
+        }
+        case kRecord: {
+            if (in.ConsumeBool()) ClearEvents(slot);
+            const int events = in.ConsumeIntegralInRange<int>(0, 45);
+            for (int e = 0; e < events; ++e) {
+                const std::size_t n = slot.Function.EventCount;
+                AppendEvent(slot, in.ConsumeIntegral<std::uint8_t>(), in.ConsumeBool());
+                FUZZ_CHECK(slot.Function.EventCount == std::min<std::size_t>(n + 1, kMaxEvents) || n > kMaxEvents);
+            }
+            FUZZ_CHECK(StoreMacro(store, index, slot) == (index >= 0 && index < static_cast<int>(count)));
+            break;
+        }
+        case kSelect:
+            store.Names.Select(index);
+            FUZZ_CHECK(store.Names.Selected() == (index >= 0 && index < static_cast<int>(count) ? index : -1));
+            break;
+        case kSave:
+            FUZZ_CHECK(SaveMacroFile(store, file));
+            FUZZ_CHECK(FileIsValid(file));
+            saved = store.Image;
+            break;
+        case kReload: {
+            const bool ok = LoadMacroFile(store, file, true);
+            FUZZ_CHECK(ok);  // the file is always valid by now: loaded, repaired or saved
+            if (saved) FUZZ_CHECK(SameImage(store.Image, *saved));
+            break;
+        }
+        }
+        CheckList(store);
+    }
+    return 0;
+}

@@ -1,0 +1,104 @@
+// The settings readers: config.ini, its factory copy and currentDpi.ini, each any bytes, read
+// through the program's start-up code. A read that succeeds gives values in range and is stable
+// (the defaults it wrote back read the same); saved choices read back as saved; every other key
+// keeps its value.
+//
+// Input: config.ini, a NUL byte, currentDpi.ini, a NUL byte, config-set.ini. An empty config.ini
+// part leaves the file out, so that the factory copy is taken.
+#include "app/settings.h"
+#include "fuzz_support.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+
+namespace fs = std::filesystem;
+using talvaron::fuzz::WriteTextTo;
+
+namespace {
+
+talvaron::fuzz::Scratch scratch("settings_fuzz");
+
+bool SameValues(const talvaron::AppSettings& a, const talvaron::AppSettings& b) {
+    return a.VendorId == b.VendorId && a.ProductId == b.ProductId && a.Www == b.Www && a.Online == b.Online &&
+           a.Help == b.Help && a.Language == b.Language && a.DpiIndicator == b.DpiIndicator &&
+           a.BatteryMaxVol == b.BatteryMaxVol && a.BatteryMinVol == b.BatteryMinVol &&
+           a.BatteryDetectPercent == b.BatteryDetectPercent && a.BatteryValidMin == b.BatteryValidMin &&
+           a.BatteryValidMax == b.BatteryValidMax && a.Thresholds.Empty == b.Thresholds.Empty &&
+           a.Thresholds.Full == b.Thresholds.Full;
+}
+
+bool Load(const fs::path& folder, talvaron::AppSettings& s, talvaron::ProfileTable& profiles, std::string& error) {
+    s = talvaron::AppSettings{};
+    s.ProgramFolder = folder;
+    talvaron::ResetProfiles(profiles, -1);
+    return talvaron::LoadAppSettings(s, profiles, error);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Files in a scratch folder: each save is still an atomic replace, without waiting for the disk.
+    talvaron::SetFlushBeforeReplace(false);
+    talvaron::fuzz::SeedMode([](const fs::path& folder) {
+        const std::string factory =
+            "[Setting]\r\nVID=25A7\r\nPID=FA61\r\nCurrentProfile=0\r\nWWW=http://www.example.com\r\nOnline=\r\n"
+            "Help=help\\index.htm\r\nLanguage=-1\r\nDPI Indicator=0\r\nBatteryMaxVol=420\r\nBatteryMinVol=300\r\n"
+            "BatteryDetectPercent=50\r\nBatteryValidMin=0\r\nBatteryValidMax=249\r\n";
+        const std::string dpi = "[Setting]\r\nDPI=3\r\n";
+        WriteTextTo(folder / "full", factory + '\0' + dpi + '\0' + factory);
+        WriteTextTo(folder / "factory-only", std::string(1, '\0') + dpi + '\0' + factory);
+        WriteTextTo(folder / "odd", "[setting]\nvid=0x1\ncurrentprofile=9\n[Setting]\nLanguage=\"5\"\n" + std::string(1, '\0') +
+                                        "[Setting]\nDPI=-7\n");
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t first = input.find('\0');
+    const std::size_t second = first == std::string::npos ? std::string::npos : input.find('\0', first + 1);
+    const std::string config = input.substr(0, first);
+    const std::string dpi = first == std::string::npos ? "" : input.substr(first + 1, second - first - 1);
+    const std::string factory = second == std::string::npos ? "" : input.substr(second + 1);
+
+    const fs::path& folder = scratch.Fresh();
+    if (!config.empty()) WriteTextTo(folder / "config.ini", config);
+    if (first != std::string::npos) WriteTextTo(folder / "currentDpi.ini", dpi);
+    if (second != std::string::npos) WriteTextTo(folder / "config-set.ini", factory);
+
+    talvaron::AppSettings s;
+    talvaron::ProfileTable profiles;
+    std::string error;
+    if (Load(folder, s, profiles, error)) {
+        FUZZ_CHECK(error.empty());
+        FUZZ_CHECK(profiles.CurrentProfile >= 0 && profiles.CurrentProfile <= 4);
+        FUZZ_CHECK(profiles.DisplayedProfile == profiles.CurrentProfile);
+        FUZZ_CHECK(0 <= s.Thresholds.Empty && s.Thresholds.Empty <= s.Thresholds.Full && s.Thresholds.Full <= 255);
+        // The defaults written back read as the values just taken.
+        talvaron::AppSettings again;
+        talvaron::ProfileTable againProfiles;
+        FUZZ_CHECK(Load(folder, again, againProfiles, error));
+        FUZZ_CHECK(SameValues(s, again) && againProfiles.CurrentProfile == profiles.CurrentProfile);
+
+        // The saves write their keys and nothing else.
+        profiles.CurrentProfile = (profiles.CurrentProfile + 1) % 5;
+        s.DpiIndicator = s.DpiIndicator >= 1 ? 0 : 1;
+        s.Language = s.Language == 5 ? 0 : 5;
+        FUZZ_CHECK(talvaron::SaveProfileChoice(s, profiles, error) && talvaron::SaveLanguage(s, error));
+        FUZZ_CHECK(Load(folder, again, againProfiles, error));
+        FUZZ_CHECK(SameValues(s, again) && againProfiles.CurrentProfile == profiles.CurrentProfile);
+    } else {
+        FUZZ_CHECK(!error.empty());
+    }
+
+    // currentDpi.ini: read (a missing key is written back as -1), then a saved level reads back.
+    error.clear();
+    if (talvaron::LoadDeviceDpi(s, error)) {
+        const std::int32_t level = s.LastDeviceDpi == 5 ? 2 : 5;
+        FUZZ_CHECK(talvaron::SaveDeviceDpi(s, level, error));
+        s.LastDeviceDpi = -1;
+        FUZZ_CHECK(talvaron::LoadDeviceDpi(s, error) && s.LastDeviceDpi == level);
+    } else {
+        FUZZ_CHECK(!error.empty() && s.LastDeviceDpi == -1);
+    }
+    return 0;
+}

@@ -1,0 +1,183 @@
+// A skin from any description and any picture: the description is read, its state pictures,
+// mask and control pictures all name the one fuzzed picture file, the controls are configured
+// the way the program's windows do it (push buttons, radio groups, check boxes, colour swatches,
+// spins, sliders, gauges, static pictures, captions, picture buttons), and the skin is drawn
+// and driven by mouse events and the leave timer.
+//
+// Input: two bytes (little-endian) giving the description's length, two giving the picture's,
+// one byte of flags (bit 0: the picture is a JPEG file, otherwise a BMP file; bit 1: the skin
+// has no window), then the description, the picture, and the bytes that choose the configuration
+// and the mouse events. Pictures above 128 x 128 pixels are skipped to keep each run short (the
+// decoders' own fuzz targets take the large ones).
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "fuzz_support.h"
+#include "platform/application.h"
+#include "skin/picture_io.h"
+#include "skin/skin.h"
+
+namespace fs = std::filesystem;
+using namespace talvaron;
+
+namespace {
+
+fuzz::Scratch scratch("skin_fuzz");
+
+constexpr int kMaxPixels = 128 * 128;
+
+std::u16string SomeText(FuzzedDataProvider& in) {
+    std::u16string text;
+    const std::size_t units = in.ConsumeIntegralInRange<std::size_t>(0, 24);
+    for (std::size_t i = 0; i < units && in.remaining_bytes() > 0; ++i) {
+        // Mostly printable text, sometimes any unit (line breaks, surrogates).
+        const std::uint8_t b = in.ConsumeIntegral<std::uint8_t>();
+        text += b < 0xF0 ? static_cast<char16_t>(0x20 + b % 0x5F) : static_cast<char16_t>(in.ConsumeIntegral<std::uint16_t>());
+    }
+    return text;
+}
+
+PixelRect SomeRect(FuzzedDataProvider& in) {
+    PixelRect r;
+    r.left = in.ConsumeIntegral<int>();
+    r.top = in.ConsumeIntegral<int>();
+    r.right = in.ConsumeIntegral<int>();
+    r.bottom = in.ConsumeIntegral<int>();
+    return r;
+}
+
+// One control configured as one of the program's windows would.
+void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, const fs::path& folder,
+               const std::string& picture) {
+    switch (in.ConsumeIntegralInRange<int>(0, 11)) {
+    case 0: break;  // a push button
+    case 1: skin.SetRadioGroup(name, in.ConsumeIntegralInRange<int>(0, 3)); break;
+    case 2: skin.SetButtonChecked(name, in.ConsumeBool()); break;
+    case 3:
+        skin.SetColorSwatch(name);
+        skin.SetSwatchColor(name, in.ConsumeIntegral<Color>());
+        break;
+    case 4: {
+        const int min = in.ConsumeIntegral<int>(), max = in.ConsumeIntegral<int>(), value = in.ConsumeIntegral<int>();
+        skin.SetupSpin(name, min, max, value, in.ConsumeBool(), SomeText(in));
+        break;
+    }
+    case 5: {
+        const int min = in.ConsumeIntegral<int>(), max = in.ConsumeIntegral<int>(), value = in.ConsumeIntegral<int>();
+        skin.SetupSlider(name, min, max, value, in.ConsumeBool());
+        break;
+    }
+    case 6: {
+        const int min = in.ConsumeIntegral<int>(), max = in.ConsumeIntegral<int>(), value = in.ConsumeIntegral<int>();
+        const int threshold = in.ConsumeIntegral<int>();
+        const bool showText = in.ConsumeBool();
+        skin.SetupGauge(name, min, max, value, threshold, showText, in.ConsumeBool());
+        break;
+    }
+    case 7:
+        skin.SetStatic(name);
+        skin.ShowStaticPicture(name, folder, in.ConsumeBool() ? picture : "missing.bmp");
+        break;
+    case 8: {
+        const std::u16string text = SomeText(in);
+        const int align = in.ConsumeIntegralInRange<int>(-1, 1), fontSize = in.ConsumeIntegralInRange<int>(-2, 40);
+        const std::int64_t color = in.ConsumeIntegralInRange<std::int64_t>(-1, 0xFFFFFF);
+        const bool disable = in.ConsumeBool(), wordWrap = in.ConsumeBool();
+        skin.SetTextStyle(name, text, align, fontSize, color, disable, wordWrap,
+                          in.ConsumeBool() ? SomeRect(in) : PixelRect{});
+        break;
+    }
+    case 9:
+        skin.SetButtonPictures(name, folder, picture, picture, picture, SomeRect(in), in.ConsumeBool() ? picture : "");
+        break;
+    case 10: skin.SetButtonEnabled(name, in.ConsumeBool()); break;
+    case 11: skin.SetButtonText(name, SomeText(in)); break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::SeedMode([](const fs::path& folder) {
+        // Small skins in the style of the skin set: every kind of entry on a 96 x 64 picture.
+        const std::string ini =
+            "[SCREEN]\r\nMask=p.bmp\r\nNormal=p.bmp\r\nOver=p.bmp\r\nDown=p.bmp\r\nDisable=p.bmp\r\n"
+            "StartPosi=240,150\r\n[BUTTONPOS]\r\n1=Caption Title,4,2,80,12\r\n2=BUTTON_EXIT,84,2,10,10\r\n"
+            "3=Spin,4,16,30,14\r\n4=Slider,40,16,50,40,65,36,24,12,50,55,80,55\r\n5=Gauge,4,34,30,8\r\n"
+            "6=Swatch,4,46,12,12\r\n7=Radio A,20,46,12,12\r\n8=Radio B,34,46,12,12\r\n";
+        Bitmap picture(96, 64, MakeColor(30, 60, 90));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; x += 7) picture.SetPixel(x, y, MakeColor(255, 255, 255));
+        const fs::path bmp = folder / "picture.bmp";
+        SaveBmpFile(bmp, picture);
+        const fuzz::Bytes pictureBytes = fuzz::ReadBytesFrom(bmp);
+        fs::remove(bmp);
+        for (std::uint8_t configuration = 0; configuration < 12; ++configuration) {
+            fuzz::Bytes seed = {static_cast<std::uint8_t>(ini.size() & 0xFF), static_cast<std::uint8_t>(ini.size() >> 8),
+                                static_cast<std::uint8_t>(pictureBytes.size() & 0xFF),
+                                static_cast<std::uint8_t>(pictureBytes.size() >> 8), 0};
+            seed.insert(seed.end(), ini.begin(), ini.end());
+            seed.insert(seed.end(), pictureBytes.begin(), pictureBytes.end());
+            for (int i = 0; i < 8; ++i) seed.insert(seed.end(), {configuration, 7, 200, 3, 1, 9, 100, 100});
+            for (int i = 0; i < 16; ++i) seed.insert(seed.end(), {static_cast<std::uint8_t>(i * 6), 20, 1, 1});
+            fuzz::WriteBytesTo(folder / ("skin" + std::to_string(configuration)), seed);
+        }
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 5) return 0;
+    std::size_t iniLength = data[0] | (data[1] << 8), pictureLength = data[2] | (data[3] << 8);
+    const std::uint8_t flags = data[4];
+    iniLength = std::min(iniLength, size - 5);
+    pictureLength = std::min(pictureLength, size - 5 - iniLength);
+    const std::uint8_t* ini = data + 5;
+    const std::uint8_t* picture = ini + iniLength;
+    FuzzedDataProvider in(picture + pictureLength, size - 5 - iniLength - pictureLength);
+
+    const bool jpeg = flags & 1;
+    Bitmap probe;
+    const bool decodes = jpeg ? DecodeJpeg(picture, pictureLength, probe) : DecodeBmp(picture, pictureLength, probe);
+    if (decodes && static_cast<long long>(probe.width) * probe.height > kMaxPixels) return 0;
+
+    const fs::path& folder = scratch.Fresh();
+    const std::string pictureName = jpeg ? "p.jpg" : "p.bmp";
+    fuzz::WriteBytesTo(folder / "skin.ini", std::span(ini, iniLength));
+    fuzz::WriteBytesTo(folder / pictureName, std::span(picture, pictureLength));
+    if (!jpeg) fuzz::WriteBytesTo(folder / std::string(kThumbPictureName), std::span(picture, pictureLength));
+
+    Application app{ClockKind::Virtual};
+    Desktop desktop{app};
+    Form form{desktop};
+    Image image{form};
+    const bool windowless = flags & 2;
+    int clicks = 0;
+    TSkin skin(folder, "skin.ini", 0, 0, windowless ? nullptr : &form, windowless ? nullptr : &image,
+               [&clicks](TSkin&, TSkinButton&) { ++clicks; }, in.ConsumeIntegralInRange<int>(0, 255));
+    std::vector<std::string> names;
+    for (const auto& b : skin.Buttons) names.push_back(b->Name);
+    for (const std::string& name : names) {
+        if (in.remaining_bytes() == 0) break;
+        Configure(skin, name, in, folder, pictureName);
+    }
+    skin.ApplyWindowRegion(in.ConsumeIntegral<Color>());
+    skin.RedrawAll();
+
+    // Mouse events over and around the picture, now and then a value set or the leave timer.
+    for (int n = 0; n < 64 && in.remaining_bytes() > 0; ++n) {
+        const int x = in.ConsumeIntegralInRange<int>(-8, 263), y = in.ConsumeIntegralInRange<int>(-8, 263);
+        const std::uint8_t how = in.ConsumeIntegral<std::uint8_t>();
+        skin.MouseEvent(x, y, how & 1, how & 2);
+        if (how & 4) skin.LeaveTimerTick();
+        if ((how & 0x18) && !names.empty()) {
+            const std::string& name = names[in.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)];
+            const int value = in.ConsumeIntegral<int>();
+            if (how & 8) skin.SetSpinValue(name, value, u"");
+            if (how & 16) skin.SetSliderValue(name, value);
+            if ((how & 0x18) == 0x18) skin.SetGaugeValue(name, value);
+        }
+        if (how & 0x20) skin.ReleaseHover();
+    }
+    skin.Present(true);
+    return 0;
+}
