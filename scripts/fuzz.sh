@@ -41,8 +41,11 @@ seed macro_store_fuzz
 seed link_fuzz
 seed skin_fuzz
 seed script_fuzz "$ROOT"/scripts/*.sim
-# The seeds the targets write themselves.
-for t in "${TARGETS[@]}"; do TALVARON_FUZZ_SEEDS="$DIR/corpus/$t" "$DIR/fuzz/$t" >/dev/null 2>&1 || true; done
+# The seeds the targets write themselves. A target without a seed writer would start fuzzing
+# instead, with no time limit: -runs=0 makes it return at once.
+for t in "${TARGETS[@]}"; do
+  TALVARON_FUZZ_SEEDS="$DIR/corpus/$t" timeout 120 "$DIR/fuzz/$t" -runs=0 >/dev/null 2>&1 || true
+done
 
 status=0
 for t in "${TARGETS[@]}"; do
