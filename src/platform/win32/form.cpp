@@ -279,27 +279,6 @@ void Form::ClearRegion() {
 bool Form::HasRegion() const { return impl_->hasRegion; }
 const std::vector<RegionRect>& Form::Region() const { return impl_->region; }
 
-bool Form::ContainsScreenPoint(Point screen) const {
-    if (!impl_->visible || Minimized()) return false;
-    Point p = ScreenToClient(screen);
-    if (p.x < 0 || p.y < 0 || p.x >= impl_->width || p.y >= impl_->height) return false;
-    if (!impl_->hasRegion) return true;
-    for (const RegionRect& r : impl_->region)
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
-    return false;
-}
-
-Image* Form::ControlAtPos(Point client, bool allowDisabled) const {
-    for (Image* c : impl_->controls) {
-        if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
-        if (client.x >= c->Left() && client.y >= c->Top() && client.x < c->Left() + c->Width() &&
-            client.y < c->Top() + c->Height())
-            return c;
-    }
-    return nullptr;
-}
-
-Point Form::ScreenToClient(Point screen) const { return {screen.x - impl_->left, screen.y - impl_->top}; }
 const std::vector<Image*>& Form::Controls() const { return impl_->controls; }
 
 // ---- the window behind a form

@@ -1,0 +1,28 @@
+// Hit tests of a form, the same on every backend: they need only what a form tells about itself.
+#include "platform/form.h"
+
+namespace talvaron {
+
+Point Form::ScreenToClient(Point screen) const { return {screen.x - Left(), screen.y - Top()}; }
+
+bool Form::ContainsScreenPoint(Point screen) const {
+    if (!Visible() || Minimized()) return false;
+    const Point p = ScreenToClient(screen);
+    if (p.x < 0 || p.y < 0 || p.x >= Width() || p.y >= Height()) return false;
+    if (!HasRegion()) return true;
+    for (const RegionRect& r : Region())
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
+    return false;
+}
+
+Image* Form::ControlAtPos(Point client, bool allowDisabled) const {
+    for (Image* c : Controls()) {
+        if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
+        if (client.x >= c->Left() && client.y >= c->Top() && client.x < c->Left() + c->Width() &&
+            client.y < c->Top() + c->Height())
+            return c;
+    }
+    return nullptr;
+}
+
+}  // namespace talvaron
