@@ -177,6 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((how & 0x18) == 0x18) skin.SetGaugeValue(name, value);
         }
         if (how & 0x20) skin.ReleaseHover();
+        // What the window shows is the composite, though only the drawn areas were handed over.
+        if (!windowless && !skin.Dirty) FUZZ_CHECK(image.Picture().pixels == skin.Composite.pixels);
     }
     skin.Present(true);
     return 0;

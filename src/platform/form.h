@@ -133,6 +133,10 @@ public:
 
     // Shows a copy of the picture; the control sizes itself to it and repaints.
     void SetPicture(const Bitmap& picture);
+    // Shows the picture again when only `changed` (in the picture's coordinates) differs from
+    // what the control shows: only that area is copied and repainted. A picture of another size
+    // than the one shown is shown whole.
+    void UpdatePicture(const Bitmap& picture, const RegionRect& changed);
     const Bitmap& Picture() const;
     // How often the picture was handed over (each hand-over repaints).
     int PaintCount() const;

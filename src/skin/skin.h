@@ -148,9 +148,10 @@ public:
     void LinkExtraArea(std::string_view name, std::string_view areaName);
 
     // --- drawing
-    // Paints one control into the composite and marks it dirty.
+    // Paints one control into the composite and marks what it drew as dirty.
     void DrawButton(TSkinButton& button);
-    // Hands the composite to the picture control when forced or dirty.
+    // Hands the composite to the picture control: the whole of it when forced, else the dirty
+    // area when there is one.
     void Present(bool force);
 
     // --- mouse
@@ -173,6 +174,7 @@ public:
     Point DragOrigin;
     bool Dragging = false;
     bool Dirty = false;
+    PixelRect DirtyArea;  // what was drawn since the last hand-over
     std::filesystem::path MaskPath;
     Bitmap Composite;
     Point StartPos{-1, -1};

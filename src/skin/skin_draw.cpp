@@ -142,8 +142,18 @@ static TextRect Intersect(TextRect r, const PixelRect& clip) {
     return r;
 }
 
-static void DrawCaption(TSkin& skin, const TSkinButton& b) {
-    if (b.Caption.empty()) return;
+// The smallest rectangle that holds both; an empty rectangle adds nothing.
+static PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    if (a.IsEmpty()) return b.IsEmpty() ? PixelRect{} : b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+static PixelRect ToPixelRect(const TextRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// Draws the control's caption; returns the area the text was clipped to.
+static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
+    if (b.Caption.empty()) return {};
     TextFont font;
     font.pointSize = b.FontSize;
     font.charset = skin.Charset;
@@ -162,22 +172,24 @@ static void DrawCaption(TSkin& skin, const TSkinButton& b) {
         TextFont halo = font;
         halo.color = (b.TextColor ^ 0xFFFFFF) & 0xFFFFFF;
         const int offsets[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        PixelRect area = ToPixelRect(at);
         for (const auto& o : offsets) {
             TextRect r = Intersect({at.left + o[0], at.top + o[1], at.right + o[0], at.bottom + o[1]}, m);
+            area = Union(area, ToPixelRect(r));
             DrawTextInto(skin.Composite, b.Caption, r, kTextSingleLine, halo);
         }
         DrawTextInto(skin.Composite, b.Caption, at, kTextSingleLine, font);
-        break;
+        return area;
     }
     case skSpin: {
         TextRect r = ToTextRect(b.SpinZones[0].Rect);
         DrawTextInto(skin.Composite, b.Caption, r, centred, font);
-        break;
+        return ToPixelRect(r);
     }
     case skSlider: {
         TextRect r = ToTextRect(b.TextRect);
         DrawTextInto(skin.Composite, b.Caption, r, centred, font);
-        break;
+        return ToPixelRect(r);
     }
     default: {
         TextRect r = ToTextRect(b.TextRect);
@@ -197,7 +209,7 @@ static void DrawCaption(TSkin& skin, const TSkinButton& b) {
             DrawTextInto(skin.Composite, b.Caption, r,
                          kTextSingleLine | kTextVCenter | kTextEndEllipsis | kTextNoPrefix | align, font);
         }
-        break;
+        return ToPixelRect(r);
     }
     }
 }
@@ -247,13 +259,18 @@ static void DrawExtraArea(TSkin& skin, const TSkinButton& b) {
 
 void TSkin::DrawButton(TSkinButton& b) {
     if (!b.Active) return;
+    // What this drawing may change: the control's areas, its caption and its extra area. A slider
+    // (its fill follows the ring's centre, its needle the thumb) counts as the whole window.
+    PixelRect area = b.Main.Rect;
     switch (b.Kind) {
     case skSpin:
         CopyFrom(Composite, Pick(Normal), b.SpinZones[0].Rect);
         CopyFrom(Composite, StatePicture(*this, b, b.SpinZones[1]), b.SpinZones[1].Rect);
         CopyFrom(Composite, StatePicture(*this, b, b.SpinZones[2]), b.SpinZones[2].Rect);
+        for (const TSkinZone& z : b.SpinZones) area = Union(area, z.Rect);
         break;
     case skSlider:
+        area = {0, 0, Composite.width, Composite.height};
         if (!b.ActiveZone) PlaceSliderThumb(b);
         CopyFrom(Composite, Pick(Normal), b.Track.Rect);
         DrawSliderFill(*this, b);
@@ -268,16 +285,23 @@ void TSkin::DrawButton(TSkinButton& b) {
         CopyFrom(Composite, StatePicture(*this, b, b.Main), b.Main.Rect);
         break;
     }
-    DrawCaption(*this, b);
+    area = Union(area, DrawCaption(*this, b));
     if (b.Kind == skSwatch) ColourSwatch(Composite, b.Main.Rect, b.SwatchColor);
     DrawExtraArea(*this, b);
+    area = Union(area, b.ExtraRect);
+    DirtyArea = Union(DirtyArea, ClipRect(area, Composite.width, Composite.height));
     Dirty = true;
 }
 
 void TSkin::Present(bool force) {
     if (!force && !Dirty) return;
-    if (PictureControl) PictureControl->SetPicture(Composite);
+    // A small change (a battery report each second) copies and repaints only what was drawn.
+    if (PictureControl) {
+        if (force) PictureControl->SetPicture(Composite);
+        else PictureControl->UpdatePicture(Composite, {DirtyArea.left, DirtyArea.top, DirtyArea.right, DirtyArea.bottom});
+    }
     Dirty = false;
+    DirtyArea = {};
 }
 
 }  // namespace talvaron

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/application.h"
 #include "skin/skin.h"
 #include "skin_fixture.h"
@@ -277,6 +279,58 @@ TEST(SkinDrawing, PresentAndStaticPictures) {
     EXPECT_EQ(skin.Normal->Pixel(10, 10), MakeColor(9, 99, 199));
     EXPECT_EQ(skin.Composite.Pixel(30, 30), kNormalColor);
     EXPECT_EQ(image.Picture().Pixel(10, 10), MakeColor(9, 99, 199));
+}
+
+// A change hands over only what was drawn: a mark put into the composite outside every control
+// never reaches the window, and the window shows every drawn pixel, caption overhang included.
+TEST(SkinDrawing, AChangeHandsOverWhatWasDrawnAndNothingElse) {
+    Application app;
+    Desktop desktop(app);
+    Form form(desktop);
+    Image image(form);
+    SkinFolder f;
+    f.Skin({"Gauge,4,4,60,10", "Swatch,4,20,12,12", "Spin,20,20,40,14", "Wrap,4,40,40,8", "Push,70,4,20,10",
+            "Slider,70,20,26,10"},
+           100, 60);
+    TSkin skin(f.dir.path(), "skin.ini", 0, 0, &form, &image, nullptr);
+    skin.SetupGauge("Gauge", 0, 100, 10, 50, true, false);
+    skin.SetColorSwatch("Swatch");
+    skin.SetupSpin("Spin", 0, 9, 1, true, u"");
+    skin.SetupSlider("Slider", 0, 10, 0, false);
+    skin.RedrawAll();
+    const Color kMark = MakeColor(1, 2, 3);
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Change changes[] = {
+        {"gauge", [&] { skin.SetGaugeValue("Gauge", 90); }},
+        {"swatch", [&] { skin.SetSwatchColor("Swatch", MakeColor(200, 0, 0)); }},
+        {"spin", [&] { skin.SetSpinValue("Spin", 7, u""); }},
+        // A word-wrapped caption taller than its area is centred on it and spills over.
+        {"wrapped caption",
+         [&] {
+             skin.SetTextStyle("Wrap", u"one two three four five six", 0, 10, 0xFFFFFF, false, true);
+             skin.DrawButton(*skin.FindButton("Wrap"));
+             skin.Present(false);
+         }},
+        {"push text", [&] { skin.SetButtonText("Push", u"Go"); }},
+        {"disabled", [&] { skin.SetButtonEnabled("Push", false); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        skin.Composite.SetPixel(99, 59, kMark);
+        const int paints = image.PaintCount();
+        c.run();
+        EXPECT_EQ(image.PaintCount(), paints + 1);
+        EXPECT_NE(image.Picture().Pixel(99, 59), kMark);
+        skin.Composite.SetPixel(99, 59, image.Picture().Pixel(99, 59));
+        EXPECT_TRUE(image.Picture().pixels == skin.Composite.pixels);
+    }
+    // A slider's fill and needle may reach anywhere: it hands over the whole window.
+    skin.Composite.SetPixel(99, 59, kMark);
+    skin.SetSliderValue("Slider", 6);
+    EXPECT_TRUE(image.Picture().pixels == skin.Composite.pixels);
 }
 
 }  // namespace

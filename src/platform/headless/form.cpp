@@ -255,6 +255,14 @@ void Image::SetPicture(const Bitmap& picture) {
     ++impl_->paintCount;
     SetSize(picture.width, picture.height);
 }
+void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
+    Bitmap& shown = impl_->picture;
+    if (shown.width != picture.width || shown.height != picture.height || shown.pixels.size() != picture.pixels.size())
+        return SetPicture(picture);
+    CopySameArea(shown, picture, changed.left, changed.top, changed.right, changed.bottom);
+    ++impl_->paintCount;
+}
+
 const Bitmap& Image::Picture() const { return impl_->picture; }
 int Image::PaintCount() const { return impl_->paintCount; }
 
