@@ -29,7 +29,13 @@ bool SameValues(const talvaron::AppSettings& a, const talvaron::AppSettings& b) 
 bool Load(const fs::path& folder, talvaron::AppSettings& s, talvaron::ProfileTable& profiles, std::string& error) {
     s = talvaron::AppSettings{};
     s.ProgramFolder = folder;
-    talvaron::ResetProfiles(profiles, -1);
+    // The factory table is built once: building it took more time than the settings reads.
+    static const talvaron::ProfileTable factory = [] {
+        talvaron::ProfileTable t;
+        talvaron::ResetProfiles(t, -1);
+        return t;
+    }();
+    profiles = factory;
     return talvaron::LoadAppSettings(s, profiles, error);
 }
 

@@ -4,7 +4,7 @@
 # with fuzz/<name>.dict as its dictionary where there is one. The corpus starts from the project's
 # own files and from the seeds each target writes itself (its seed mode). Prints the executions
 # and exec/s each target reached; a finding leaves its input as build/fuzz/<target>-crash-*.
-# FUZZ_TARGETS="a b" runs only those targets.
+# FUZZ_TARGETS="a b" runs only those targets; FUZZ_ASAN_OPTIONS replaces the AddressSanitizer options.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -47,13 +47,17 @@ for t in "${TARGETS[@]}"; do
   TALVARON_FUZZ_SEEDS="$DIR/corpus/$t" timeout 120 "$DIR/fuzz/$t" -runs=0 >/dev/null 2>&1 || true
 done
 
+# Without the allocation stacks that AddressSanitizer records for every allocation, the targets
+# that allocate much run up to twice as fast; a finding's input, run again with the defaults,
+# gives the whole report.
+ASAN_RUN_OPTIONS="${FUZZ_ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=0}"
 status=0
 for t in "${TARGETS[@]}"; do
   log "$t: $SECONDS_PER_TARGET s"
   out="$DIR/$t.log"
   dict=()
   [[ -f "$ROOT/fuzz/${t%_fuzz}.dict" ]] && dict=(-dict="$ROOT/fuzz/${t%_fuzz}.dict")
-  if ! (cd "$DIR" && ASAN_OPTIONS=detect_leaks=1 "./fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" \
+  if ! (cd "$DIR" && ASAN_OPTIONS="$ASAN_RUN_OPTIONS" "./fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" \
         -print_final_stats=1 -artifact_prefix="$DIR/$t-" "${dict[@]}" "$DIR/corpus/$t" >"$out" 2>&1); then
     echo "$t: FINDING, see $out and $DIR/$t-*" >&2
     status=1

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -115,27 +117,72 @@ BatteryThresholds ComputeBatteryThresholds(std::int32_t minVol, std::int32_t max
     return t;
 }
 
+namespace {
+
+// The keys of one section, all read from a single load of the file. A missing or empty key takes
+// its default, and the defaults are written back together in one replacement, in the order they
+// were read: the file ends as one write per key would have left it, in one step instead of many.
+class SectionReader {
+public:
+    SectionReader(fs::path file, std::string_view section)
+        : file_(std::move(file)), section_(section), doc_(IniLoad(file_)) {}
+
+    // As ReadIniInt.
+    bool Int(std::string_view key, std::int32_t& target, std::int32_t def, bool hex, std::string& error) {
+        target = def;
+        const std::string text = doc_.Get(section_, key).value_or("");
+        if (text.empty()) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(def));
+            pending_.emplace_back(key, hex ? std::string(buf) : std::to_string(def));
+            return true;
+        }
+        std::int32_t value = 0;
+        if (!ParseIniInt(text, hex, value)) {
+            // The defaults taken before the bad value are still written back.
+            if (Flush(error)) error = NotAnInteger(text);
+            return false;
+        }
+        target = value;
+        return true;
+    }
+
+    // As ReadIniText with an empty default: nothing is written back.
+    void Text(std::string_view key, std::u16string& target) const {
+        target = Utf8ToUtf16(doc_.Get(section_, key).value_or(""));
+    }
+
+    bool Flush(std::string& error) {
+        if (pending_.empty()) return true;
+        const bool written = IniWriteStrings(file_, section_, pending_);
+        pending_.clear();
+        if (!written) error = UnableToWrite(file_);
+        return written;
+    }
+
+private:
+    fs::path file_;
+    std::string_view section_;
+    IniDocument doc_;
+    std::vector<std::pair<std::string_view, std::string>> pending_;
+};
+
+}  // namespace
+
 bool LoadAppSettings(AppSettings& s, ProfileTable& profiles, std::string& error) {
     const fs::path config = s.ConfigPath();
     if (!FileExists(config) && FileExists(s.FactoryConfigPath())) {
         CopyFileBytes(s.FactoryConfigPath(), config);  // a failed copy is not reported
     }
-    const auto sec = kSettingSection;
+    SectionReader read(config, kSettingSection);
     std::int32_t current = 0;
-    if (!ReadIniInt(config, sec, "VID", s.VendorId, kBuiltInVendorId, true, error)) return false;
-    if (!ReadIniInt(config, sec, "PID", s.ProductId, kBuiltInProductId, true, error)) return false;
-    if (!ReadIniInt(config, sec, "CurrentProfile", current, 0, false, error)) return false;
+    if (!read.Int("VID", s.VendorId, kBuiltInVendorId, true, error)) return false;
+    if (!read.Int("PID", s.ProductId, kBuiltInProductId, true, error)) return false;
+    if (!read.Int("CurrentProfile", current, 0, false, error)) return false;
     profiles.CurrentProfile = ProfileTable::ValidIndex(current);
-    for (auto [key, target] : {std::pair<std::string_view, std::u16string*>{"WWW", &s.Www},
-                               {"Online", &s.Online},
-                               {"Help", &s.Help}}) {
-        std::string writeError;
-        ReadIniText(config, sec, key, *target, u"", writeError);
-        if (!writeError.empty()) {
-            error = writeError;
-            return false;
-        }
-    }
+    read.Text("WWW", s.Www);
+    read.Text("Online", s.Online);
+    read.Text("Help", s.Help);
     struct IntKey {
         std::string_view key;
         std::int32_t* target;
@@ -151,8 +198,9 @@ bool LoadAppSettings(AppSettings& s, ProfileTable& profiles, std::string& error)
         {"BatteryValidMax", &s.BatteryValidMax, 249},
     };
     for (const IntKey& k : ints) {
-        if (!ReadIniInt(config, sec, k.key, *k.target, k.def, false, error)) return false;
+        if (!read.Int(k.key, *k.target, k.def, false, error)) return false;
     }
+    if (!read.Flush(error)) return false;
     s.Thresholds = ComputeBatteryThresholds(s.BatteryMinVol, s.BatteryMaxVol, s.BatteryDetectPercent);
     profiles.DisplayedProfile = profiles.CurrentProfile;
     return true;

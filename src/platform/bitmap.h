@@ -32,11 +32,17 @@ struct Bitmap {
         pixels.assign(static_cast<std::size_t>(width) * height * 3, 0);
         if (fill != 0) Fill(fill);
     }
+    // One pixel, then the filled part copied onto the rest, doubling each time.
     void Fill(Color c) {
-        for (std::size_t i = 0; i + 2 < pixels.size(); i += 3) {
-            pixels[i] = BlueOf(c);
-            pixels[i + 1] = GreenOf(c);
-            pixels[i + 2] = RedOf(c);
+        const std::size_t size = pixels.size() / 3 * 3;
+        if (size == 0) return;
+        pixels[0] = BlueOf(c);
+        pixels[1] = GreenOf(c);
+        pixels[2] = RedOf(c);
+        for (std::size_t done = 3; done < size;) {
+            const std::size_t n = done < size - done ? done : size - done;
+            std::memcpy(pixels.data() + done, pixels.data(), n);
+            done += n;
         }
     }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }

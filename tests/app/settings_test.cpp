@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
+#include "platform/text.h"
 #include "device/device_profile.h"
 #include "support/test_support.h"
 
@@ -98,22 +99,35 @@ TEST_F(Settings, BatteryThresholds) {
 }
 
 TEST_F(Settings, NumbersThatDoNotConvertAreReported) {
+    // The defaults of the keys read before the bad one are written back all the same, after the
+    // line, and nothing after it.
     struct Case {
         const char* line;
         const char* message;
+        const char* writtenBack;
     };
     const Case cases[] = {
-        {"Language=12a", "'12a' is not a valid integer value"},
-        {"VID=0x12AB", "'0x12AB' is not a valid integer value"},
-        {"PID=12G4", "'12G4' is not a valid integer value"},
-        {"BatteryMaxVol=4.2", "'4.2' is not a valid integer value"},
-        {"CurrentProfile=99999999999", "'99999999999' is not a valid integer value"},
+        {"Language=12a", "'12a' is not a valid integer value", "VID=25A7\r\nPID=FA61\r\nCurrentProfile=0\r\n"},
+        {"VID=0x12AB", "'0x12AB' is not a valid integer value", ""},
+        {"PID=12G4", "'12G4' is not a valid integer value", "VID=25A7\r\n"},
+        {"BatteryMaxVol=4.2", "'4.2' is not a valid integer value",
+         "VID=25A7\r\nPID=FA61\r\nCurrentProfile=0\r\nLanguage=-1\r\nDPI Indicator=0\r\n"},
+        {"CurrentProfile=99999999999", "'99999999999' is not a valid integer value", "VID=25A7\r\nPID=FA61\r\n"},
     };
     for (const Case& c : cases) {
         WriteText(dir / "config.ini", std::string("[Setting]\r\n") + c.line + "\r\n");
         EXPECT_FALSE(Load()) << c.line;
         EXPECT_EQ(error, c.message);
+        EXPECT_EQ(ReadText(dir / "config.ini"), std::string("[Setting]\r\n") + c.line + "\r\n" + c.writtenBack);
     }
+}
+
+// A config.ini that cannot be replaced (a folder in its place stands in for a file the program
+// may not write) fails the start with the file's name.
+TEST_F(Settings, AnUnwritableConfigIsReported) {
+    fs::create_directory(dir / "config.ini");
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(error, "Unable to write to " + PathToUtf8(dir / "config.ini"));
 }
 
 TEST(ParseIniInt, DecimalAndHexadecimal) {

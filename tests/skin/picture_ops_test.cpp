@@ -29,6 +29,16 @@ Bitmap ReferenceCopy(Bitmap dst, int dx, int dy, const Bitmap& src, int sx, int 
     return dst;
 }
 
+// A fill reaches every pixel with the colour's bytes in order, whatever the size.
+TEST(PictureFill, EverySizeGetsEveryPixel) {
+    const Color c = MakeColor(1, 2, 3);
+    for (auto [w, h] : {std::pair{1, 1}, {2, 1}, {3, 1}, {5, 7}, {640, 3}, {0, 4}}) {
+        Bitmap b(w, h, c);
+        ASSERT_EQ(b.pixels.size(), static_cast<std::size_t>(w) * h * 3);
+        for (std::size_t i = 0; i < b.pixels.size(); ++i) ASSERT_EQ(b.pixels[i], 3 - i % 3) << w << "x" << h << " at " << i;
+    }
+}
+
 TEST(PictureCopy, ClipsToBothPictures) {
     struct Case {
         int dx, dy, sx, sy, w, h;
