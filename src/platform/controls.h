@@ -68,6 +68,14 @@ protected:
     Color back_ = 0xFFFFFF;
     bool enabled_ = true;
     int batch_ = 0;  // repaints held back while above 0
+
+private:
+    // The backend's part of a change of the state above: on Windows the child window follows it;
+    // in memory there is nothing more to do.
+    enum class Change { Bounds, Visible, Enabled, Focus };
+    void Reflect(Change change);
+    // The backend's part of the control's end.
+    void ReleaseBackend();
 };
 
 // A single-line edit (the caret stays at the end of the text).

@@ -2,17 +2,10 @@
 #include "platform/controls.h"
 
 #include <algorithm>
-#include <map>
 
 namespace talvaron {
 
 namespace {
-
-// The control with the focus, per form.
-std::map<const Form*, Control*>& FocusTable() {
-    static std::map<const Form*, Control*> table;
-    return table;
-}
 
 void Fill(Bitmap& b, int l, int t, int r, int btm, Color c) {
     for (int y = std::max(0, t); y < std::min(b.height, btm); ++y)
@@ -35,64 +28,9 @@ Control::Control(Form& parent) : Surface(parent) {
     };
 }
 
-Control::~Control() {
-    auto& table = FocusTable();
-    for (auto it = table.begin(); it != table.end();)
-        it = it->second == this ? table.erase(it) : std::next(it);
-}
-
-void Control::SetBounds(int left, int top, int width, int height) {
-    Surface.SetPosition(left, top);
-    Surface.SetSize(width, height);
-    Invalidate();
-}
-
-void Control::SetVisible(bool on) {
-    Surface.SetVisible(on);
-    if (!on && Focused()) FocusTable().erase(&Parent());
-    if (on) Invalidate();
-}
-
-void Control::SetEnabled(bool on) {
-    enabled_ = on;
-    Surface.SetEnabled(on);
-    if (!on && Focused()) FocusTable().erase(&Parent());
-    Invalidate();
-}
-
-void Control::SetBackColor(Color c) {
-    back_ = c;
-    Invalidate();
-}
-
-void Control::SetFontColor(Color c) {
-    font_.color = c;
-    Invalidate();
-}
-
-void Control::SetCharset(int charset) {
-    font_.charset = charset;
-    Invalidate();
-}
-
-bool Control::SetFocus() {
-    if (!CanFocus()) return false;
-    FocusTable()[&Parent()] = this;
-    return true;
-}
-
-bool Control::Focused() const {
-    auto& table = FocusTable();
-    auto it = table.find(&Parent());
-    return it != table.end() && it->second == this;
-}
-
-Control* Control::FocusedIn(const Form& form) {
-    auto& table = FocusTable();
-    auto it = table.find(&form);
-    if (it == table.end() || !it->second->CanFocus()) return nullptr;
-    return it->second;
-}
+// Drawn into its surface: nothing but the state to follow, nothing to release.
+void Control::Reflect(Change) {}
+void Control::ReleaseBackend() {}
 
 void Control::Invalidate() {
     if (batch_ > 0 || Surface.Width() <= 0 || Surface.Height() <= 0) return;

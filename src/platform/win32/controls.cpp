@@ -19,12 +19,6 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 0x7A1;
 
-// The control with the focus, per form.
-std::map<const Form*, Control*>& FocusTable() {
-    static std::map<const Form*, Control*> table;
-    return table;
-}
-
 // What the system needs for one control.
 struct ControlWindow {
     HWND window = nullptr;
@@ -132,78 +126,38 @@ void ApplyListViewColours(HWND window, Color back, Color text);
 
 Control::Control(Form& parent) : Surface(parent) {}
 
-Control::~Control() {
-    auto& table = FocusTable();
-    for (auto it = table.begin(); it != table.end();)
-        it = it->second == this ? table.erase(it) : std::next(it);
-    if (ControlWindow* w = WindowState(this)) {
-        if (w->window) {
-            ControlsByWindow().erase(w->window);
-            RemoveWindowSubclass(w->window, ControlProc, kSubclassId);
-            DestroyWindow(w->window);
-        }
-        if (w->background) DeleteObject(w->background);
-        if (w->font) DeleteObject(w->font);
-        if (w->images) ImageList_Destroy(w->images);
-        ControlWindows().erase(this);
+void Control::ReleaseBackend() {
+    ControlWindow* w = WindowState(this);
+    if (!w) return;
+    if (w->window) {
+        ControlsByWindow().erase(w->window);
+        RemoveWindowSubclass(w->window, ControlProc, kSubclassId);
+        DestroyWindow(w->window);
     }
+    if (w->background) DeleteObject(w->background);
+    if (w->font) DeleteObject(w->font);
+    if (w->images) ImageList_Destroy(w->images);
+    ControlWindows().erase(this);
 }
 
-void Control::SetBounds(int left, int top, int width, int height) {
-    Surface.SetPosition(left, top);
-    Surface.SetSize(width, height);
-    if (HWND window = HandleOf(this)) MoveWindow(window, Left(), Top(), Width(), Height(), TRUE);
-    Invalidate();
-}
-
-void Control::SetVisible(bool on) {
-    Surface.SetVisible(on);
-    if (!on && Focused()) FocusTable().erase(&Parent());
-    if (HWND window = HandleOf(this)) ShowWindow(window, on ? SW_SHOWNA : SW_HIDE);
-    if (on) Invalidate();
-}
-
-void Control::SetEnabled(bool on) {
-    enabled_ = on;
-    Surface.SetEnabled(on);
-    if (!on && Focused()) FocusTable().erase(&Parent());
-    if (HWND window = HandleOf(this)) EnableWindow(window, on);
-    Invalidate();
-}
-
-void Control::SetBackColor(Color c) {
-    back_ = c;
-    Invalidate();
-}
-
-void Control::SetFontColor(Color c) {
-    font_.color = c;
-    Invalidate();
-}
-
-void Control::SetCharset(int charset) {
-    font_.charset = charset;
-    Invalidate();
-}
-
-bool Control::SetFocus() {
-    if (!CanFocus()) return false;
-    FocusTable()[&Parent()] = this;
-    if (HWND window = HandleOf(this); window && GetFocus() != window) ::SetFocus(window);
-    return true;
-}
-
-bool Control::Focused() const {
-    auto& table = FocusTable();
-    auto it = table.find(&Parent());
-    return it != table.end() && it->second == this;
-}
-
-Control* Control::FocusedIn(const Form& form) {
-    auto& table = FocusTable();
-    auto it = table.find(&form);
-    if (it == table.end() || !it->second->CanFocus()) return nullptr;
-    return it->second;
+// The child window follows the control's state.
+void Control::Reflect(Change change) {
+    HWND window = HandleOf(this);
+    if (!window) return;
+    switch (change) {
+    case Change::Bounds:
+        MoveWindow(window, Left(), Top(), Width(), Height(), TRUE);
+        break;
+    case Change::Visible:
+        ShowWindow(window, Visible() ? SW_SHOWNA : SW_HIDE);
+        break;
+    case Change::Enabled:
+        EnableWindow(window, enabled_);
+        break;
+    case Change::Focus:
+        if (GetFocus() != window) ::SetFocus(window);
+        break;
+    }
 }
 
 // The system paints the control; this brings its font and colours up to date.
@@ -459,7 +413,8 @@ LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     auto* control = reinterpret_cast<Control*>(data);
     switch (msg) {
     case WM_SETFOCUS:
-        if (control->CanFocus()) FocusTable()[&control->Parent()] = control;
+        // The system already moved the focus: the control only records it.
+        if (control->CanFocus()) control->SetFocus();
         break;
     case WM_KEYDOWN:
         control->KeyDown(static_cast<std::uint32_t>(wParam));
