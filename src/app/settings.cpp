@@ -15,7 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string NotAnInteger(std::string_view text) { return "'" + std::string(text) + "' is not a valid integer value"; }
+std::string NotAnInteger(std::string_view text) {
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) on a literal + a temporary string.
+    std::string message = "'";
+    message.append(text).append("' is not a valid integer value");
+    return message;
+}
 std::string UnableToWrite(const fs::path& file) { return "Unable to write to " + PathToUtf8(file); }
 
 bool WriteValue(const fs::path& file, std::string_view key, std::string_view value, std::string& error) {

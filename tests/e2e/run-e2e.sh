@@ -136,6 +136,18 @@ look_at() {
   fi
 }
 
+# look_and_close W H NAME WHAT INI ITEM: the W x H window the last action opens is looked at as
+# NAME, then ITEM of its skin INI is clicked, which must close it.
+look_and_close() {
+  local w="$1" h="$2" name="$3" what="$4" ini="$5" item="$6"
+  wait_for 10 window_sized "$w" "$h" || fail "$what did not open" || return 1
+  local win="$WAITED"
+  sleep 0.5
+  look_at "$name" "$win" "$what"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" "$ini" "$item"
+  wait_gone 10 window_sized "$w" "$h" || fail "$item did not close $what"
+}
+
 PROGRAM_PID=""
 TRAY_SEEN_AT=0
 TRAY_BEFORE=none
@@ -194,12 +206,7 @@ case_message_box() {
   # With the factory profile Btn1 is the only button that clicks: it cannot be reassigned, and a
   # message box says so.
   page_click skin_button_control.ini Btn1
-  wait_for 10 window_sized "$HINT_W" "$HINT_H" || fail "no message box after a click on the only click button" || return 1
-  local box="$WAITED"
-  sleep 0.5
-  look_at message-box "$box" "the message box"
-  OFFSET_X=0 OFFSET_Y=0 click_item "$box" skin_message_hint.ini BUTTON_OK1
-  wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "the message box's OK did not close it"
+  look_and_close "$HINT_W" "$HINT_H" message-box "the message box" skin_message_hint.ini BUTTON_OK1
 }
 
 case_menu_with_submenu() {
@@ -279,12 +286,7 @@ case_button_reassigned_and_applied() {
 case_setup_window_combination() {
   open_button_menu 3 || fail "no menu opened on Btn3" || return 1
   choose_menu_row $MENU_ROW_HotKey
-  wait_for 10 window_sized "$COMBO_W" "$COMBO_H" || fail "the key-combination window did not open" || return 1
-  local win="$WAITED"
-  sleep 0.5
-  look_at setup-combination "$win" "the key-combination window"
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_combo.ini BUTTON_CANCEL
-  wait_gone 10 window_sized "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
+  look_and_close "$COMBO_W" "$COMBO_H" setup-combination "the key-combination window" skin_combo.ini BUTTON_CANCEL
 }
 
 case_macro_recorded_through_the_keyboard_hook() {

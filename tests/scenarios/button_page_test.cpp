@@ -2,6 +2,7 @@
 // stores and what Apply then sends and saves, the refusal to reassign the last "Click", the
 // hand-over to the assignment dialogs, and edits held per profile until applied or dropped.
 #include "scenario_fixture.h"
+#include "frame_text.h"
 
 #include <cstdio>
 
@@ -15,29 +16,6 @@ namespace talvaron::test {
 namespace {
 
 using ButtonMenu = ScenarioTest;
-
-std::string FrameText(const CommandFrame& f) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02x %02x %02x %02x %02x %02x", f[0], f[1], f[2], f[3], f[4], f[5]);
-    return buf;
-}
-
-// The mouse's key code of a key number, as two hex digits.
-std::string Code(std::uint8_t key) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%02x", DeviceKeyCodeOf(key));
-    return buf;
-}
-
-std::vector<std::string> ReceivedFrames(sim::SimWorld& w) {
-    std::vector<std::string> out;
-    for (const auto& f : w.Emulator().Frames) out.push_back(FrameText(f.Frame));
-    return out;
-}
-
-bool ContainsRun(const std::vector<std::string>& frames, const std::vector<std::string>& run) {
-    return std::search(frames.begin(), frames.end(), run.begin(), run.end()) != frames.end();
-}
 
 const ButtonFunction& TemplateFunction(std::string_view entry) {
     const FunctionTemplate* t = FindFunctionTemplate(entry);

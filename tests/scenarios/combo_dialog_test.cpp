@@ -2,6 +2,7 @@
 // through the keyboard hook, what the button then shows and what Apply sends for it, and the
 // hook that withholds keys from other programs only while the dialog captures.
 #include "scenario_fixture.h"
+#include "frame_text.h"
 
 #include <cstdio>
 
@@ -13,28 +14,6 @@ namespace talvaron::test {
 namespace {
 
 using ComboDialog = ScenarioTest;
-
-std::string FrameText(const CommandFrame& f) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02x %02x %02x %02x %02x %02x", f[0], f[1], f[2], f[3], f[4], f[5]);
-    return buf;
-}
-
-std::string Code(std::uint8_t key) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%02x", DeviceKeyCodeOf(key));
-    return buf;
-}
-
-std::vector<std::string> ReceivedFrames(sim::SimWorld& w) {
-    std::vector<std::string> out;
-    for (const auto& f : w.Emulator().Frames) out.push_back(FrameText(f.Frame));
-    return out;
-}
-
-bool ContainsRun(const std::vector<std::string>& frames, const std::vector<std::string>& run) {
-    return std::search(frames.begin(), frames.end(), run.begin(), run.end()) != frames.end();
-}
 
 constexpr std::uint8_t kA = 0x01, kF5 = 0x49, kPad4 = 0x61;
 

@@ -2,6 +2,7 @@
 // the DPI values, the colour swatches with the colour dialog and the DPI indicator, the lighting
 // controls, and what Apply sends for them.
 #include "scenario_fixture.h"
+#include "frame_text.h"
 
 #include <cstdio>
 
@@ -17,12 +18,6 @@ ProfileTable& Profiles(sim::SimWorld& w) { return w.FirstRunning()->Program->Pro
 
 std::array<int, 3> Rgb(const std::uint8_t* c) { return {c[0], c[1], c[2]}; }
 std::array<int, 3> Rgb(const DpiLevelEntry& e) { return {e.Red, e.Green, e.Blue}; }
-
-std::string FrameText(const CommandFrame& f) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02x %02x %02x %02x %02x %02x", f[0], f[1], f[2], f[3], f[4], f[5]);
-    return buf;
-}
 
 const std::string kOpen = "start\nplug\nwait 300\nclick main \"DPI Page\"\n";
 

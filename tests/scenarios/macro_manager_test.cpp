@@ -3,6 +3,7 @@
 // button. Each script closes the window before it ends (a script that ends inside the window
 // cancels it).
 #include "scenario_fixture.h"
+#include "frame_text.h"
 
 #include <cstdio>
 
@@ -38,24 +39,6 @@ protected:
     std::string Open() { return "start\nplug\nwait 300\nclick buttons Btn3\nmenu MacroManagement\n"; }
 };
 
-std::string FrameText(const CommandFrame& f) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02x %02x %02x %02x %02x %02x", f[0], f[1], f[2], f[3], f[4], f[5]);
-    return buf;
-}
-
-std::string Code(std::uint8_t key) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%02x", DeviceKeyCodeOf(key));
-    return buf;
-}
-
-bool ContainsRun(sim::SimWorld& w, const std::vector<std::string>& run) {
-    std::vector<std::string> frames;
-    for (const auto& f : w.Emulator().Frames) frames.push_back(FrameText(f.Frame));
-    return std::search(frames.begin(), frames.end(), run.begin(), run.end()) != frames.end();
-}
-
 // New, name, record (auto-repeat ignored, F13 withheld but not recorded), OK: the file holds the
 // macro, the button shows its name and Apply sends its events.
 TEST_F(MacroManager, NewMacroRecordedAndAssigned) {
@@ -82,7 +65,7 @@ TEST_F(MacroManager, NewMacroRecordedAndAssigned) {
     EXPECT_EQ(m.Function.Events[2], 0x02);
     EXPECT_EQ(m.Function.PressMask[0], 0x05);
     const std::string a = Code(0x01), b = Code(0x02);
-    EXPECT_TRUE(ContainsRun(World(), {"51 00 02 04 5e 05", "51 04 00 00 00 00", "51 08 " + a + " " + a + " " + b + " " + b}));
+    EXPECT_TRUE(ContainsRun(ReceivedFrames(World()), {"51 00 02 04 5e 05", "51 04 00 00 00 00", "51 08 " + a + " " + a + " " + b + " " + b}));
     // The atomic write leaves no temporary file behind.
     for (const auto& e : std::filesystem::directory_iterator(MacroFile().parent_path()))
         EXPECT_TRUE(e.path().filename() == "macro.ruv" || e.path().extension() == ".pro" ||
@@ -169,7 +152,7 @@ TEST_F(MacroManager, DeleteAsksFirst) {
 // selected, and recording then asks for a macro first.
 TEST_F(MacroManager, FullStoreAndMissingMacro) {
     std::vector<std::u16string> names;
-    for (int i = 0; i < 100; ++i) names.push_back(u"M" + Utf8ToUtf16(std::to_string(i)));
+    for (int i = 0; i < 100; ++i) names.push_back(std::u16string(u"M").append(Utf8ToUtf16(std::to_string(i))));
     WriteMacros(names);
     ASSERT_EQ(Play(Open() + "row setup 5\nshow setup\nclick setup BUTTON_OK\nshow buttons\n"), 0) << err.str();
     EXPECT_TRUE(Said("BUTTON_New\tNew\tunchecked disabled"));

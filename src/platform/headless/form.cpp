@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/form.h"
+#include "platform/form_state.h"
 
 #include "platform/application.h"
 #include "platform/color_dialog.h"
@@ -12,27 +13,17 @@
 
 namespace talvaron {
 
-struct Form::Impl {
-    Desktop* desktop = nullptr;
-    bool modal = false;
-    bool minimized = false;
-    int left = 0, top = 0, width = 0, height = 0;
-    bool autoSize = false;
-    bool visible = true;
-    bool doubleBuffered = false;
-    bool hasRegion = false;
-    std::vector<RegionRect> region;
-    std::vector<Image*> controls;  // front first
+struct Form::Impl : FormState {};
+
+struct Image::Impl : ImageState {};
+
+struct BackendAccess {
+    static Form::Impl& Of(const Form& form) { return *form.impl_; }
+    static Image::Impl& Of(const Image& image) { return *image.impl_; }
 };
 
-struct Image::Impl {
-    Form* parent = nullptr;
-    int left = 0, top = 0, width = 0, height = 0;
-    bool enabled = true;
-    bool visible = true;
-    Bitmap picture;
-    int paintCount = 0;
-};
+FormState& StateOf(const Form& form) { return BackendAccess::Of(form); }
+ImageState& StateOf(const Image& image) { return BackendAccess::Of(image); }
 
 // What every program on the desktop shares.
 struct DesktopSession {
@@ -91,21 +82,6 @@ struct Desktop::Impl {
 
 namespace {
 
-void Remove(std::vector<Image*>& list, Image* c) {
-    list.erase(std::remove(list.begin(), list.end(), c), list.end());
-}
-
-void UpdateAutoSize(Form& form, Form::Impl& f) {
-    if (!f.autoSize) return;
-    int w = 0, h = 0;
-    for (Image* c : f.controls) {
-        if (!c->Visible()) continue;
-        w = std::max(w, c->Left() + c->Width());
-        h = std::max(h, c->Top() + c->Height());
-    }
-    form.SetBounds(f.left, f.top, w, h);
-}
-
 }  // namespace
 
 // ---- Form
@@ -126,35 +102,18 @@ Form::~Form() {
         if (d.capture == c) d.capture = nullptr;
 }
 
-Desktop& Form::GetDesktop() const { return *impl_->desktop; }
-int Form::Left() const { return impl_->left; }
-int Form::Top() const { return impl_->top; }
-int Form::Width() const { return impl_->width; }
-int Form::Height() const { return impl_->height; }
 void Form::SetBounds(int left, int top, int width, int height) {
     impl_->left = left;
     impl_->top = top;
     impl_->width = std::max(0, width);
     impl_->height = std::max(0, height);
 }
-void Form::SetAutoSize(bool on) {
-    impl_->autoSize = on;
-    UpdateAutoSize(*this, *impl_);
-}
-bool Form::Visible() const { return impl_->visible; }
 void Form::Show() {
     impl_->visible = true;
     impl_->minimized = false;
 }
 void Form::Hide() { impl_->visible = false; }
 
-void Form::Close() {
-    bool allow = true;
-    if (OnClose) OnClose(allow);
-    if (!allow) return;
-    Hide();
-    if (impl_->modal && ModalResult == 0) ModalResult = kModalCancel;
-}
 
 int Form::ShowModal() {
     if (!impl_->desktop) return kModalCancel;
@@ -176,7 +135,6 @@ int Form::ShowModal() {
     return ModalResult;
 }
 
-bool Form::IsModal() const { return impl_->modal; }
 
 void Form::BringToFront() {
     if (!impl_->desktop) return;
@@ -188,8 +146,6 @@ void Form::BringToFront() {
 bool Form::Minimized() const { return impl_->minimized; }
 void Form::Minimize() { impl_->minimized = true; }
 void Form::Restore() { impl_->minimized = false; }
-bool Form::DoubleBuffered() const { return impl_->doubleBuffered; }
-void Form::SetDoubleBuffered(bool on) { impl_->doubleBuffered = on; }
 
 void Form::SetRegion(std::vector<RegionRect> rects) {
     impl_->region = std::move(rects);
@@ -199,10 +155,7 @@ void Form::ClearRegion() {
     impl_->region.clear();
     impl_->hasRegion = false;
 }
-bool Form::HasRegion() const { return impl_->hasRegion; }
-const std::vector<RegionRect>& Form::Region() const { return impl_->region; }
 
-const std::vector<Image*>& Form::Controls() const { return impl_->controls; }
 
 // ---- Image
 
@@ -214,32 +167,24 @@ Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) {
 Image::~Image() {
     Form* parent = impl_->parent;
     if (!parent) return;
-    Remove(parent->impl_->controls, this);
+    RemoveControl(parent->impl_->controls, this);
     if (Desktop* desktop = parent->impl_->desktop)
         if (desktop->impl_->session->capture == this) desktop->impl_->session->capture = nullptr;
 }
 
-Form& Image::Parent() const { return *impl_->parent; }
-int Image::Left() const { return impl_->left; }
-int Image::Top() const { return impl_->top; }
-int Image::Width() const { return impl_->width; }
-int Image::Height() const { return impl_->height; }
 void Image::SetPosition(int left, int top) {
     impl_->left = left;
     impl_->top = top;
-    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 void Image::SetSize(int width, int height) {
     impl_->width = std::max(0, width);
     impl_->height = std::max(0, height);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
-bool Image::Enabled() const { return impl_->enabled; }
-void Image::SetEnabled(bool on) { impl_->enabled = on; }
-bool Image::Visible() const { return impl_->visible; }
 void Image::SetVisible(bool on) {
     impl_->visible = on;
-    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 
 void Image::SetPicture(const Bitmap& picture) {
@@ -263,13 +208,11 @@ void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
     ++impl_->paintCount;
 }
 
-const Bitmap& Image::Picture() const { return impl_->picture; }
-int Image::PaintCount() const { return impl_->paintCount; }
 
 void Image::BringToFront() {
     if (!impl_->parent) return;
     auto& list = impl_->parent->impl_->controls;
-    Remove(list, this);
+    RemoveControl(list, this);
     list.insert(list.begin(), this);
 }
 

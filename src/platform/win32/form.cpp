@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/form_state.h"
 #include "platform/win32/win32_window.h"
 
 namespace talvaron {
@@ -36,28 +37,13 @@ struct DesktopSession {
     Image* capture = nullptr;
 };
 
-struct Form::Impl {
-    Desktop* desktop = nullptr;
+struct Form::Impl : FormState {
+    Impl() { visible = false; }  // until the window is shown
     HWND window = nullptr;
-    bool modal = false;
-    bool minimized = false;
-    int left = 0, top = 0, width = 0, height = 0;
-    bool autoSize = false;
-    bool visible = false;
-    bool doubleBuffered = false;
-    bool hasRegion = false;
-    std::vector<RegionRect> region;
-    std::vector<Image*> controls;  // front first
 };
 
-struct Image::Impl {
-    Form* parent = nullptr;
-    int left = 0, top = 0, width = 0, height = 0;
-    bool enabled = true;
-    bool visible = true;
-    Bitmap picture;
+struct Image::Impl : ImageState {
     std::vector<std::uint8_t> dib;  // the picture with its rows padded to four bytes
-    int paintCount = 0;
 };
 
 struct Desktop::Impl {
@@ -71,20 +57,10 @@ struct BackendAccess {
     static Desktop::Impl& Of(const Desktop& desktop) { return *desktop.impl_; }
 };
 
+FormState& StateOf(const Form& form) { return BackendAccess::Of(form); }
+ImageState& StateOf(const Image& image) { return BackendAccess::Of(image); }
+
 namespace {
-
-void Remove(std::vector<Image*>& list, Image* c) { list.erase(std::remove(list.begin(), list.end(), c), list.end()); }
-
-void UpdateAutoSize(Form& form, Form::Impl& f) {
-    if (!f.autoSize) return;
-    int w = 0, h = 0;
-    for (Image* c : f.controls) {
-        if (!c->Visible()) continue;
-        w = std::max(w, c->Left() + c->Width());
-        h = std::max(h, c->Top() + c->Height());
-    }
-    form.SetBounds(f.left, f.top, w, h);
-}
 
 // The window region of a shape: all its rectangles in one region.
 HRGN MakeRegion(const std::vector<RegionRect>& rects) {
@@ -145,11 +121,6 @@ Form::~Form() {
     }
 }
 
-Desktop& Form::GetDesktop() const { return *impl_->desktop; }
-int Form::Left() const { return impl_->left; }
-int Form::Top() const { return impl_->top; }
-int Form::Width() const { return impl_->width; }
-int Form::Height() const { return impl_->height; }
 
 void Form::SetBounds(int left, int top, int width, int height) {
     impl_->left = left;
@@ -170,12 +141,7 @@ void Form::SetBounds(int left, int top, int width, int height) {
     SetWindowPos(window, nullptr, left, top, impl_->width, impl_->height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Form::SetAutoSize(bool on) {
-    impl_->autoSize = on;
-    UpdateAutoSize(*this, *impl_);
-}
 
-bool Form::Visible() const { return impl_->visible; }
 
 void Form::Show() {
     HWND window = WindowOf(*this);
@@ -192,13 +158,6 @@ void Form::Hide() {
     if (impl_->window) ShowWindow(impl_->window, SW_HIDE);
 }
 
-void Form::Close() {
-    bool allow = true;
-    if (OnClose) OnClose(allow);
-    if (!allow) return;
-    Hide();
-    if (impl_->modal && ModalResult == 0) ModalResult = kModalCancel;
-}
 
 int Form::ShowModal() {
     if (!impl_->desktop) return kModalCancel;
@@ -237,7 +196,6 @@ int Form::ShowModal() {
     return ModalResult;
 }
 
-bool Form::IsModal() const { return impl_->modal; }
 
 void Form::BringToFront() {
     HWND window = impl_->window;
@@ -261,8 +219,6 @@ void Form::Restore() {
     if (impl_->window && IsIconic(impl_->window)) ShowWindow(impl_->window, SW_RESTORE);
 }
 
-bool Form::DoubleBuffered() const { return impl_->doubleBuffered; }
-void Form::SetDoubleBuffered(bool on) { impl_->doubleBuffered = on; }
 
 void Form::SetRegion(std::vector<RegionRect> rects) {
     impl_->region = std::move(rects);
@@ -276,10 +232,7 @@ void Form::ClearRegion() {
     ApplyRegion(impl_->window, *impl_);
 }
 
-bool Form::HasRegion() const { return impl_->hasRegion; }
-const std::vector<RegionRect>& Form::Region() const { return impl_->region; }
 
-const std::vector<Image*>& Form::Controls() const { return impl_->controls; }
 
 // ---- the window behind a form
 
@@ -518,16 +471,11 @@ Image::~Image() {
     Form* parent = impl_->parent;
     if (!parent) return;
     InvalidateArea(*impl_);
-    Remove(parent->impl_->controls, this);
+    RemoveControl(parent->impl_->controls, this);
     if (Desktop* desktop = parent->impl_->desktop)
         if (desktop->impl_->session->capture == this) desktop->impl_->session->capture = nullptr;
 }
 
-Form& Image::Parent() const { return *impl_->parent; }
-int Image::Left() const { return impl_->left; }
-int Image::Top() const { return impl_->top; }
-int Image::Width() const { return impl_->width; }
-int Image::Height() const { return impl_->height; }
 
 void Image::SetPosition(int left, int top) {
     if (left == impl_->left && top == impl_->top) return;
@@ -535,7 +483,7 @@ void Image::SetPosition(int left, int top) {
     impl_->left = left;
     impl_->top = top;
     InvalidateArea(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 
 void Image::SetSize(int width, int height) {
@@ -543,18 +491,15 @@ void Image::SetSize(int width, int height) {
     impl_->width = std::max(0, width);
     impl_->height = std::max(0, height);
     InvalidateArea(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 
-bool Image::Enabled() const { return impl_->enabled; }
-void Image::SetEnabled(bool on) { impl_->enabled = on; }
-bool Image::Visible() const { return impl_->visible; }
 
 void Image::SetVisible(bool on) {
     if (on == impl_->visible) return;
     impl_->visible = on;
     InvalidateArea(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent, *impl_->parent->impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 
 void Image::SetPicture(const Bitmap& picture) {
@@ -589,13 +534,11 @@ void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
     }
 }
 
-const Bitmap& Image::Picture() const { return impl_->picture; }
-int Image::PaintCount() const { return impl_->paintCount; }
 
 void Image::BringToFront() {
     if (!impl_->parent) return;
     auto& list = impl_->parent->impl_->controls;
-    Remove(list, this);
+    RemoveControl(list, this);
     list.insert(list.begin(), this);
     InvalidateArea(*impl_);
 }

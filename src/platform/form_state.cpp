@@ -1,0 +1,65 @@
+// The members of forms and picture controls that only read or set the state every backend keeps.
+#include "platform/form_state.h"
+
+#include <algorithm>
+
+namespace talvaron {
+
+void RemoveControl(std::vector<Image*>& list, const Image* control) {
+    list.erase(std::remove(list.begin(), list.end(), control), list.end());
+}
+
+void UpdateAutoSize(Form& form) {
+    const FormState& f = StateOf(form);
+    if (!f.autoSize) return;
+    int w = 0, h = 0;
+    for (Image* c : f.controls) {
+        if (!c->Visible()) continue;
+        w = std::max(w, c->Left() + c->Width());
+        h = std::max(h, c->Top() + c->Height());
+    }
+    form.SetBounds(f.left, f.top, w, h);
+}
+
+// ---- Form
+
+Desktop& Form::GetDesktop() const { return *StateOf(*this).desktop; }
+int Form::Left() const { return StateOf(*this).left; }
+int Form::Top() const { return StateOf(*this).top; }
+int Form::Width() const { return StateOf(*this).width; }
+int Form::Height() const { return StateOf(*this).height; }
+bool Form::Visible() const { return StateOf(*this).visible; }
+bool Form::IsModal() const { return StateOf(*this).modal; }
+bool Form::DoubleBuffered() const { return StateOf(*this).doubleBuffered; }
+void Form::SetDoubleBuffered(bool on) { StateOf(*this).doubleBuffered = on; }
+bool Form::HasRegion() const { return StateOf(*this).hasRegion; }
+const std::vector<RegionRect>& Form::Region() const { return StateOf(*this).region; }
+const std::vector<Image*>& Form::Controls() const { return StateOf(*this).controls; }
+
+void Form::SetAutoSize(bool on) {
+    StateOf(*this).autoSize = on;
+    UpdateAutoSize(*this);
+}
+
+void Form::Close() {
+    bool allow = true;
+    if (OnClose) OnClose(allow);
+    if (!allow) return;
+    Hide();
+    if (StateOf(*this).modal && ModalResult == 0) ModalResult = kModalCancel;
+}
+
+// ---- Image
+
+Form& Image::Parent() const { return *StateOf(*this).parent; }
+int Image::Left() const { return StateOf(*this).left; }
+int Image::Top() const { return StateOf(*this).top; }
+int Image::Width() const { return StateOf(*this).width; }
+int Image::Height() const { return StateOf(*this).height; }
+bool Image::Enabled() const { return StateOf(*this).enabled; }
+void Image::SetEnabled(bool on) { StateOf(*this).enabled = on; }
+bool Image::Visible() const { return StateOf(*this).visible; }
+const Bitmap& Image::Picture() const { return StateOf(*this).picture; }
+int Image::PaintCount() const { return StateOf(*this).paintCount; }
+
+}  // namespace talvaron

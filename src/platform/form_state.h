@@ -1,0 +1,44 @@
+// The state of a form and of a picture control that every backend keeps alike. Each backend's
+// Form::Impl and Image::Impl derive from these and add what its system needs; the members that
+// only read or set this state are written once, in form_state.cpp.
+#pragma once
+
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/form.h"
+
+namespace talvaron {
+
+struct FormState {
+    Desktop* desktop = nullptr;
+    bool modal = false;
+    bool minimized = false;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool autoSize = false;
+    bool visible = true;
+    bool doubleBuffered = false;
+    bool hasRegion = false;
+    std::vector<RegionRect> region;
+    std::vector<Image*> controls;  // front first
+};
+
+struct ImageState {
+    Form* parent = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool enabled = true;
+    bool visible = true;
+    Bitmap picture;
+    int paintCount = 0;
+};
+
+// Each backend's: the state part of its Impl.
+FormState& StateOf(const Form& form);
+ImageState& StateOf(const Image& image);
+
+// Takes the control out of a form's list.
+void RemoveControl(std::vector<Image*>& list, const Image* control);
+// An auto-sized form takes the size that holds its visible controls.
+void UpdateAutoSize(Form& form);
+
+}  // namespace talvaron
