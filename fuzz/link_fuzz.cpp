@@ -37,16 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
     Application app{ClockKind::Virtual};
     HidDeviceController hid{app};
-    ProfileTable table;
-    ResetProfiles(table, -1);
-    LinkValues values;
-    values.VendorId = kVid;
-    values.ProductId = kPid;
-    RecordingHost host;
-    DeviceLink link{app, hid, table, values.Env(), host};
-    EmulatorConfig config;
-    config.Identity = ReceiverIdentity(kVid, kPid);
-    ReceiverEmulator mouse{app, config};
+    EmulatedLink harness{app, hid, kVid, kPid};
+    ProfileTable& table = harness.Table;
+    LinkValues& values = harness.Values;
+    RecordingHost& host = harness.Host;
+    DeviceLink& link = harness.Link;
+    ReceiverEmulator& mouse = harness.Mouse;
 
     const bool makeCurrent = in.ConsumeBool();
     mouse.Config.EchoLatency = in.ConsumeIntegralInRange<Millis>(0, 40);

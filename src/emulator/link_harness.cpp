@@ -2,6 +2,35 @@
 
 namespace talvaron {
 
+namespace {
+
+ProfileTable FactoryTable() {
+    ProfileTable table;
+    ResetProfiles(table, -1);
+    return table;
+}
+
+LinkValues ValuesFor(std::uint16_t vendorId, std::uint16_t productId) {
+    LinkValues values;
+    values.VendorId = vendorId;
+    values.ProductId = productId;
+    return values;
+}
+
+EmulatorConfig ConfigFor(std::uint16_t vendorId, std::uint16_t productId) {
+    EmulatorConfig config;
+    config.Identity = ReceiverIdentity(vendorId, productId);
+    return config;
+}
+
+}  // namespace
+
+EmulatedLink::EmulatedLink(Application& app, HidDeviceController& hid, std::uint16_t vendorId, std::uint16_t productId)
+    : Table(FactoryTable()),
+      Values(ValuesFor(vendorId, productId)),
+      Link(app, hid, Table, Values.Env(), Host),
+      Mouse(app, ConfigFor(vendorId, productId)) {}
+
 WriteOutcome WriteProfileAndConfirm(Application& app, DeviceLink& link, Millis limit) {
     if (!link.IsOpen()) return WriteOutcome::NoReceiver;
     if (!link.ApplyToDevice(true)) return link.IsOpen() ? WriteOutcome::CommandFailed : WriteOutcome::NoReceiver;

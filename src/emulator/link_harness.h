@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "device/device_link.h"
+#include "device/profile_table.h"
+#include "emulator/receiver_emulator.h"
 
 namespace talvaron {
 
@@ -66,6 +68,17 @@ public:
         GaugeValue = value;
     }
     void ShowBatteryPicture(const std::string& file) override { Picture = file; }
+};
+
+// A link of its own to an emulated receiver: the factory profiles, the settings values that name
+// the receiver's identity, a recording host, the link, and the receiver, not yet plugged in.
+struct EmulatedLink {
+    EmulatedLink(Application& app, HidDeviceController& hid, std::uint16_t vendorId, std::uint16_t productId);
+    ProfileTable Table;
+    LinkValues Values;
+    RecordingHost Host;
+    DeviceLink Link;
+    ReceiverEmulator Mouse;
 };
 
 enum class WriteOutcome {

@@ -33,21 +33,13 @@ std::vector<std::string> TemporaryFiles(const fs::path& folder) {
 std::vector<CommandFrame> FramesOfAWriteOf(const DeviceProfile& profile) {
     Application app(ClockKind::Virtual);
     HidDeviceController hid(app);
-    ProfileTable table;
-    table.Profiles[0] = profile;
-    LinkValues values;
-    values.VendorId = kBuiltInVendorId;
-    values.ProductId = kBuiltInProductId;
-    RecordingHost host;
-    DeviceLink link(app, hid, table, values.Env(), host);
-    EmulatorConfig config;
-    config.Identity = ReceiverIdentity(kBuiltInVendorId, kBuiltInProductId);
-    ReceiverEmulator mouse(app, config);
-    mouse.PlugInto(hid);
+    EmulatedLink harness(app, hid, kBuiltInVendorId, kBuiltInProductId);
+    harness.Table.Profiles[0] = profile;
+    harness.Mouse.PlugInto(hid);
     hid.Enumerate();
-    EXPECT_EQ(WriteProfileAndConfirm(app, link, 60 * 1000), WriteOutcome::Confirmed);
+    EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);
     std::vector<CommandFrame> frames;
-    for (const ReceivedFrame& f : mouse.Frames) frames.push_back(f.Frame);
+    for (const ReceivedFrame& f : harness.Mouse.Frames) frames.push_back(f.Frame);
     return frames;
 }
 

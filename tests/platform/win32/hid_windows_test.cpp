@@ -310,17 +310,10 @@ TEST(WinHidController, ListsTheEmulatorBesideSystemDevicesAndWritesAProfileOnThe
     const std::size_t systemDevices = hid.Devices().size();
     EXPECT_EQ(systemDevices, winhid::ListInterfaces().size());
 
-    ProfileTable table;
-    ResetProfiles(table, -1);
-    LinkValues values;
-    values.VendorId = kVid;
-    values.ProductId = kPid;
-    RecordingHost host;
-    DeviceLink link(app, hid, table, values.Env(), host);
-    EmulatorConfig config;
-    config.Identity = ReceiverIdentity(kVid, kPid);
-    config.EchoLatency = 5;
-    ReceiverEmulator mouse(app, config);
+    EmulatedLink harness(app, hid, kVid, kPid);
+    DeviceLink& link = harness.Link;
+    ReceiverEmulator& mouse = harness.Mouse;
+    mouse.Config.EchoLatency = 5;
     mouse.PlugInto(hid);
 
     ASSERT_EQ(hid.Devices().size(), systemDevices + 1);
