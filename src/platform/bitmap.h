@@ -63,20 +63,4 @@ struct Bitmap {
     }
 };
 
-// The part of the area [left, right) x [top, bottom) that lies inside both pictures is copied from
-// src to the same place in dst. Returns false when nothing of it does.
-inline bool CopySameArea(Bitmap& dst, const Bitmap& src, int left, int top, int right, int bottom) {
-    auto clamp = [](int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; };
-    const int w = dst.width < src.width ? dst.width : src.width;
-    const int h = dst.height < src.height ? dst.height : src.height;
-    left = clamp(left, w);
-    right = clamp(right, w);
-    top = clamp(top, h);
-    bottom = clamp(bottom, h);
-    if (left >= right || top >= bottom) return false;
-    const std::size_t bytes = static_cast<std::size_t>(right - left) * 3;
-    for (int y = top; y < bottom; ++y) std::memcpy(dst.Row(y) + left * 3, src.Row(y) + left * 3, bytes);
-    return true;
-}
-
 }  // namespace talvaron

@@ -2,6 +2,7 @@
 #include "platform/form_state.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace talvaron {
 
@@ -19,6 +20,23 @@ void UpdateAutoSize(Form& form) {
         h = std::max(h, c->Top() + c->Height());
     }
     form.SetBounds(f.left, f.top, w, h);
+}
+
+bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const RegionRect& changed, RegionRect& copied) {
+    Bitmap& shown = image.picture;
+    if (shown.width != picture.width || shown.height != picture.height || shown.pixels.size() != picture.pixels.size())
+        return false;
+    ++image.paintCount;
+    copied = {std::clamp(changed.left, 0, picture.width), std::clamp(changed.top, 0, picture.height),
+              std::clamp(changed.right, 0, picture.width), std::clamp(changed.bottom, 0, picture.height)};
+    if (copied.left >= copied.right || copied.top >= copied.bottom) {
+        copied = {};
+        return true;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(copied.right - copied.left) * 3;
+    for (int y = copied.top; y < copied.bottom; ++y)
+        std::memcpy(shown.Row(y) + copied.left * 3, picture.Row(y) + copied.left * 3, bytes);
+    return true;
 }
 
 // ---- Form

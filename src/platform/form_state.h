@@ -36,6 +36,12 @@ struct ImageState {
 FormState& StateOf(const Form& form);
 ImageState& StateOf(const Image& image);
 
+// The part of Image::UpdatePicture that is the same everywhere. False when the picture's size
+// differs from the one shown: the caller shows it whole. Otherwise the paint is counted and the
+// changed area, clipped to the picture, is copied into the shown picture; `copied` is that area
+// (empty when nothing of it lies inside).
+bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const RegionRect& changed, RegionRect& copied);
+
 // Takes the control out of a form's list.
 void RemoveControl(std::vector<Image*>& list, const Image* control);
 // An auto-sized form takes the size that holds its visible controls.

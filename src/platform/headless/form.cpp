@@ -201,11 +201,8 @@ void Image::SetPicture(const Bitmap& picture) {
     SetSize(picture.width, picture.height);
 }
 void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
-    Bitmap& shown = impl_->picture;
-    if (shown.width != picture.width || shown.height != picture.height || shown.pixels.size() != picture.pixels.size())
-        return SetPicture(picture);
-    CopySameArea(shown, picture, changed.left, changed.top, changed.right, changed.bottom);
-    ++impl_->paintCount;
+    RegionRect copied;
+    if (!UpdateShownPicture(*impl_, picture, changed, copied)) SetPicture(picture);
 }
 
 

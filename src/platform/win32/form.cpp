@@ -516,21 +516,18 @@ void Image::SetPicture(const Bitmap& picture) {
 }
 
 void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
-    Bitmap& shown = impl_->picture;
-    if (shown.width != picture.width || shown.height != picture.height || shown.pixels.size() != picture.pixels.size())
-        return SetPicture(picture);
-    ++impl_->paintCount;
-    if (!CopySameArea(shown, picture, changed.left, changed.top, changed.right, changed.bottom)) return;
-    const int left = std::max(0, changed.left), top = std::max(0, changed.top);
-    const int right = std::min(picture.width, changed.right), bottom = std::min(picture.height, changed.bottom);
+    RegionRect r;
+    if (!UpdateShownPicture(*impl_, picture, changed, r)) return SetPicture(picture);
+    if (r.left >= r.right) return;
+    // The same rows of the system's copy, and only that area repainted.
     const std::size_t stride = (static_cast<std::size_t>(picture.width) * 3 + 3) & ~static_cast<std::size_t>(3);
-    const std::size_t bytes = static_cast<std::size_t>(right - left) * 3;
-    for (int y = top; y < bottom; ++y)
-        std::memcpy(impl_->dib.data() + stride * y + left * 3, picture.Row(y) + left * 3, bytes);
+    const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * 3;
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(impl_->dib.data() + stride * y + r.left * 3, picture.Row(y) + r.left * 3, bytes);
     if (!impl_->parent) return;
     if (HWND window = BackendAccess::Of(*impl_->parent).window) {
-        RECT r{impl_->left + left, impl_->top + top, impl_->left + right, impl_->top + bottom};
-        InvalidateRect(window, &r, FALSE);
+        RECT area{impl_->left + r.left, impl_->top + r.top, impl_->left + r.right, impl_->top + r.bottom};
+        InvalidateRect(window, &area, FALSE);
     }
 }
 
