@@ -7,6 +7,7 @@
 
 #include <dbt.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -325,8 +326,15 @@ TEST(WinHidController, ListsTheEmulatorBesideSystemDevicesAndWritesAProfileOnThe
     EXPECT_EQ(mouse.Mouse.Confirmations, 1);
     EXPECT_GE(mouse.Frames.size(), 7u);  // lighting and the six DPI levels at least
 
-    hid.RefreshSystemDevices();  // the system's list again: the emulator stays
-    EXPECT_EQ(hid.Devices().size(), systemDevices + 1);
+    // The system's list again: the emulator stays, and so does the link. (Wine's own devices may
+    // come and go while its device service starts, so their number is not compared.)
+    hid.RefreshSystemDevices();
+    const auto& devices = hid.Devices();
+    EXPECT_EQ(std::count_if(devices.begin(), devices.end(),
+                            [&](const auto& d) { return d->VendorID() == kVid && d->ProductID() == kPid; }),
+              1);
+    app.ProcessMessages();
+    EXPECT_TRUE(link.IsOpen());
     mouse.Unplug();
     app.ProcessMessages();
     EXPECT_FALSE(link.IsOpen());
