@@ -44,20 +44,13 @@ TEST_F(ComboDialog, CombinationsReachTheButtonAndTheMouse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir folder;
-        AssembleProgramFolder(folder.path());
-        std::ostringstream transcript, errors;
-        sim::SimOptions o;
-        o.ProgramFolder = folder.path();
-        o.Out = &transcript;
-        o.Err = &errors;
-        o.KeepRunning = true;
-        sim::SimWorld world(o);
+        OwnWorld own(true);
+        sim::SimWorld& world = own.world;
         ASSERT_EQ(world.RunText("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\n" + c.steps +
                                 "click setup BUTTON_OK\nstate\nshow buttons\nclick main BUTTON_APPLY\nwait 3000\n"),
                   0)
-            << errors.str();
-        const std::string said = transcript.str();
+            << own.err.str();
+        const std::string said = own.out.str();
         EXPECT_NE(said.find("windows: main\n"), std::string::npos) << "the dialog closed";
         EXPECT_NE(said.find(std::string("Btn3\t") + c.text + "\tunchecked enabled\n"), std::string::npos) << said;
         EXPECT_TRUE(ContainsRun(ReceivedFrames(world), c.frames));

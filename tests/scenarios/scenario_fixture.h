@@ -27,15 +27,18 @@ inline void AssembleProgramFolder(const std::filesystem::path& to) {
 }
 
 // A program folder of its own with a scenario player over it, for cases that each need a fresh
-// desktop; the script's copies stop at its end.
+// desktop; the script's copies stop at its end unless `keepRunning` (then they can be looked at
+// afterwards).
 struct OwnWorld {
-    OwnWorld() : world(Options(folder.path(), out, err)) {}
-    static sim::SimOptions Options(const std::filesystem::path& dir, std::ostringstream& o, std::ostringstream& e) {
+    explicit OwnWorld(bool keepRunning = false) : world(Options(folder.path(), out, err, keepRunning)) {}
+    static sim::SimOptions Options(const std::filesystem::path& dir, std::ostringstream& o, std::ostringstream& e,
+                                   bool keepRunning) {
         AssembleProgramFolder(dir);
         sim::SimOptions opt;
         opt.ProgramFolder = dir;
         opt.Out = &o;
         opt.Err = &e;
+        opt.KeepRunning = keepRunning;
         return opt;
     }
     TempDir folder;
