@@ -80,10 +80,6 @@ struct Desktop::Impl {
     std::shared_ptr<DesktopSession> session;
 };
 
-namespace {
-
-}  // namespace
-
 // ---- Form
 
 Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
@@ -114,7 +110,6 @@ void Form::Show() {
 }
 void Form::Hide() { impl_->visible = false; }
 
-
 int Form::ShowModal() {
     if (!impl_->desktop) return kModalCancel;
     auto session = impl_->desktop->impl_->session;
@@ -135,7 +130,6 @@ int Form::ShowModal() {
     return ModalResult;
 }
 
-
 void Form::BringToFront() {
     if (!impl_->desktop) return;
     auto& forms = impl_->desktop->impl_->session->forms;
@@ -155,7 +149,6 @@ void Form::ClearRegion() {
     impl_->region.clear();
     impl_->hasRegion = false;
 }
-
 
 // ---- Image
 
@@ -204,7 +197,6 @@ void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
     RegionRect copied;
     if (!UpdateShownPicture(*impl_, picture, changed, copied)) SetPicture(picture);
 }
-
 
 void Image::BringToFront() {
     if (!impl_->parent) return;

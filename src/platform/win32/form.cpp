@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/application.h"
@@ -121,7 +122,6 @@ Form::~Form() {
     }
 }
 
-
 void Form::SetBounds(int left, int top, int width, int height) {
     impl_->left = left;
     impl_->top = top;
@@ -141,8 +141,6 @@ void Form::SetBounds(int left, int top, int width, int height) {
     SetWindowPos(window, nullptr, left, top, impl_->width, impl_->height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-
-
 void Form::Show() {
     HWND window = WindowOf(*this);
     if (!window) return;
@@ -157,7 +155,6 @@ void Form::Hide() {
     impl_->visible = false;
     if (impl_->window) ShowWindow(impl_->window, SW_HIDE);
 }
-
 
 int Form::ShowModal() {
     if (!impl_->desktop) return kModalCancel;
@@ -196,7 +193,6 @@ int Form::ShowModal() {
     return ModalResult;
 }
 
-
 void Form::BringToFront() {
     HWND window = impl_->window;
     if (!window) return;
@@ -219,7 +215,6 @@ void Form::Restore() {
     if (impl_->window && IsIconic(impl_->window)) ShowWindow(impl_->window, SW_RESTORE);
 }
 
-
 void Form::SetRegion(std::vector<RegionRect> rects) {
     impl_->region = std::move(rects);
     impl_->hasRegion = true;
@@ -231,8 +226,6 @@ void Form::ClearRegion() {
     impl_->hasRegion = false;
     ApplyRegion(impl_->window, *impl_);
 }
-
-
 
 // ---- the window behind a form
 
@@ -476,7 +469,6 @@ Image::~Image() {
         if (desktop->impl_->session->capture == this) desktop->impl_->session->capture = nullptr;
 }
 
-
 void Image::SetPosition(int left, int top) {
     if (left == impl_->left && top == impl_->top) return;
     InvalidateArea(*impl_);
@@ -494,7 +486,6 @@ void Image::SetSize(int width, int height) {
     if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 
-
 void Image::SetVisible(bool on) {
     if (on == impl_->visible) return;
     impl_->visible = on;
@@ -502,14 +493,25 @@ void Image::SetVisible(bool on) {
     if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 
+namespace {
+
+// The system's bitmaps want rows of a multiple of four bytes.
+std::size_t DibStride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3); }
+
+// Copies the area of the picture into the same place of the system's copy.
+void CopyToDib(std::vector<std::uint8_t>& dib, const Bitmap& picture, const RegionRect& area) {
+    const std::size_t stride = DibStride(picture.width);
+    const std::size_t bytes = static_cast<std::size_t>(area.right - area.left) * 3;
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(dib.data() + stride * y + area.left * 3, picture.Row(y) + area.left * 3, bytes);
+}
+
+}  // namespace
+
 void Image::SetPicture(const Bitmap& picture) {
     impl_->picture = picture;
-    // The system's bitmaps want rows of a multiple of four bytes.
-    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
-    const std::size_t stride = (row + 3) & ~static_cast<std::size_t>(3);
-    impl_->dib.assign(stride * static_cast<std::size_t>(picture.height), 0);
-    for (int y = 0; y < picture.height; ++y)
-        std::copy(picture.Row(y), picture.Row(y) + row, impl_->dib.begin() + static_cast<std::ptrdiff_t>(stride * y));
+    impl_->dib.assign(DibStride(picture.width) * static_cast<std::size_t>(picture.height), 0);
+    if (picture.width > 0) CopyToDib(impl_->dib, picture, {0, 0, picture.width, picture.height});
     ++impl_->paintCount;
     InvalidateArea(*impl_);
     SetSize(picture.width, picture.height);
@@ -519,18 +521,14 @@ void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
     RegionRect r;
     if (!UpdateShownPicture(*impl_, picture, changed, r)) return SetPicture(picture);
     if (r.left >= r.right) return;
-    // The same rows of the system's copy, and only that area repainted.
-    const std::size_t stride = (static_cast<std::size_t>(picture.width) * 3 + 3) & ~static_cast<std::size_t>(3);
-    const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * 3;
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(impl_->dib.data() + stride * y + r.left * 3, picture.Row(y) + r.left * 3, bytes);
+    // The same area of the system's copy, and only that area repainted.
+    CopyToDib(impl_->dib, picture, r);
     if (!impl_->parent) return;
     if (HWND window = BackendAccess::Of(*impl_->parent).window) {
         RECT area{impl_->left + r.left, impl_->top + r.top, impl_->left + r.right, impl_->top + r.bottom};
         InvalidateRect(window, &area, FALSE);
     }
 }
-
 
 void Image::BringToFront() {
     if (!impl_->parent) return;
