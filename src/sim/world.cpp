@@ -646,12 +646,7 @@ void SimWorld::ShowFileDialog() {
 }
 
 void SimWorld::StepFrames() {
-    for (std::size_t i = framesSeen_; i < emulator_.Frames.size(); ++i) {
-        const CommandFrame& f = emulator_.Frames[i].Frame;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%02x %02x %02x %02x %02x %02x", f[0], f[1], f[2], f[3], f[4], f[5]);
-        Print(buf);
-    }
+    for (std::size_t i = framesSeen_; i < emulator_.Frames.size(); ++i) Print(FrameText(emulator_.Frames[i].Frame));
     framesSeen_ = emulator_.Frames.size();
 }
 

@@ -1,4 +1,5 @@
-// The frames the receiver got, as text the scenarios compare: six bytes in two-digit hex.
+// The frames the receiver got, as text the scenarios compare: six bytes in two-digit hex, as the
+// emulator's FrameText writes them.
 #pragma once
 
 #include <algorithm>
@@ -6,16 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "emulator/receiver_emulator.h"
 #include "records/key_numbers.h"
 #include "sim/world.h"
 
 namespace talvaron::test {
-
-inline std::string FrameText(const CommandFrame& f) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02x %02x %02x %02x %02x %02x", f[0], f[1], f[2], f[3], f[4], f[5]);
-    return buf;
-}
 
 // The mouse's key code of a key number, as two hex digits.
 inline std::string Code(std::uint8_t key) {
