@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "platform/files.h"
@@ -286,11 +288,61 @@ bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out) {
     return LoadBmpFile(path, out, bitsPerPixel);
 }
 
+namespace {
+
+// Headers, bit masks and palette lie within this many bytes at the start of any BMP.
+constexpr std::size_t kBmpHeadBytes = 64 * 1024;
+
+// The most pixel bytes the decoder can use: every row for a plain picture; for a run-length one, a
+// run for every pixel (2 bytes each), an end-of-line marker for every row and the end marker.
+std::uint64_t PixelBytesBound(const Header& h) {
+    const auto w = static_cast<std::uint64_t>(h.width), rows = static_cast<std::uint64_t>(h.height);
+    if (h.compression == kRle8 || h.compression == kRle4) return 2 * w * rows + 2 * rows + 2;
+    return (w * static_cast<std::uint64_t>(h.bitCount) + 31) / 32 * 4 * rows;
+}
+
+bool ReadAt(std::ifstream& in, std::uint64_t at, std::size_t count, std::vector<std::uint8_t>& to) {
+    const std::size_t start = to.size();
+    to.resize(start + count);
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(reinterpret_cast<char*>(to.data() + start), static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(in.gcount()) == count;
+}
+
+// Reads what the decoder needs of a BMP file: the headers and palette, then the pixel data its
+// header announces, and nothing between or after them (a colour profile, trailing bytes). The
+// pixels are placed right after the palette and the pixel offset is set to match, so the bytes
+// decode as the whole file would while no file makes the reader take more than the largest
+// picture within the size rule needs.
+bool ReadBmpParts(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    const std::optional<std::uintmax_t> size = FileSize(path);
+    if (!size) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    if (!ReadAt(in, 0, static_cast<std::size_t>(std::min<std::uintmax_t>(*size, kBmpHeadBytes)), bytes)) return false;
+    Header h;
+    if (!ReadHeader(bytes.data(), bytes.size(), h)) return false;
+    std::uint64_t pixelOffset = Le32(bytes.data() + 10);
+    if (pixelOffset == 0) pixelOffset = h.defaultPixelOffset;
+    const std::uint64_t end = std::min<std::uint64_t>(*size, pixelOffset + PixelBytesBound(h));
+    if (pixelOffset < h.defaultPixelOffset) {
+        // Pixels that overlap the palette: the file is read as it lies, up to their end.
+        const std::uint64_t upTo = std::min<std::uint64_t>(*size, std::max<std::uint64_t>(end, h.defaultPixelOffset));
+        bytes.clear();
+        return ReadAt(in, 0, static_cast<std::size_t>(upTo), bytes);
+    }
+    bytes.resize(h.defaultPixelOffset);
+    PutLe32(bytes.data() + 10, static_cast<std::uint32_t>(h.defaultPixelOffset));
+    return pixelOffset >= end || ReadAt(in, pixelOffset, static_cast<std::size_t>(end - pixelOffset), bytes);
+}
+
+}  // namespace
+
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out, int& bitsPerPixel) {
     out = Bitmap();
     bitsPerPixel = 0;
     std::vector<std::uint8_t> bytes;
-    return ReadPictureFile(path, bytes) && DecodeBmp(bytes.data(), bytes.size(), out, bitsPerPixel);
+    return ReadBmpParts(path, bytes) && DecodeBmp(bytes.data(), bytes.size(), out, bitsPerPixel);
 }
 
 bool SaveBmpFile(const std::filesystem::path& path, const Bitmap& bmp) {

@@ -1,13 +1,16 @@
 // JPEG decoding through libjpeg at best quality. libjpeg reports fatal errors by calling an exit
 // routine; ours jumps back to the decoder, which cleans up and reports failure.
+#include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/files.h"
 #include "skin/picture_io.h"
 
 namespace talvaron {
@@ -33,6 +36,62 @@ void OnMessage(j_common_ptr cinfo, int level) {
 
 void OnOutputMessage(j_common_ptr) {}
 
+// libjpeg's source reading straight from the file, a buffer at a time: the decoder takes only what
+// it needs (the size rule is applied to the header before anything is allocated for the picture)
+// and skips what it does not (colour profiles and other marker data are passed over, not read).
+struct FileSource {
+    jpeg_source_mgr base;
+    std::ifstream* in = nullptr;
+    std::array<JOCTET, 64 * 1024> buffer{};
+};
+
+constexpr JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+boolean FillFileBuffer(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    src->in->read(reinterpret_cast<char*>(src->buffer.data()), static_cast<std::streamsize>(src->buffer.size()));
+    const auto got = static_cast<std::size_t>(src->in->gcount());
+    if (got == 0) {
+        // The file ended early: the library is told (and we count the picture as truncated), and
+        // an end marker stops it.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->base.next_input_byte = kEndOfImage;
+        src->base.bytes_in_buffer = sizeof kEndOfImage;
+        return TRUE;
+    }
+    src->base.next_input_byte = src->buffer.data();
+    src->base.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void SkipFileBytes(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    if (count <= 0) return;
+    const auto n = static_cast<std::size_t>(count);
+    if (n <= src->base.bytes_in_buffer) {
+        src->base.next_input_byte += n;
+        src->base.bytes_in_buffer -= n;
+        return;
+    }
+    src->in->clear();
+    src->in->seekg(static_cast<std::streamoff>(n - src->base.bytes_in_buffer), std::ios::cur);
+    src->base.bytes_in_buffer = 0;
+}
+
+void NoSourceWork(j_decompress_ptr) {}
+
+void UseFileSource(j_decompress_ptr cinfo, FileSource& src, std::ifstream& in) {
+    src.in = &in;
+    src.base.init_source = NoSourceWork;
+    src.base.fill_input_buffer = FillFileBuffer;
+    src.base.skip_input_data = SkipFileBytes;
+    src.base.resync_to_restart = jpeg_resync_to_restart;
+    src.base.term_source = NoSourceWork;
+    src.base.next_input_byte = nullptr;
+    src.base.bytes_in_buffer = 0;
+    cinfo->src = &src.base;
+}
+
 // Everything touched after setjmp lives outside this function's frame (in `state`), so the jump
 // back never meets a clobbered local.
 struct DecodeState {
@@ -40,9 +99,17 @@ struct DecodeState {
     ErrorManager err;
     std::vector<std::uint8_t> row;
     Bitmap picture;
+    FileSource source;  // used when the decoder reads a file
 };
 
-bool Decode(DecodeState& s, const std::uint8_t* data, std::size_t size) {
+// Where the decoder reads the file from: bytes in memory, or the file itself.
+struct Input {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::ifstream* file = nullptr;
+};
+
+bool Decode(DecodeState& s, const Input& input) {
     s.cinfo.err = jpeg_std_error(&s.err.base);
     s.err.base.error_exit = OnFatalError;
     s.err.base.emit_message = OnMessage;
@@ -52,7 +119,10 @@ bool Decode(DecodeState& s, const std::uint8_t* data, std::size_t size) {
         return false;
     }
     jpeg_create_decompress(&s.cinfo);
-    jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(size));
+    if (input.file)
+        UseFileSource(&s.cinfo, s.source, *input.file);
+    else
+        jpeg_mem_src(&s.cinfo, input.data, static_cast<unsigned long>(input.size));
     if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&s.cinfo);
         return false;
@@ -113,15 +183,20 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out) {
     out = Bitmap();
     if (data == nullptr || size < 4 || size > 0xFFFFFFFFu) return false;
     auto state = std::make_unique<DecodeState>();
-    if (!Decode(*state, data, size)) return false;
+    if (!Decode(*state, Input{data, size, nullptr})) return false;
     out = std::move(state->picture);
     return true;
 }
 
 bool LoadJpegFile(const std::filesystem::path& path, Bitmap& out) {
     out = Bitmap();
-    std::vector<std::uint8_t> bytes;
-    return ReadPictureFile(path, bytes) && DecodeJpeg(bytes.data(), bytes.size(), out);
+    if (!FileSize(path)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    auto state = std::make_unique<DecodeState>();
+    if (!Decode(*state, Input{nullptr, 0, &in})) return false;
+    out = std::move(state->picture);
+    return true;
 }
 
 }  // namespace talvaron

@@ -15,20 +15,11 @@ bool LoadAs(PictureFormat format, const std::filesystem::path& path, Bitmap& out
     return false;
 }
 
-// The largest file a picture within the size rule needs: 4 bytes for each pixel (32 bits, or 24
-// bits with the row padding of a one-pixel-wide picture) and room for headers, palette, colour
-// profile and trailing bytes.
-constexpr std::uintmax_t kMaxPictureFileBytes = static_cast<std::uintmax_t>(kMaxPicturePixels) * 4 + 1024 * 1024;
-
 }  // namespace
 
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
            width * height <= kMaxPicturePixels;
-}
-
-bool ReadPictureFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    return ReadWholeFile(path, bytes, kMaxPictureFileBytes);
 }
 
 std::string PictureExtension(const std::filesystem::path& path) {

@@ -20,14 +20,10 @@ inline constexpr int kMaxPictureSide = 16384;
 inline constexpr std::int64_t kMaxPicturePixels = 16LL * 1024 * 1024;
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
 
-// Reads a picture file whole, the step every file loader shares. False when it cannot be read or
-// is larger than any picture within the size rule can be stored in (32 bits per pixel, headers,
-// palette and trailing data included).
-bool ReadPictureFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
-
 // Reads a BMP file (1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed, bit fields or RLE,
 // bottom-up or top-down) into 24 bits. False for a missing, truncated or malformed file; never
-// reads outside the file's bytes.
+// reads outside the file's bytes. Of the file only the headers, the palette and the pixel data
+// the header announces are read, so its size (a colour profile, trailing data) does not matter.
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out);
 // The same, also giving the depth the file stores its pixels in (1, 4, 8, 16, 24 or 32).
 bool LoadBmpFile(const std::filesystem::path& path, Bitmap& out, int& bitsPerPixel);
@@ -35,6 +31,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out);
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out, int& bitsPerPixel);
 // Decodes a JPEG file at best quality (accurate integer DCT, smooth upsampling, no scaling) into
 // 24 bits. False for a missing, malformed or truncated file; a bad file never ends the process.
+// The decoder reads the file itself, a buffer at a time, passing over marker data it does not use.
 bool LoadJpegFile(const std::filesystem::path& path, Bitmap& out);
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Bitmap& out);
 // Writes a 24-bit bottom-up BMP (atomically). False for an empty bitmap or a write failure.

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include <jpeglib.h>
@@ -441,20 +442,119 @@ TEST_F(PictureLoaders, CutsLargerThanAnyScreenAreRefused) {
     EXPECT_TRUE(b.Empty());
 }
 
-TEST(PictureFileReading, FilesLargerThanAnyAllowedPictureAreNotRead) {
+// Writes `bytes` at `offset` of an existing file (the rest of a file grown with resize_file reads
+// as zeros without taking room on the disk).
+void WriteAt(const std::filesystem::path& path, std::uintmax_t offset, const Bytes& bytes) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(f);
+}
+
+// The largest file the loaders once read whole: 4 bytes for each of the most pixels, and 1 MiB.
+constexpr std::uintmax_t kFormerFileLimit = static_cast<std::uintmax_t>(kMaxPicturePixels) * 4 + 1024 * 1024;
+
+// A file within the picture rule loads whatever follows or precedes its pixels (a colour profile,
+// trailing data); only the headers and the pixel rows the header announces are read, so a file's
+// size never makes the loader take more than the largest allowed picture needs.
+TEST(PictureFileReading, BmpFilesLoadWhateverTheirSizeAndReadOnlyTheirPixels) {
+    constexpr int kSide = 4096;  // 4096 x 4096: the most pixels the rule allows
+    constexpr std::uintmax_t kRows = std::uintmax_t{kSide} * kSide * 4;
+    constexpr std::uintmax_t kProfile = 3 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::uint32_t infoSize;
+        int height;
+        std::uintmax_t gap;       // bytes between the headers and the pixels (a V5 colour profile)
+        std::intmax_t trailing;   // bytes after the pixels; negative: the pixels are that much short
+        bool loads;
+    };
+    const Case cases[] = {
+        {"exactly the pixel rows", 40, kSide, 0, 0, true},
+        {"trailing data past the former limit", 40, kSide, 0, 1024 * 1024 + 1, true},
+        {"V5 header with a 3 MiB colour profile", 124, kSide, kProfile, 0, true},
+        {"far larger than any picture", 40, kSide, 0, static_cast<std::intmax_t>(kFormerFileLimit) * 4, true},
+        {"one byte short", 40, kSide, 0, -1, false},
+        {"one row more than the rule allows", 40, kSide + 1, 0, 0, false},
+    };
     TempDir dir;
-    // Sparse files: their size is all that matters, and it is checked before anything is read.
-    const std::uintmax_t largestBmp = 14 + 40 + static_cast<std::uintmax_t>(kMaxPicturePixels) * 4;
-    std::vector<std::uint8_t> bytes;
-    for (auto [size, reads] : {std::pair{largestBmp, true}, {largestBmp + 2 * 1024 * 1024, false}}) {
-        SCOPED_TRACE(size);
-        WriteBytes(dir / "p.bmp", {});
-        std::filesystem::resize_file(dir / "p.bmp", size);
-        EXPECT_EQ(ReadPictureFile(dir / "p.bmp", bytes), reads);
-        EXPECT_EQ(bytes.size(), reads ? size : 0);
-        bytes.clear();
+    const auto path = dir / "p.bmp";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes head = MakeBmp(BmpLayout().Info(c.infoSize).Size(kSide, c.height).Bits(32));
+        const std::uintmax_t pixelOffset = head.size() + c.gap;
+        for (int i = 0; i < 4; ++i) head[10 + i] = static_cast<std::uint8_t>(pixelOffset >> (8 * i));
+        WriteBytes(path, head);
+        const std::uintmax_t rows = kRows / kSide * static_cast<std::uintmax_t>(c.height);
+        std::filesystem::resize_file(path, pixelOffset + rows + static_cast<std::uintmax_t>(c.trailing));
+        if (c.gap > 0) WriteAt(path, head.size(), Bytes(c.gap, 0xAB));
+        // The first pixel of the file (bottom left) red, the last one (top right) blue.
+        WriteAt(path, pixelOffset, {0, 0, 0xFF, 0});
+        if (c.trailing >= 0) WriteAt(path, pixelOffset + rows - 4, {0xFF, 0, 0, 0});
+        if (c.name == std::string("trailing data past the former limit"))
+            ASSERT_GT(std::filesystem::file_size(path), kFormerFileLimit);
+        Bitmap b;
+        ASSERT_EQ(LoadBmpFile(path, b), c.loads);
+        if (!c.loads) {
+            EXPECT_TRUE(b.Empty());
+            continue;
+        }
+        ASSERT_EQ(b.width, kSide);
+        ASSERT_EQ(b.height, kSide);
+        EXPECT_EQ(b.Pixel(0, kSide - 1), kRed);
+        EXPECT_EQ(b.Pixel(kSide - 1, 0), kBlue);
+        EXPECT_EQ(b.Pixel(1, kSide - 1), kBlack);
     }
-    EXPECT_FALSE(ReadPictureFile(dir / "missing.bmp", bytes));
+}
+
+// The JPEG decoder reads the file itself and takes only what it needs: marker data it does not use
+// (3 MiB of colour profile) is passed over, and bytes after the end of the picture are never read,
+// however many there are; a file cut short is still refused, and so is a picture beyond the rule.
+TEST(PictureFileReading, JpegFilesAreReadOnlyAsFarAsTheDecoderNeeds) {
+    const Bitmap picture = Gradient(64, 48, false);
+    const Bytes plain = EncodeJpeg(picture, false);
+    // The colour profile as APP2 segments of 60000 bytes after the SOI marker.
+    Bytes withProfile(plain.begin(), plain.begin() + 2);
+    for (int i = 0; i < 53; ++i) {
+        const std::size_t length = 60000;
+        withProfile.insert(withProfile.end(), {0xFF, 0xE2, static_cast<std::uint8_t>((length + 2) >> 8),
+                                               static_cast<std::uint8_t>((length + 2) & 0xFF)});
+        withProfile.insert(withProfile.end(), length, static_cast<std::uint8_t>(0x30 + i % 10));
+    }
+    withProfile.insert(withProfile.end(), plain.begin() + 2, plain.end());
+    ASSERT_GT(withProfile.size(), 3u * 1024 * 1024);
+    Bitmap expected;
+    ASSERT_TRUE(DecodeJpeg(plain.data(), plain.size(), expected));
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uintmax_t size;  // grown to this with trailing zeros (0: as it is)
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as written", plain, 0, true},
+        {"at the former limit", plain, kFormerFileLimit, true},
+        {"just past the former limit, with a colour profile", withProfile, kFormerFileLimit + 1, true},
+        {"far larger than any picture", withProfile, kFormerFileLimit * 4, true},
+        {"cut short", Bytes(plain.begin(), plain.end() - plain.size() / 3), 0, false},
+        {"too wide, with trailing data", EncodeJpeg(Gradient(16385, 2, false), false, 50), kFormerFileLimit + 1, false},
+    };
+    TempDir dir;
+    const auto path = dir / "p.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.file);
+        if (c.size > 0) std::filesystem::resize_file(path, c.size);
+        Bitmap b;
+        ASSERT_EQ(LoadJpegFile(path, b), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(b.pixels, expected.pixels);
+        } else {
+            EXPECT_TRUE(b.Empty());
+        }
+    }
+    EXPECT_FALSE(LoadJpegFile(dir / "missing.jpg", expected));
 }
 
 }  // namespace
