@@ -9,9 +9,6 @@
 
 namespace talvaron {
 
-// The DPI values the window shows for DpiIndex 0..5.
-inline constexpr std::array<int, kDpiLevelCount> kDpiValues = {800, 1200, 1600, 2400, 3200, 4800};
-
 // 16-bit sum from 0x3851 over bytes 0..2281 of the record.
 std::uint16_t ProfileChecksum(const DeviceProfile& profile);
 // Stores ProfileChecksum in the record's Checksum field.

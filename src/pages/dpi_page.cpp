@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "device/device_profile.h"
 #include "platform/text.h"
 #include "skin/main_layout.h"
 
@@ -23,7 +24,12 @@ struct ColourOf {
     std::uint8_t& red;
     std::uint8_t& green;
     std::uint8_t& blue;
-    Color Screen() const { return ScreenColorOf(red, green, blue); }
+    Color Screen() const { return MakeColor(ComponentToScreen(red), ComponentToScreen(green), ComponentToScreen(blue)); }
+    void Store(Color c) const {
+        red = ScreenToComponent(RedOf(c));
+        green = ScreenToComponent(GreenOf(c));
+        blue = ScreenToComponent(BlueOf(c));
+    }
 };
 ColourOf LevelColour(DeviceProfile& p, int level) {
     DpiLevelEntry& e = p.DpiLevels[level];
@@ -210,7 +216,7 @@ bool DpiPage::PickColour(int index) {
     env_.Dialog.Color = target.Screen();
     const bool chosen = env_.Dialog.Execute();
     if (chosen) {
-        StoreScreenColor(env_.Dialog.Color, target.red, target.green, target.blue);
+        target.Store(env_.Dialog.Color);
         ShowLightColours();
     }
     if (env_.ResetSkinStates) env_.ResetSkinStates();

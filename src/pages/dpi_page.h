@@ -18,24 +18,6 @@
 
 namespace talvaron {
 
-// A colour component of the mouse (0..9) as an 8-bit screen component, and back: (v*255+4) div 9
-// on screen (components above 9 show as 255), c*9 div 255 from the screen. The two are not
-// inverse: 1, 4 and 7 come back as 0, 3 and 6.
-constexpr std::uint8_t ScreenComponent(std::uint8_t v) {
-    return v >= 9 ? 255 : static_cast<std::uint8_t>((v * 255 + 4) / 9);
-}
-constexpr std::uint8_t DeviceComponent(std::uint8_t c) { return static_cast<std::uint8_t>(c * 9 / 255); }
-// A colour of the mouse as a screen colour (red in the low byte), and a screen colour stored as a
-// colour of the mouse.
-constexpr Color ScreenColorOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return MakeColor(ScreenComponent(red), ScreenComponent(green), ScreenComponent(blue));
-}
-constexpr void StoreScreenColor(Color color, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
-    red = DeviceComponent(RedOf(color));
-    green = DeviceComponent(GreenOf(color));
-    blue = DeviceComponent(BlueOf(color));
-}
-
 class DpiPage {
 public:
     struct Environment {

@@ -213,6 +213,9 @@ inline constexpr std::size_t kDpiLevelCount = 6;
 inline constexpr std::size_t kProfileNameUnits = 20;
 inline constexpr std::size_t kProgramPathUnits = 520;
 
+// The DPI value of each DpiIndex 0..5 (the window shows these; the mouse gets the index).
+inline constexpr std::array<int, kDpiLevelCount> kDpiValues = {800, 1200, 1600, 2400, 3200, 4800};
+
 struct DpiLevelEntry {
     std::uint8_t Enabled;  // may be chosen in the window; not sent to the mouse
     std::uint8_t Red;      // colour components 0..9

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 
+#include "records/records.h"
 #include "skin/skin.h"
 
 namespace talvaron {
@@ -15,9 +16,6 @@ inline constexpr char kMainSkinFile[] = "skin_config.ini";
 inline constexpr char kButtonPageSkinFile[] = "skin_button_control.ini";
 inline constexpr char kDpiPageSkinFile[] = "skin_dpi_control.ini";
 inline constexpr char kPagePositionItem[] = "Page position";
-
-// The DPI of levels 1..6, shown on the "Mode1".."Mode6" items.
-inline constexpr std::array<int, 6> kDpiValues = {800, 1200, 1600, 2400, 3200, 4800};
 
 // Button page items, mouse view pictures from skinsFolder/MouseImage.
 void ConfigureButtonPage(TSkin& skin, const std::filesystem::path& skinsFolder);

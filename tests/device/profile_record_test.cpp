@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "device/device_profile.h"
 #include "device/function_templates.h"
@@ -120,44 +123,98 @@ TEST(FunctionTemplates, AreWellFormed) {
     std::set<std::string_view> names;
     for (const FunctionTemplate& t : FunctionTemplates) {
         EXPECT_TRUE(names.insert(t.menuItem).second) << t.menuItem;
-        const ButtonFunction& f = t.function;
-        EXPECT_EQ(f.ButtonIndex, 0) << t.menuItem;
-        EXPECT_EQ(f.Check, f.EventCount ^ 0x5A) << t.menuItem;
         EXPECT_FALSE(t.englishName.empty());
-        EXPECT_EQ(EnglishFunctionName(f.NameIndex), t.englishName) << t.menuItem;
-        for (std::size_t i = f.EventCount; i < kMaxEvents; ++i) EXPECT_EQ(f.Events[i], 0) << t.menuItem;
-    }
-    struct Row {
-        std::string_view item;
-        std::uint8_t category, nameIndex, key, count, mask0;
-        std::array<std::uint8_t, 6> events;
-    };
-    const Row rows[] = {
-        {"MacroManagement", 7, 7, 0, 0, 0, {}},
-        {"MouseBtnLDBClick", 0, 16, 0, 4, 0x05, {0x87, 0x87, 0x87, 0x87}},
-        {"Copy", 5, 36, 0, 4, 0x03, {0x7F, 0x03, 0x03, 0x7F}},
-        {"Cancel", 5, 45, 0, 4, 0x03, {0x7F, 0x1A, 0x1A, 0x7F}},
-        {"CloseWindow", 6, 48, 0, 4, 0x03, {0x83, 0x48, 0x48, 0x83}},
-        {"Max", 6, 50, 0, 6, 0x13, {0x83, 0x39, 0x39, 0x83, 0x18, 0x18}},
-        {"Min", 6, 51, 0, 6, 0x13, {0x83, 0x39, 0x39, 0x83, 0x0E, 0x0E}},
-        {"Execute", 6, 53, 0, 4, 0x03, {0x85, 0x12, 0x12, 0x85}},
-        {"MediaCenter", 4, 22, 0x7C, 0, 0, {}},
-        {"WindowGUI", 5, 57, 0x85, 0, 0, {}},
-        {"KeyDisable", 8, 56, 0, 1, 0x00, {0}},
-    };
-    for (const Row& r : rows) {
-        const FunctionTemplate* t = FindFunctionTemplate(r.item);
-        ASSERT_NE(t, nullptr) << r.item;
-        const ButtonFunction& f = t->function;
-        EXPECT_EQ(f.Category, r.category) << r.item;
-        EXPECT_EQ(f.NameIndex, r.nameIndex) << r.item;
-        EXPECT_EQ(f.SingleKey, r.key) << r.item;
-        EXPECT_EQ(f.EventCount, r.count) << r.item;
-        EXPECT_EQ(f.PressMask[0], r.mask0) << r.item;
-        for (std::size_t i = 0; i < r.count; ++i) EXPECT_EQ(f.Events[i], r.events[i]) << r.item << " " << i;
+        EXPECT_EQ(EnglishFunctionName(t.function.NameIndex), t.englishName) << t.menuItem;
     }
     EXPECT_EQ(FindFunctionTemplate("Editor"), nullptr);
-    EXPECT_EQ(FunctionTemplates.size(), 46u);
+}
+
+// Every record byte for byte, in the menu's order: these bytes go to the mouse as they stand.
+TEST(FunctionTemplates, HoldTheDocumentedBytes) {
+    constexpr std::uint8_t kCtrl = 0x7F, kAlt = 0x83, kWin = 0x85, kMouseLeft = 0x87, kSpace = 0x39, kF4 = 0x48;
+    // Letters: A = 0x01 .. Z = 0x1A.
+    constexpr auto L = [](char c) { return static_cast<std::uint8_t>(c - 'A' + 1); };
+    struct Row {
+        std::string_view item;
+        std::uint8_t caption, category, nameIndex, key;
+        std::uint64_t pressMask;
+        std::vector<std::uint8_t> events;
+    };
+    const auto chord = [](std::string_view item, std::uint8_t caption, std::uint8_t category, std::uint8_t modifier,
+                          std::uint8_t key) {
+        return Row{item, caption, category, caption, 0, 0x03, {modifier, key, key, modifier}};
+    };
+    const auto key = [](std::string_view item, std::uint8_t caption, std::uint8_t category, std::uint8_t code) {
+        return Row{item, caption, category, caption, code, 0, {}};
+    };
+    const Row rows[] = {
+        {"MacroManagement", 54, 7, 7, 0, 0, {}},
+        key("MouseBtnLeft", 13, 0, 0x87),
+        key("MouseBtnRight", 14, 0, 0x88),
+        key("MouseBtnMid", 15, 0, 0x89),
+        key("MouseBtn5F", 21, 0, 0x8B),
+        key("MouseBtn4B", 20, 0, 0x8A),
+        {"MouseBtnLDBClick", 16, 0, 16, 0, 0x05, {kMouseLeft, kMouseLeft, kMouseLeft, kMouseLeft}},
+        {"HotKey", 19, 2, 19, 0, 0, {}},
+        chord("Copy", 36, 5, kCtrl, L('C')),
+        chord("Cut", 37, 5, kCtrl, L('X')),
+        chord("New", 38, 5, kCtrl, L('N')),
+        chord("Open", 39, 5, kCtrl, L('O')),
+        chord("Paste", 40, 5, kCtrl, L('V')),
+        chord("Print", 41, 5, kCtrl, L('P')),
+        chord("Repeat", 42, 5, kCtrl, L('Y')),
+        chord("Save", 43, 5, kCtrl, L('S')),
+        chord("SelectAll", 44, 5, kCtrl, L('A')),
+        chord("Cancel", 45, 5, kCtrl, L('Z')),
+        key("KeyCtrl", 62, 5, 0x7F),
+        key("KeyAlt", 63, 5, 0x83),
+        key("KeyShift", 64, 5, 0x81),
+        key("WindowGUI", 57, 5, 0x85),
+        key("MediaCenter", 22, 4, 0x7C),
+        key("PreviousTrack", 23, 4, 0x7A),
+        key("NextTrack", 24, 4, 0x7B),
+        key("PlayPause", 25, 4, 0x78),
+        key("Stop", 26, 4, 0x79),
+        key("Mute", 27, 4, 0x75),
+        key("VolInc", 28, 4, 0x77),
+        key("VolDec", 29, 4, 0x76),
+        key("MyComputer", 46, 6, 0x7D),
+        key("WindowMail", 58, 6, 0x74),
+        key("ACHome", 47, 6, 0x73),
+        key("WindowWebSearch", 59, 6, 0x71),
+        chord("CloseWindow", 48, 6, kAlt, kF4),
+        chord("Search", 49, 6, kCtrl, L('F')),
+        {"Max", 50, 6, 50, 0, 0x13, {kAlt, kSpace, kSpace, kAlt, L('X'), L('X')}},
+        {"Min", 51, 6, 51, 0, 0x13, {kAlt, kSpace, kSpace, kAlt, L('N'), L('N')}},
+        chord("WindowFiles", 60, 6, kAlt, L('F')),
+        chord("Desktop", 52, 6, kWin, L('D')),
+        chord("Execute", 53, 6, kWin, L('R')),
+        key("DpiCycle", 30, 8, 0),
+        key("DpiInc", 31, 8, 0),
+        key("DpiDec", 32, 8, 0),
+        key("FireKey", 4, 8, 0),
+        {"KeyDisable", 56, 8, 56, 0, 0x00, {0}},
+    };
+    ASSERT_EQ(std::size(rows), FunctionTemplates.size());
+    for (std::size_t n = 0; n < std::size(rows); ++n) {
+        const Row& r = rows[n];
+        const FunctionTemplate& t = FunctionTemplates[n];
+        SCOPED_TRACE(r.item);
+        EXPECT_EQ(t.menuItem, r.item);
+        EXPECT_EQ(FindFunctionTemplate(r.item), &t);
+        EXPECT_EQ(t.caption, r.caption);
+        std::array<std::uint8_t, 51> expected{};
+        expected[0] = r.category;
+        expected[1] = r.nameIndex;
+        expected[2] = r.key;
+        expected[4] = static_cast<std::uint8_t>(r.events.size());
+        expected[5] = static_cast<std::uint8_t>(r.events.size() ^ 0x5A);
+        for (int i = 0; i < 5; ++i) expected[6 + i] = static_cast<std::uint8_t>(r.pressMask >> (8 * i));
+        std::copy(r.events.begin(), r.events.end(), expected.begin() + 11);
+        std::array<std::uint8_t, 51> actual{};
+        std::memcpy(actual.data(), &t.function, actual.size());
+        EXPECT_EQ(actual, expected);
+    }
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include "scenario_fixture.h"
 #include "frame_text.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <sstream>
 
 #include "app/main_form.h"
+#include "device/device_profile.h"
+#include "device/profile_files.h"
 #include "platform/ini.h"
 
 namespace talvaron::test {
@@ -212,6 +216,47 @@ TEST_F(DpiLighting, OutOfRangeValuesShowWithoutAStepAndStayStored) {
     }
     EXPECT_EQ(p.Brightness, 7);
     EXPECT_EQ(p.DpiLevels[0].DpiIndex, 9);
+}
+
+// A loaded profile whose stored level is beyond the six: no level radio is checked on either page,
+// the light colour edits a level within the six and nothing else, and Apply sends the six levels
+// in rising order, each once.
+TEST_F(DpiLighting, AStoredLevelBeyondTheSixShowsNoneAndSendsEachLevelOnce) {
+    DeviceProfile foreign = FactoryProfile(0);
+    foreign.DpiLevel = 7;
+    std::filesystem::create_directories(dir / "config");
+    ASSERT_TRUE(WriteProfileFile(dir / "config" / "level7.pro", foreign));
+    ASSERT_EQ(Play(kOpen + "click main Load\nfile config/level7.pro\nclick dpi BreathLightFunc\nshow dpi\n"
+                           "click main \"Button Page\"\nshow buttons\n"),
+              0)
+        << err.str();
+    std::istringstream lines(out.str());
+    int modeLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Mode", 0) != 0) continue;
+        ++modeLines;
+        EXPECT_EQ(line.find("\tchecked"), std::string::npos) << line;
+    }
+    EXPECT_GE(modeLines, 12) << "six radios on each page";
+    const DeviceProfile before = Profiles(World()).Displayed();
+    ASSERT_EQ(Play("click buttons BreathLightColor\ncolor 0 0 255\n"), 0) << err.str();
+    const DeviceProfile& after = Profiles(World()).Displayed();
+    EXPECT_EQ(after.DpiLevel, 7);
+    int changed = 0;
+    for (std::size_t i = 0; i < kDeviceProfileSize; ++i) {
+        if (BytesOf(before)[i] == BytesOf(after)[i]) continue;
+        ++changed;
+        const std::size_t levels = offsetof(DeviceProfile, DpiLevels);
+        EXPECT_TRUE(i >= levels && i < levels + sizeof(after.DpiLevels)) << "byte " << i << " changed";
+    }
+    EXPECT_GT(changed, 0);
+    World().Emulator().Frames.clear();
+    ASSERT_EQ(Play("click main BUTTON_APPLY\nwait 3000\n"), 0) << err.str();
+    std::vector<int> sent;
+    for (const auto& f : World().Emulator().Frames)
+        if (f.Frame[0] == 0xB2) sent.push_back(f.Frame[1]);
+    ASSERT_GE(sent.size(), 6u);
+    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 6), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
 
 // While the colour dialog is open the window takes no clicks; the dialog steps need an open one.

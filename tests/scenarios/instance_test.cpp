@@ -2,8 +2,11 @@
 // in-memory desktop.
 #include "scenario_fixture.h"
 
+#include <algorithm>
+
 #include "app/main_form.h"
 #include "platform/instance_link.h"
+#include "platform/tray.h"
 
 namespace talvaron::test {
 namespace {
@@ -17,6 +20,21 @@ TEST_F(Instances, DestroyAloneEndsAtOnceWithoutLoadingAnything) {
     EXPECT_TRUE(std::filesystem::exists(dir / "config.ini"));
     EXPECT_FALSE(std::filesystem::exists(dir / "config" / "Default1.pro"));
     EXPECT_TRUE(World().Model().Trays.empty());
+}
+
+// While such a copy still exists its tray icon is never shown (a normal start shows it).
+TEST_F(Instances, DestroyAloneNeverShowsTheTrayIcon) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"Destroy"}, std::vector<std::string>{}}) {
+        const bool destroy = !args.empty();
+        SCOPED_TRACE(destroy ? "Destroy" : "no arguments");
+        OwnWorld own(true);
+        sim::ProgramCopy& copy = own.world.Start(args);
+        ASSERT_TRUE(copy.Program);
+        EXPECT_EQ(copy.App->Terminated(), destroy);
+        const auto& trays = own.world.Model().Trays;
+        ASSERT_FALSE(trays.empty());
+        EXPECT_EQ(std::count_if(trays.begin(), trays.end(), [](const TrayIcon* t) { return t->Visible(); }), destroy ? 0 : 1);
+    }
 }
 
 TEST_F(Instances, DestroyEndsTheRunningCopyThroughItsExitMessage) {
