@@ -6,6 +6,7 @@
 #include "pages/hint_form.h"
 #include "device/profile_files.h"
 #include "platform/application.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "skin/main_layout.h"
@@ -62,7 +63,8 @@ constexpr SkinText kButtonPageTexts[] = {
 constexpr SkinText kDpiPageTexts[] = {
     {"DPIModeCaption", 93}, {"BrightnessCaption", 96}, {"BreathingCaption", 97}, {"BreathLighFuncCaption", 98}};
 
-// A relative target is a file of the program folder; an address or an absolute path is opened as
+// A relative path that names a file of the program folder (the shipped help page) is opened there;
+// anything else (an address such as www.example.com, a URL, an absolute path) goes to the shell as
 // it stands.
 std::u16string ShellTarget(const std::filesystem::path& programFolder, const std::u16string& target) {
     std::string t = Utf16ToUtf8(target);
@@ -81,7 +83,7 @@ std::u16string ShellTarget(const std::filesystem::path& programFolder, const std
         }
     }
     if (!part.empty()) p /= part;
-    return p.u16string();
+    return FileExists(p) ? p.u16string() : target;
 }
 
 }  // namespace
@@ -203,8 +205,12 @@ bool TForm1::CheckSingleInstance() {
     }
     if (destroy) return end();
 
+    // A damaged currentDpi.ini stops the start: its message is shown and the copy ends.
     std::string error;
-    LoadProfiles(ctx_.Profiles, ProgramFolder(), -1, DeviceDpiReaderFor(ctx_.Settings, error));
+    if (!LoadProfiles(ctx_.Profiles, ProgramFolder(), -1, DeviceDpiReaderFor(ctx_.Settings, error))) {
+        ShowPlainMessage(ctx_.Desk, Utf8ToUtf16(error));
+        return end();
+    }
     if (BuildMainSkins()) {
         Window.Caption = kAppTitle;
         CoolTrayIcon1.SetHint(kAppTitle);
@@ -412,8 +418,13 @@ void TForm1::ShowConfigWindow(bool visible, bool reload) {
     ResetSkinStates();
     if (Link.IsOpen()) {
         if (reload || !Window.Visible()) {
+            // A damaged currentDpi.ini stops the reload after its message; the window stays as it was.
             std::string error;
-            LoadProfiles(ctx_.Profiles, ProgramFolder(), -1, DeviceDpiReaderFor(ctx_.Settings, error));
+            if (!LoadProfiles(ctx_.Profiles, ProgramFolder(), -1, DeviceDpiReaderFor(ctx_.Settings, error))) {
+                ShowPlainMessage(ctx_.Desk, Utf8ToUtf16(error));
+                ResetSkinStates();
+                return;
+            }
             RefreshPages();
             SelectProfile(ctx_.Profiles.DisplayedProfile);
             SelectPage(kPageButtons);
@@ -512,6 +523,8 @@ void TForm1::ExitClick() {
 }
 
 void TForm1::FormClose(bool& allow) {
+    // Nothing may stay on screen (or keep its keyboard hook) over a hidden or ending main window.
+    if (FormSetup) FormSetup->CloseWindow();
     if (FormHint) FormHint->CloseBox();
     if (Tag == 0) {
         Window.Hide();

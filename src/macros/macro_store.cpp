@@ -144,11 +144,11 @@ bool LoadMacroFile(MacroStore& store, const std::filesystem::path& file, bool fi
     return valid;
 }
 
-bool SaveMacroFile(MacroStore& store, const std::filesystem::path& file) {
+bool SaveMacroFile(MacroStore& store, const std::filesystem::path& file, std::error_code* error) {
     const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty() && !CreateFolder(folder)) return false;
+    if (!folder.empty() && !CreateFolder(folder, error)) return false;
     store.Image.Checksum = MacroFileChecksum(store.Image);
-    return WriteFileAtomic(file, std::span<const std::uint8_t>(BytesOf(store.Image)));
+    return WriteFileAtomic(file, std::span<const std::uint8_t>(BytesOf(store.Image)), error);
 }
 
 // ---------------------------------------------------------------------------------------------

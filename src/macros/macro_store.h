@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -115,7 +116,7 @@ ImageCheck CheckMacroFileBytes(std::span<const std::uint8_t> bytes);
 bool LoadMacroFile(MacroStore& store, const std::filesystem::path& file, bool fillList);
 // Writes the image with a fresh checksum, creating the folder when needed, through a temporary
 // file that replaces the old one. False (store unchanged apart from its checksum) on failure.
-bool SaveMacroFile(MacroStore& store, const std::filesystem::path& file);
+bool SaveMacroFile(MacroStore& store, const std::filesystem::path& file, std::error_code* error = nullptr);
 
 // Slot operations (the slot is the macro manager's working slot).
 // The default macro: no name, repeat count 1, delay on, repeat mode 1, the macro template.

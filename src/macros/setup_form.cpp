@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "macros/key_names.h"
+#include "platform/shell.h"
+#include "platform/text.h"
 #include "records/key_numbers.h"
 
 namespace talvaron {
@@ -268,6 +270,13 @@ void TFormSetup::CaptionSwitches() {
     }
 }
 
+void TFormSetup::CloseWindow() {
+    if (open_)
+        CloseWith(kModalCancel);
+    else
+        SetKeyHook(false, true);
+}
+
 void TFormSetup::CloseWith(int result) {
     SetKeyHook(false, true);
     if (Mode == kSetupMacroManager) SetEditingEnabled(true, false);
@@ -277,8 +286,14 @@ void TFormSetup::CloseWith(int result) {
 void TFormSetup::SkinClick(TSkin&, TSkinButton& button) {
     const std::string& name = button.Name;
     if (name == "OK" || name == "BUTTON_OK") {
-        const bool ok = CommitWorkingSlot(true);
-        CloseWith(ok ? kModalOk : kModalCancel);
+        if (!CommitWorkingSlot()) {
+            CloseWith(kModalCancel);
+            return;
+        }
+        // The button may only name a macro the file holds. When the file cannot be written the
+        // window stays open with the edits, so that OK can be tried again or the edits cancelled.
+        if (Mode == kSetupMacroManager && !SaveMacros()) return;
+        CloseWith(kModalOk);
         return;
     }
     if (name == "Cancel" || name == "BUTTON_CANCEL" || name == "Exit" || name == "BUTTON_EXIT") {
@@ -397,7 +412,7 @@ void TFormSetup::ShowWorkingSlot(bool withSettings) {
     Skin->Present(false);
 }
 
-bool TFormSetup::CommitWorkingSlot(bool save) {
+bool TFormSetup::CommitWorkingSlot() {
     const std::uint8_t kind = WorkingSlot.Function.Kind();
     if (kind == kCategoryCombination) {
         const auto k = static_cast<std::uint8_t>(JvEditKeyboard.Tag);
@@ -429,10 +444,14 @@ bool TFormSetup::CommitWorkingSlot(bool save) {
     StoreMacro(Store, selected, WorkingSlot);
     // The list row shows the stored name; keep the selection where it was.
     Store.Names.Select(selected);
-    // A file that cannot be written leaves the button as it was rather than naming a macro the
-    // file does not hold.
-    if (save && Mode == kSetupMacroManager) return SaveMacroFile(Store, env_.MacroFile);
     return true;
+}
+
+bool TFormSetup::SaveMacros() {
+    std::error_code why;
+    if (SaveMacroFile(Store, env_.MacroFile, &why)) return true;
+    ShowPlainMessage(Window.GetDesktop(), Utf8ToUtf16("Unable to write to " + PathToUtf8(env_.MacroFile) + ": " + why.message()));
+    return false;
 }
 
 // ---- the macro manager
@@ -472,7 +491,7 @@ void TFormSetup::SetRecording(bool on, bool apply) {
     }
     SetKeyHook(false, true);
     SetEditingEnabled(true, false);
-    if (!TntListViewMacroData.Items().empty()) CommitWorkingSlot(false);
+    if (!TntListViewMacroData.Items().empty()) CommitWorkingSlot();
     SelectMacro(Store.Names.Selected());
 }
 

@@ -63,6 +63,9 @@ public:
     // result), 2 otherwise (the slot is unchanged).
     int RunAssignDialog(const std::string& skinFile, int mode, ButtonSlot& slot);
     bool IsOpen() const { return open_; }
+    // Closes the window as Cancel does (the main window is going away) and removes the keyboard
+    // hook; does nothing else when the window is not open.
+    void CloseWindow();
 
     Form Window;
     Image ImageMain;
@@ -86,7 +89,11 @@ public:
     bool OnHookKey(std::uint32_t vk, std::uint32_t flags);
     bool AddEventRow(const std::u16string& name, std::uint32_t data, int image, bool scroll);
     void ShowWorkingSlot(bool withSettings);
-    bool CommitWorkingSlot(bool save);
+    // Turns the controls into the working slot (and, for a macro, into the selected macro of the
+    // store); false when there is nothing to commit.
+    bool CommitWorkingSlot();
+    // Writes the store to the macro file; a failure is reported with the file and the reason.
+    bool SaveMacros();
     void SelectMacro(int index);
     void SetRecording(bool on, bool apply);
     void SetEditingEnabled(bool on, bool includeList);

@@ -94,7 +94,7 @@ void ButtonPage::FillMenu() {
 bool ButtonPage::Click(TSkinButton& button) {
     const int index = ButtonIndexOf(button.Name);
     if (index < 0) return false;
-    if (!HasOtherClickButton(index)) {
+    if (HoldsLastClick(index)) {
         RefuseLastClick();
         return true;
     }
@@ -119,7 +119,7 @@ void ButtonPage::MenuEntryClick(MenuItem& entry) {
     const FunctionTemplate* tmpl = TemplateOf(entry);
     const int index = menuButton_;
     if (!tmpl || index < 0 || index >= kButtonItems) return;
-    if (tmpl->function.NameIndex != kNameIndexClick && !HasOtherClickButton(index)) {
+    if (tmpl->function.NameIndex != kNameIndexClick && HoldsLastClick(index)) {
         RefuseLastClick();
         return;
     }
@@ -137,15 +137,23 @@ bool ButtonPage::HasOtherClickButton(int index) const {
     return false;
 }
 
+bool ButtonPage::HoldsLastClick(int index) const {
+    return env_.Profiles.Displayed().Buttons[index].Function.NameIndex == kNameIndexClick && !HasOtherClickButton(index);
+}
+
 bool ButtonPage::AssignFunction(const MenuItem& entry, int index, const FunctionTemplate& tmpl) {
     if (index < 0 || index >= kButtonItems) return false;
     ButtonSlot& slot = env_.Profiles.Displayed().Buttons[index];
     for (const DialogEntry& d : kDialogEntries) {
         if (entry.Name != d.name) continue;
-        // The dialog works on a copy of the whole slot; opened on a button of another kind it
-        // starts from the entry's empty record.
+        // The dialog works on a copy of the whole slot. Opened on a button of another kind it starts
+        // empty: the entry's empty record, and none of the description bytes another kind left
+        // there (a macro's name would read as modifier switches).
         ButtonSlot working = slot;
-        if (working.Function.NameIndex != tmpl.function.NameIndex) working.Function = tmpl.function;
+        if (working.Function.NameIndex != tmpl.function.NameIndex) {
+            working = ButtonSlot{};
+            working.Function = tmpl.function;
+        }
         if (!AssignDialog || AssignDialog(d.skinFile, d.mode, working) != kModalOk) return false;
         slot = working;
         return true;

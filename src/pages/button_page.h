@@ -70,6 +70,9 @@ public:
     void ShowButtonTexts(int index);
     // Whether a button other than index holds the primary click ("Click", name index 13).
     bool HasOtherClickButton(int index) const;
+    // Whether button index holds the only primary click: it may not be given anything else. (A
+    // profile without any "Click", loaded from a file, refuses nothing, so that one can be set.)
+    bool HoldsLastClick(int index) const;
     // Stores the entry's function in button index's slot (through the dialog for the entries that
     // open one); true when the slot changed.
     bool AssignFunction(const MenuItem& entry, int index, const FunctionTemplate& tmpl);

@@ -119,8 +119,9 @@ bool GeneralSettings::PageClick(TSkinButton& button) {
         }
     }
     if (name == kOnePageItem || name == kLinesItem) {
-        // The clicked box has toggled; its partner takes the other state.
-        const bool onePage = name == kOnePageItem ? button.Checked : !button.Checked;
+        // Only the one-page box decides: a click on the lines box changes nothing and puts its tick
+        // back, so that exactly one of the pair stays ticked.
+        const bool onePage = env_.Page.IsButtonChecked(kOnePageItem);
         ShowScrollChoice(onePage);
         Displayed().ScrollOnePage = onePage ? 1 : 0;
         return true;

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -47,13 +48,23 @@ bool FlushToDisk(const fs::path& path) {
 #endif
 }
 
-bool ReplaceFile(const fs::path& from, const fs::path& to) {
+// The reason of the system call that failed last on this thread.
+std::error_code LastSystemError() {
 #ifdef _WIN32
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return std::error_code(static_cast<int>(GetLastError()), std::system_category());
 #else
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return !ec;
+    return std::error_code(errno, std::generic_category());
+#endif
+}
+
+bool ReplaceFile(const fs::path& from, const fs::path& to, std::error_code& error) {
+#ifdef _WIN32
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return true;
+    error = LastSystemError();
+    return false;
+#else
+    fs::rename(from, to, error);
+    return !error;
 #endif
 }
 
@@ -75,26 +86,33 @@ std::optional<std::uintmax_t> FileSize(const fs::path& path) {
     return size;
 }
 
-bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes) {
+bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, std::error_code* error) {
     fs::path tmp = path;
     tmp += ".tmp~";
+    auto fail = [&](std::error_code why) {
+        if (error) *error = why ? why : std::make_error_code(std::errc::io_error);
+        return false;
+    };
     {
+        errno = 0;
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out) return fail(LastSystemError());
         if (!bytes.empty()) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
+            const std::error_code why = LastSystemError();
             out.close();
             std::error_code ec;
             fs::remove(tmp, ec);
-            return false;
+            return fail(why);
         }
     }
     if (flushBeforeReplace.load(std::memory_order_relaxed)) FlushToDisk(tmp);
-    if (!ReplaceFile(tmp, path)) {
+    std::error_code why;
+    if (!ReplaceFile(tmp, path, why)) {
         std::error_code ec;
         fs::remove(tmp, ec);
-        return false;
+        return fail(why);
     }
     return true;
 }
@@ -118,10 +136,13 @@ bool FileExists(const fs::path& path) {
     return fs::exists(path, ec);
 }
 
-bool CreateFolder(const fs::path& path) {
+bool CreateFolder(const fs::path& path, std::error_code* error) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    return fs::is_directory(path, ec);
+    std::error_code probe;
+    if (fs::is_directory(path, probe)) return true;
+    if (error) *error = ec ? ec : std::make_error_code(std::errc::not_a_directory);
+    return false;
 }
 
 fs::path ExecutableFolder() {

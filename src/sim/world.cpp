@@ -402,6 +402,8 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
         StepColor(w);
     } else if (verb == "file") {
         StepFile(w);
+    } else if (verb == "remove") {
+        StepRemove(w);
     } else if (KeyboardStep(w)) {
     } else {
         throw StepError{"unknown step '" + verb + "'"};
@@ -594,6 +596,15 @@ void SimWorld::StepShow(const std::vector<std::string>& w) {
         ShowFileDialog();
         return;
     }
+    if (w[1] == "setup") {
+        const TFormSetup* setup = Running().Program->FormSetup.get();
+        if (!setup || !setup->IsOpen()) {
+            // Nothing of the window is left on the desktop, and no keyboard hook of any window.
+            Print("setup window: closed");
+            Print("keyboard hooks: " + std::to_string(Model().KeyboardHooks.size()));
+            return;
+        }
+    }
     Target t = WindowNamed(w[1], false);
     for (auto& b : t.skin->Buttons) {
         std::string flags = b->Checked ? "checked" : "unchecked";
@@ -620,11 +631,23 @@ void SimWorld::StepFile(const std::vector<std::string>& w) {
         dialog.Cancel();
         return;
     }
-    std::string text = w[1];
+    dialog.Choose(ProgramPath(w[1]));
+}
+
+std::filesystem::path SimWorld::ProgramPath(std::string text) const {
     std::replace(text.begin(), text.end(), '\\', '/');
     std::filesystem::path p = PathFromUtf8(text);
     if (p.is_relative()) p = options_.ProgramFolder / p;
-    dialog.Choose(p);
+    return p;
+}
+
+void SimWorld::StepRemove(const std::vector<std::string>& w) {
+    if (w.size() != 2) throw StepError{"'remove' needs a path"};
+    const std::filesystem::path p = ProgramPath(w[1]);
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) throw StepError{"there is no '" + w[1] + "' to remove"};
+    std::filesystem::remove_all(p, ec);
+    if (ec) throw StepError{"'" + w[1] + "' cannot be removed: " + ec.message()};
 }
 
 void SimWorld::ShowFileDialog() {

@@ -109,6 +109,9 @@ private:
     void StepShow(const std::vector<std::string>& w);
     void StepFrames();
     void StepFile(const std::vector<std::string>& w);
+    void StepRemove(const std::vector<std::string>& w);
+    // A path of a step: relative to the program folder (either slash), or absolute.
+    std::filesystem::path ProgramPath(std::string text) const;
     void ShowFileDialog();
     void StepEmulator(const std::vector<std::string>& w);
     void StepReport(const std::vector<std::string>& w);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/main_form.h"
+#include "device/device_profile.h"
 #include "device/function_templates.h"
 #include "device/profile_files.h"
 #include "macros/key_names.h"
@@ -240,6 +241,22 @@ TEST_F(ButtonMenu, TheLastClickIsRefusedUntilAnotherButtonClicks) {
     EXPECT_EQ(Profiles(World()).Displayed().Buttons[1].Function.NameIndex, kNameIndexClick);
 }
 
+// A profile file in which no button clicks (loaded with "Load File") refuses nothing: "Click" can be
+// given to any button, which then holds the last one.
+TEST_F(ButtonMenu, AProfileWithoutAnyClickLetsClickBeAssigned) {
+    DeviceProfile p = FactoryProfile(0);
+    p.Buttons[0].Function = TemplateFunction("MouseBtnRight");
+    std::filesystem::create_directories(dir / "config");
+    ASSERT_TRUE(WriteProfileFile(dir / "config" / "noclick.pro", p));
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick main Load\nfile config/noclick.pro\nclick buttons Btn2\nmenu Copy\n"
+                   "click buttons Btn1\nmenu MouseBtnLeft\nshow buttons\nclick buttons Btn1\nstate\nclick hint BUTTON_OK1\n"),
+              0)
+        << err.str();
+    EXPECT_TRUE(Said("Btn1\tClick\tunchecked enabled"));
+    EXPECT_TRUE(Said("Btn2\tCopy\tunchecked enabled"));
+    EXPECT_TRUE(Said("windows: hint main")) << "Btn1 now holds the last click";
+}
+
 // "Combo Key" and "Macro Manager" hand the button to their dialog: it works on a copy of the
 // slot, which starts from the entry's empty record unless the button already holds that kind,
 // and only its OK replaces the whole slot.
@@ -264,6 +281,9 @@ TEST_F(ButtonMenu, DialogEntriesWorkOnACopyOfTheSlot) {
         {"HotKey", SlotWith("MouseBtn5F"), 1, "skin_combo.ini", 0, comboStart},
         {"HotKey", combination, 1, "skin_combo.ini", 0, combination},
         {"MacroManagement", SlotWith("MouseBtn5F"), 2, "skin_macro_manager.ini", 2, macroStart},
+        // Another kind's description bytes do not come along: a macro's name is no combination.
+        {"HotKey", MacroSlot(), 2, "skin_combo.ini", 0, comboStart},
+        {"MacroManagement", combination, 2, "skin_macro_manager.ini", 2, macroStart},
     };
     ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
     ButtonSlot& slot = Profiles(World()).Displayed().Buttons[11];

@@ -4,9 +4,13 @@
 #include "scenario_fixture.h"
 #include "frame_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/main_form.h"
+#include "device/device_profile.h"
+#include "device/function_templates.h"
+#include "device/profile_files.h"
 #include "macros/setup_form.h"
 #include "records/key_numbers.h"
 
@@ -86,6 +90,43 @@ TEST_F(ComboDialog, ReopeningShowsTheStoredCombination) {
     ASSERT_NE(off, std::string::npos) << s;
     EXPECT_NE(s.find("Ctrl\t\tchecked enabled\n", off), std::string::npos) << "unchecking None restores the switches";
     EXPECT_NE(s.find("Btn4\tCtrl\tunchecked enabled\n"), std::string::npos) << "Cancel keeps the button";
+}
+
+// Opened on a button that holds a macro, the dialog starts empty: the macro's name ("Burst") is
+// not read as switches. The button keeps its macro until OK, and OK stores a clean combination.
+TEST_F(ComboDialog, OpenedOnAMacroButtonItStartsEmpty) {
+    DeviceProfile p = FactoryProfile(0);
+    ButtonSlot& macro = p.Buttons[2];
+    macro = ButtonSlot{};
+    macro.SetMacroName(u"Burst");
+    macro.RepeatCount = 3;
+    macro.Function.Category = kCategoryMacro;
+    macro.Function.NameIndex = kNameIndexMacro;
+    macro.Function.ButtonIndex = 2;
+    macro.Function.EventCount = 2;
+    macro.Function.Check = macro.Function.ExpectedCheck();
+    macro.Function.Events[0] = macro.Function.Events[1] = kA;
+    macro.Function.SetPress(0, true);
+    std::filesystem::create_directories(dir / "config");
+    ASSERT_TRUE(WriteProfileFile(dir / "config" / "Default1.pro", p));
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\nshow setup\nshow buttons\n"
+                   "click setup Ctrl\nfocus setup keyboard\nkey B\nclick setup BUTTON_OK\nshow buttons\n"),
+              0)
+        << err.str();
+    const std::string s = out.str();
+    const auto opened = s.find("> show setup\n"), ok = s.find("> click setup BUTTON_OK\n");
+    ASSERT_NE(opened, std::string::npos);
+    ASSERT_NE(ok, std::string::npos);
+    for (const char* item : {"None", "Ctrl", "Shift", "Alt", "Win+"})
+        EXPECT_NE(s.find(std::string(item) + "\t\tunchecked enabled\n", opened), std::string::npos) << item << s;
+    EXPECT_NE(s.find("key field: \"\" key 0x00", opened), std::string::npos) << s;
+    EXPECT_LT(s.find("Btn3\tBurst\tunchecked enabled\n", opened), ok) << s;
+    EXPECT_NE(s.find("Btn3\tCtrl+B\tunchecked enabled\n", ok), std::string::npos) << s;
+    const ButtonSlot& stored = World().FirstRunning()->Program->Profiles.Displayed().Buttons[2];
+    const std::uint8_t expected[5] = {0, 1, 0, 0, 0};
+    EXPECT_TRUE(std::equal(expected, expected + 5, stored.Name)) << "only the Ctrl switch is on";
+    EXPECT_TRUE(std::all_of(stored.Name + 5, stored.Name + 32, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(stored.RepeatCount, 0);
 }
 
 // Placed at the main window's corner plus the skin's start position; centred without one (the

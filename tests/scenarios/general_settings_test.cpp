@@ -93,8 +93,11 @@ TEST_F(GeneralSettingsPage, ControlsStoreTheirConvertedPosition) {
         {"click buttons 250Hz\n", rate, kRate250, "500Hz", 0},
         {"click buttons \"Enhance pointer precision\"\n", precision, 1, "Enhance pointer precision", 1},
         {"click buttons \"Radio one page\"\n", onePage, 1, "Radio scrollspeed_ON_OFF", 0},
-        {"click buttons \"Radio one page\"\nclick buttons \"Radio scrollspeed_ON_OFF\"\n", onePage, 0,
-         "Radio one page", 0},
+        // Only the one-page box decides: a click on the lines box leaves the choice as it was and
+        // keeps its tick.
+        {"click buttons \"Radio scrollspeed_ON_OFF\"\n", onePage, 0, "Radio scrollspeed_ON_OFF", 1},
+        {"click buttons \"Radio one page\"\nclick buttons \"Radio scrollspeed_ON_OFF\"\n", onePage, 1,
+         "Radio one page", 1},
         {"click buttons \"Radio one page\"\nclick buttons \"Radio one page\"\n", onePage, 0,
          "Radio scrollspeed_ON_OFF", 1},
     };
@@ -168,6 +171,14 @@ TEST_F(GeneralSettingsPage, ApplySetsOnlyWhatDiffersAndKeepsTheThresholds) {
         << err.str();
     EXPECT_EQ(pointer.Changes, (std::vector<std::string>{"mouse 4 12 1", "wheel -1"}));
     EXPECT_TRUE(Said("wheel scroll lines: one page"));
+
+    // A click on the ticked lines box is no choice: the next apply leaves the wheel alone.
+    pointer.Changes.clear();
+    ASSERT_EQ(Play("click buttons \"Radio one page\"\nclick main BUTTON_APPLY\nwait 3000\n"
+                   "click buttons \"Radio scrollspeed_ON_OFF\"\nclick main BUTTON_APPLY\nwait 3000\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(pointer.Changes, (std::vector<std::string>{"wheel 5"}));
 }
 
 TEST_F(GeneralSettingsPage, AFailingSystemSettingIsSkippedAndTheOthersStillApply) {

@@ -73,6 +73,35 @@ TEST_F(MacroManager, NewMacroRecordedAndAssigned) {
             << e.path();
 }
 
+// OK when macro.ruv cannot be written (a folder is in its place): the message names the file and
+// the reason, the window stays open with the new macro, and OK again, once the folder is gone,
+// stores it and assigns it.
+TEST_F(MacroManager, OkThatCannotWriteTheFileKeepsTheWindowOpenForAnotherTry) {
+    std::filesystem::create_directories(MacroFile());
+    ASSERT_EQ(Play(Open() + "click setup BUTTON_New\ntype Burst\nkey 0x0D\nclick setup BUTTON_Start_Record\n"
+                            "key A\nclick setup BUTTON_Start_Record\nclick setup BUTTON_OK\nstate\nshow setup\n"
+                            "remove config/macro.ruv\nclick setup BUTTON_OK\nstate\nshow buttons\n"),
+              0)
+        << err.str();
+    const std::string s = out.str();
+    const std::string message =
+        "> click setup BUTTON_OK\nmessage box: Unable to write to " + MacroFile().string() + ": Is a directory\n";
+    const auto failed = s.find(message);
+    ASSERT_NE(failed, std::string::npos) << s;
+    const auto retried = s.find("> remove config/macro.ruv\n");
+    ASSERT_NE(retried, std::string::npos) << s;
+    EXPECT_NE(s.find("windows: setup main\n", failed), std::string::npos) << s;
+    EXPECT_NE(s.find(", selected 0\n  0 Burst *\n", failed), std::string::npos) << s;
+    EXPECT_NE(s.find("key sequence: 2 shown enabled: +A -A\n", failed), std::string::npos) << s;
+    EXPECT_EQ(s.find("message box:", retried), std::string::npos) << s;
+    EXPECT_NE(s.find("windows: main\n", retried), std::string::npos) << s;
+    EXPECT_NE(s.find("Btn3\tBurst\tunchecked enabled\n", retried), std::string::npos) << s;
+    const MacroStore store = StoredMacros();
+    ASSERT_EQ(MacroCount(store), 1u);
+    EXPECT_EQ(store.Image.Records[0].MacroName(), u"Burst");
+    EXPECT_EQ(store.Image.Records[0].Function.EventCount, 2);
+}
+
 // A recording stops by itself at 39 rows with the delay switch on and at 40 with it off.
 TEST_F(MacroManager, RecordingStopsAtTheRowLimit) {
     WriteMacros({u"One"});

@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "device/profile_files.h"
+#include "macros/macro_store.h"
 #include "platform/ini.h"
 #include "platform/tray.h"
 #include "skin/main_layout.h"
@@ -113,6 +114,108 @@ TEST_F(MainWindow, HelpOpensTheShippedPageAndEmptyWwwDoesNothing) {
     EXPECT_EQ(t.find("shell open:"), t.find("shell open: " + (dir / "help" / "index.html").string()));
     EXPECT_TRUE(Said("shell open: " + (dir / "help" / "index.html").string())) << t;
     EXPECT_TRUE(std::filesystem::exists(dir / "help" / "index.html"));
+}
+
+// A relative "WWW" or "Help" text is looked up in the program folder only when that file is there;
+// addresses and anything else reach the shell as they are written.
+TEST_F(MainWindow, ShellTargetsAreJoinedToTheProgramFolderOnlyWhenTheFileIsThere) {
+    struct Case {
+        const char* setting;
+        std::string opened;  // empty: the shipped help page in the program folder
+    };
+    const Case cases[] = {
+        {"www.example.com", "www.example.com"},
+        {"example.com/manual", "example.com/manual"},
+        {"https://example.com/manual", "https://example.com/manual"},
+        {"help\\missing.html", "help\\missing.html"},
+        {"help\\index.html", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        OwnWorld own;
+        IniWriteString(own.folder / "config-set.ini", "Setting", "WWW", c.setting);
+        ASSERT_EQ(own.world.RunText("start\nplug\nwait 300\nclick main WWW\n"), 0) << own.err.str();
+        const std::string opened = c.opened.empty() ? (own.folder / "help" / "index.html").string() : c.opened;
+        EXPECT_NE(own.out.str().find("> click main WWW\nshell open: " + opened + "\n"), std::string::npos) << own.out.str();
+    }
+}
+
+// A damaged currentDpi.ini stops the start with its message; at a later opening of the window the
+// message is shown and the window stays closed until the file is mended.
+TEST_F(MainWindow, ADamagedCurrentDpiFileIsReported) {
+    // The file holds `value`; the transcript starts afresh.
+    auto storedLevel = [&](const std::string& value) {
+        WriteText(dir / "currentDpi.ini", "[Setting]\nDPI=" + value + "\n");
+        Take();
+    };
+    storedLevel("12a");
+    ASSERT_EQ(Play("start\nstate\n"), 0) << err.str();
+    EXPECT_NE(out.str().find("> start\nmessage box: '12a' is not a valid integer value\ncopy 1 ended\n"), std::string::npos)
+        << out.str();
+    EXPECT_TRUE(Said("running: no"));
+
+    storedLevel("2");
+    ASSERT_EQ(Play("start\nplug\nwait 300\nclick main Profile3\nclick main BUTTON_CANCEL\n"), 0) << err.str();
+    storedLevel("x");
+    ASSERT_EQ(Play("tray menu\nmenu Config\nstate\n"), 0) << err.str();
+    EXPECT_NE(out.str().find("> menu Config\nmessage box: 'x' is not a valid integer value\n"), std::string::npos)
+        << out.str();
+    EXPECT_TRUE(Said("main window: hidden"));
+
+    storedLevel("4");
+    ASSERT_EQ(Play("tray menu\nmenu Config\nstate\nshow dpi\n"), 0) << err.str();
+    EXPECT_EQ(out.str().find("message box:"), std::string::npos) << out.str();
+    EXPECT_TRUE(Said("main window: visible"));
+    EXPECT_TRUE(Said("displayed profile: 1")) << out.str();
+    EXPECT_TRUE(Said("Mode5\t3200\tchecked enabled")) << "the stored level is applied";
+}
+
+// Removing the receiver while the key-combination window or the macro manager is open (capturing
+// or recording through the keyboard hook) closes it as Cancel does: nothing stays on screen, no
+// hook stays installed, nothing is assigned or written, and the window opens again once the
+// receiver is back.
+TEST_F(MainWindow, RemovingTheReceiverClosesTheSetupWindowInBothModes) {
+    struct Case {
+        const char* name;
+        std::string steps;  // opens the window on Btn3 and starts capturing
+    };
+    const Case cases[] = {
+        {"key combination", "menu HotKey\nclick setup Ctrl\nfocus setup keyboard\nkey B\n"},
+        {"macro manager", "menu MacroManagement\nclick setup BUTTON_New\ntype Burst\nkey 0x0D\n"
+                          "click setup BUTTON_Start_Record\nkey A\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnWorld own(true);
+        sim::SimWorld& w = own.world;
+        ASSERT_EQ(w.RunText("start\nplug\nwait 300\nclick buttons Btn3\n" + c.steps +
+                            "show setup\nunplug\nwait 100\nstate\nshow setup\nkey C\n"),
+                  0)
+            << own.err.str();
+        std::string t = own.out.str();
+        const auto unplugged = t.find("> unplug\n");
+        ASSERT_NE(unplugged, std::string::npos);
+        EXPECT_LT(t.find("hook: installed"), unplugged) << t;
+        EXPECT_NE(t.find("windows: \n", unplugged), std::string::npos) << t;
+        EXPECT_NE(t.find("setup window: closed\nkeyboard hooks: 0\n", unplugged), std::string::npos) << t;
+        EXPECT_NE(t.find("key 0x43 down: passed on\n", unplugged), std::string::npos) << t;
+        // Nothing was assigned, and the macro file holds no macro.
+        MacroStore store;
+        LoadMacroFile(store, MacroFilePath(own.folder.path()), true);
+        EXPECT_EQ(MacroCount(store), 0u);
+
+        own.out.str("");
+        ASSERT_EQ(w.RunText("plug\nwait 300\ntray menu\nmenu Config\nshow buttons\nclick buttons Btn3\n" + c.steps +
+                            "state\nshow setup\nclick setup BUTTON_CANCEL\nstate\n"),
+                  0)
+            << own.err.str();
+        t = own.out.str();
+        EXPECT_NE(t.find("Btn3\tMiddle Button\tunchecked enabled\n"), std::string::npos) << t;
+        EXPECT_NE(t.find("windows: setup main\n"), std::string::npos) << t;
+        EXPECT_NE(t.find("hook: installed"), std::string::npos) << t;
+        EXPECT_NE(t.find("> click setup BUTTON_CANCEL\n> state\n"), std::string::npos) << t;
+        EXPECT_NE(t.find("windows: main\n"), std::string::npos) << t;
+    }
 }
 
 TEST_F(MainWindow, PageAndProfileTabsSwitchWithoutSending) {
