@@ -643,7 +643,11 @@ std::filesystem::path SimWorld::ProgramPath(std::string text) const {
 
 void SimWorld::StepRemove(const std::vector<std::string>& w) {
     if (w.size() != 2) throw StepError{"'remove' needs a path"};
-    const std::filesystem::path p = ProgramPath(w[1]);
+    // Only what lies inside the program folder (the folder itself excepted) can be removed.
+    const std::filesystem::path p = ProgramPath(w[1]).lexically_normal();
+    const std::filesystem::path inside = p.lexically_relative(options_.ProgramFolder.lexically_normal());
+    if (inside.empty() || inside == "." || *inside.begin() == "..")
+        throw StepError{"'" + w[1] + "' is not inside the program folder"};
     std::error_code ec;
     if (!std::filesystem::exists(p, ec)) throw StepError{"there is no '" + w[1] + "' to remove"};
     std::filesystem::remove_all(p, ec);

@@ -250,6 +250,10 @@ TEST_F(MainWindow, ScriptErrorsNameTheLine) {
         {"start\nclick desk BUTTON_OK\n", "line 2: unknown window 'desk'"},
         {"menu Config\n", "line 1: no menu is open"},
         {"start\nwait soon\n", "line 2: 'soon' is not a number"},
+        {"remove config/none.pro\n", "line 1: there is no 'config/none.pro' to remove"},
+        {"remove ../outside\n", "line 1: '../outside' is not inside the program folder"},
+        {"remove /\n", "line 1: '/' is not inside the program folder"},
+        {"remove .\n", "line 1: '.' is not inside the program folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
