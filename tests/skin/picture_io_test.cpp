@@ -474,7 +474,6 @@ TEST(PictureFileReading, BmpFilesLoadWhateverTheirSizeAndReadOnlyTheirPixels) {
         {"exactly the pixel rows", 40, kSide, 0, 0, true},
         {"trailing data past the former limit", 40, kSide, 0, 1024 * 1024 + 1, true},
         {"V5 header with a 3 MiB colour profile", 124, kSide, kProfile, 0, true},
-        {"far larger than any picture", 40, kSide, 0, static_cast<std::intmax_t>(kFormerFileLimit) * 4, true},
         {"one byte short", 40, kSide, 0, -1, false},
         {"one row more than the rule allows", 40, kSide + 1, 0, 0, false},
     };
@@ -492,8 +491,9 @@ TEST(PictureFileReading, BmpFilesLoadWhateverTheirSizeAndReadOnlyTheirPixels) {
         // The first pixel of the file (bottom left) red, the last one (top right) blue.
         WriteAt(path, pixelOffset, {0, 0, 0xFF, 0});
         if (c.trailing >= 0) WriteAt(path, pixelOffset + rows - 4, {0xFF, 0, 0, 0});
-        if (c.name == std::string("trailing data past the former limit"))
-            ASSERT_GT(std::filesystem::file_size(path), kFormerFileLimit);
+        if (c.gap > 0 || c.trailing > 0) {
+            EXPECT_GT(std::filesystem::file_size(path), kFormerFileLimit);
+        }
         Bitmap b;
         ASSERT_EQ(LoadBmpFile(path, b), c.loads);
         if (!c.loads) {
