@@ -78,7 +78,9 @@ TEST_F(BatteryTray, OneNotificationWhileTheLevelDriftsAndJittersAroundTheThresho
         const int percent = form.CurrentBatteryView().Percent;
         if (firstLow < 0 && percent <= 15) firstLow = i;
         if (firstLow >= 0 && percent > 15) ++above;
-        if (firstLow >= 0) EXPECT_LT(percent, 25) << "a rise of 10 points would allow a second notification";
+        if (firstLow >= 0) {
+            EXPECT_LT(percent, 25) << "a rise of 10 points would allow a second notification";
+        }
         const std::string t = out.str();
         if (t.find(kNotice) == std::string::npos) continue;
         EXPECT_EQ(noticedAt, -1) << "a second notification at report " << i << ": " << t;
