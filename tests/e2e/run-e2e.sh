@@ -358,8 +358,9 @@ tray_gone() { [[ "$(tray_picture)" == "$TRAY_BEFORE" ]] || ! tray_window >/dev/n
 
 # A mouse whose battery runs low: the program, started hidden, raises the tray icon's balloon
 # once. The program says so on the debugger output after the shell took the balloon; Wine writes
-# that line (channel warn+seh) into wine.log. The balloon itself is photographed where Wine draws
-# it. No window of the program opens for it.
+# that line (channel warn+seh) into wine.log, which is what the case checks. The screen of that
+# moment is kept as a screenshot (Wine 8's own tray window on a bare X server draws no balloon
+# there, so the picture shows only the icon). No window of the program opens for it.
 LOW_BATTERY_LINE='notification: Talvaron Wireless Gaming Mouse | Mouse battery low: 9 %'
 balloon_lines() { grep -ac "OutputDebugStringA \"$LOW_BATTERY_LINE" "$E2E_WORK/wine.log"; }
 case_low_battery_balloon() {
