@@ -125,6 +125,9 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 110 */ u"Lower Power",
     /* 111 */ u"Moderate Power",
     /* 112 */ u"High Power",
+    /* 113 */ u"charging",
+    /* 114 */ u"charged",
+    /* 115 */ u"Mouse battery low: %s",
 };
 
 // Simplified Chinese.
@@ -242,6 +245,9 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 110 */ u"低功耗",
     /* 111 */ u"中功耗",
     /* 112 */ u"高功耗",
+    /* 113 */ u"充电中",
+    /* 114 */ u"已充满",
+    /* 115 */ u"鼠标电量低：%s",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -359,6 +365,9 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 110 */ u"低耗電",
     /* 111 */ u"中耗電",
     /* 112 */ u"高耗電",
+    /* 113 */ u"充電中",
+    /* 114 */ u"已充滿",
+    /* 115 */ u"滑鼠電量低：%s",
 };
 
 // Russian.
@@ -476,6 +485,9 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 110 */ u"Низкий расход",
     /* 111 */ u"Средний расход",
     /* 112 */ u"Высокий расход",
+    /* 113 */ u"заряжается",
+    /* 114 */ u"заряжена",
+    /* 115 */ u"Низкий заряд батареи мыши: %s",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

@@ -106,6 +106,7 @@ TForm1::TForm1(ProgramContext& context)
                            context.Settings.Thresholds.Full, context.Settings.BatteryValidMin,
                            context.Settings.BatteryValidMax, context.Settings.LastDeviceDpi},
            *this),
+      BatteryNotice(context.Settings.LowBatteryPercent),
       ctx_(context) {
     Window.Hide();
     // Other copies of the program find this window by its class.
@@ -213,7 +214,7 @@ bool TForm1::CheckSingleInstance() {
     }
     if (BuildMainSkins()) {
         Window.Caption = kAppTitle;
-        CoolTrayIcon1.SetHint(kAppTitle);
+        ShowTrayHint();
         CoolTrayIcon1.ShowHint = true;
         auto handler = [this](unsigned msg, std::uintptr_t w, std::intptr_t l) { return HandleInstanceMessage(msg, w, l); };
         appWindow_ = std::make_unique<FindableWindow>(ctx_.Desk, kApplicationWindowClass, kAppTitle, nullptr);
@@ -407,6 +408,7 @@ void TForm1::UpdatePresenceUi() {
         if (config) config->Enabled = false;
         Window.Hide();
     }
+    ShowTrayHint();
 }
 
 void TForm1::ResetSkinStates() {
@@ -556,6 +558,7 @@ void TForm1::SetLanguage(std::int32_t code) {
         if (!talvaron::SaveLanguage(ctx_.Settings, error)) ShowPlainMessage(ctx_.Desk, Utf8ToUtf16(error));
         for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
             if (s) s->SetCharset(LanguageCharset(), true);
+        ShowTrayHint();
     }
     // Button texts follow the language too.
     if (PageButtons) PageButtons->ShowButtonTexts(-1);
@@ -628,6 +631,35 @@ void TForm1::SetBatteryGauge(int thresholdPercent, int value) {
 
 void TForm1::ShowBatteryPicture(const std::string& file) {
     if (MainSkin) MainSkin->ShowStaticPicture("BatteryImage", SkinsFolder, file);
+}
+
+void TForm1::BatteryChanged() {
+    if (!AppStarted) return;
+    ShowTrayHint();
+    const BatteryView view = CurrentBatteryView();
+    // A balloon from the tray: it neither opens the window nor takes the focus from a game.
+    if (BatteryNotice.Update(view))
+        CoolTrayIcon1.ShowBalloon(kAppTitle, LowBatteryMessage(LanguageText(kTextBatteryLow), view.Percent));
+}
+
+// ---- the battery in the tray
+
+BatteryView TForm1::CurrentBatteryView() const {
+    BatteryView view;
+    if (!Link.IsOpen()) return view;
+    view.Charging = Link.Charging();
+    view.Charged = Link.Battery.Charged;
+    if (Link.Battery.BatteryLevel >= 0)
+        view.Percent = GaugeTextPercent(Link.Battery.BatteryLevel, ctx_.Settings.Thresholds.Empty,
+                                        ctx_.Settings.Thresholds.Full);
+    return view;
+}
+
+void TForm1::ShowTrayHint() {
+    std::u16string hint = kAppTitle;
+    const std::u16string line = BatteryLine(CurrentBatteryView(), LanguageText(kTextCharging), LanguageText(kTextCharged));
+    if (!line.empty()) hint += u"\n" + line;
+    if (hint != CoolTrayIcon1.Hint()) CoolTrayIcon1.SetHint(hint);
 }
 
 }  // namespace talvaron

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/battery_notice.h"
 #include "app/language.h"
 #include "app/settings.h"
 #include "device/device_link.h"
@@ -100,6 +101,7 @@ public:
     int Tag = 0;  // 1: closing the window ends the program
     int SelectedPage = kPageButtons;
     LanguageState Language;
+    LowBatteryNotice BatteryNotice;
 
     // --- start-up and instances
     bool CheckSingleInstance();
@@ -142,6 +144,13 @@ public:
     bool BatteryDisplayExists() override;
     void SetBatteryGauge(int thresholdPercent, int value) override;
     void ShowBatteryPicture(const std::string& file) override;
+    void BatteryChanged() override;
+
+    // --- the battery in the tray
+    // What the battery display shows now; nothing while no receiver is connected.
+    BatteryView CurrentBatteryView() const;
+    // The tooltip: the title, and below it the battery's level or state when there is one.
+    void ShowTrayHint();
 
     ProgramContext& Context() { return ctx_; }
     const std::filesystem::path& ProgramFolder() const { return ctx_.Settings.ProgramFolder; }

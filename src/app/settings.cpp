@@ -201,6 +201,7 @@ bool LoadAppSettings(AppSettings& s, ProfileTable& profiles, std::string& error)
         {"BatteryDetectPercent", &s.BatteryDetectPercent, 50},
         {"BatteryValidMin", &s.BatteryValidMin, 0},
         {"BatteryValidMax", &s.BatteryValidMax, 249},
+        {"LowBatteryPercent", &s.LowBatteryPercent, 15},
     };
     for (const IntKey& k : ints) {
         if (!read.Int(k.key, *k.target, k.def, false, error)) return false;

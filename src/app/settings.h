@@ -1,5 +1,5 @@
 // Application-wide settings: config.ini (receiver identity, current profile, language, light
-// colour mode, battery calibration, shell links), its factory copy config-set.ini, and
+// colour mode, battery calibration and low-battery warning, shell links), its factory copy config-set.ini, and
 // currentDpi.ini (the DPI level the mouse last reported). All three lie in the program folder,
 // section "Setting". Every operation opens its file anew; nothing is cached.
 //
@@ -50,6 +50,9 @@ struct AppSettings {
     std::int32_t BatteryDetectPercent = 50;
     std::int32_t BatteryValidMin = 0;
     std::int32_t BatteryValidMax = 249;
+    // The battery level in percent at or below which the user is told once that the mouse needs
+    // charging; 0 (or less) never tells.
+    std::int32_t LowBatteryPercent = 15;
     BatteryThresholds Thresholds;
     std::int32_t LastDeviceDpi = -1;  // DPI level last reported by the mouse, -1 = none yet
 

@@ -91,6 +91,8 @@ struct BatteryState {
     std::array<std::uint16_t, kBatteryHistorySize> BatteryHistory{};
     int BatteryHistoryCount = 0;
     int ChargeTickCount = 0;
+    // The mouse reported a full charge; the level is the full threshold until the next reading.
+    bool Charged = false;
 };
 
 // The settings and start-up flags the link reads, bound to where the program keeps them.
@@ -128,6 +130,9 @@ public:
     virtual bool BatteryDisplayExists() = 0;
     virtual void SetBatteryGauge(int thresholdPercent, int value) = 0;
     virtual void ShowBatteryPicture(const std::string& file) = 0;
+    // The battery's level or charging state may have changed (called whether or not the battery
+    // display exists, after it has been updated).
+    virtual void BatteryChanged() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -173,6 +178,8 @@ public:
     void ResetBattery();
     void SetCharging(bool charging);
     int BatteryPictureIndex() const;
+    // True while the charging animation runs.
+    bool Charging() const { return TimerBatteryCharger.Enabled(); }
     void RefreshBattery();
     void TimerBatteryChargerTimer();
 

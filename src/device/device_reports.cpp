@@ -17,13 +17,17 @@ void DeviceLink::HandleDeviceReport() {
         Resend.ResendPending = false;
     } else if (kind == kReportBattery) {
         if (v == 0) {
+            // The picture follows at the next animation tick; the rest of the program learns now.
             SetCharging(true);
+            host_.BatteryChanged();
         } else if (TimerBatteryCharger.Enabled() && v == 255) {
             SetCharging(false);
             ResetBattery();
             Battery.BatteryLevel = env_.BatteryFull;
+            Battery.Charged = true;
             RefreshBattery();
         } else if (env_.BatteryValidMin <= v && v <= env_.BatteryValidMax) {
+            Battery.Charged = false;
             Battery.BatteryLevel = AddBatterySample(v);
             RefreshBattery();
         }
@@ -63,6 +67,7 @@ int DeviceLink::AddBatterySample(int v) {
 void DeviceLink::ResetBattery() {
     Battery.BatteryLevel = -1;
     Battery.BatteryHistoryCount = 0;
+    Battery.Charged = false;
 }
 
 void DeviceLink::SetCharging(bool charging) {
@@ -86,10 +91,12 @@ int DeviceLink::BatteryPictureIndex() const {
 }
 
 void DeviceLink::RefreshBattery() {
-    if (!host_.BatteryDisplayExists()) return;
-    const int low = std::min<int>(profiles_.Displayed().BatteryLowLevel, 5);
-    host_.SetBatteryGauge((low * 30 + 30) / 6, Battery.BatteryLevel);
-    host_.ShowBatteryPicture(BatteryPictureFile(BatteryPictureIndex()));
+    if (host_.BatteryDisplayExists()) {
+        const int low = std::min<int>(profiles_.Displayed().BatteryLowLevel, 5);
+        host_.SetBatteryGauge((low * 30 + 30) / 6, Battery.BatteryLevel);
+        host_.ShowBatteryPicture(BatteryPictureFile(BatteryPictureIndex()));
+    }
+    host_.BatteryChanged();
 }
 
 void DeviceLink::TimerBatteryChargerTimer() {

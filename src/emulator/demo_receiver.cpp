@@ -14,6 +14,24 @@ constexpr Millis kDemoEchoLatency = 2;
 // Longest arrival delay accepted: one hour.
 constexpr long long kMaxArriveMs = 3600 * 1000;
 
+// A whole number from min to max in the variable, when it is set; value stays as it is otherwise.
+bool ReadNumber(const EnvironmentLookup& lookup, const char* name, const char* what, long long min, long long max,
+                long long& value, std::string& error) {
+    std::optional<std::string> text = lookup(name);
+    if (!text) return true;
+    long long n = min - 1;
+    const char* first = text->data();
+    const char* last = first + text->size();
+    auto [end, ec] = std::from_chars(first, last, n);
+    if (text->empty() || ec != std::errc{} || end != last || n < min || n > max) {
+        error = std::string(name) + ": '" + *text + "' is not " + what + " (" + std::to_string(min) + " to " +
+                std::to_string(max) + ")";
+        return false;
+    }
+    value = n;
+    return true;
+}
+
 }  // namespace
 
 bool ReadDemoOptions(const EnvironmentLookup& lookup, DemoOptions& options, std::string& error) {
@@ -22,18 +40,12 @@ bool ReadDemoOptions(const EnvironmentLookup& lookup, DemoOptions& options, std:
     if (!demo || *demo != "1") return true;
     DemoOptions read;
     read.Enabled = true;
-    if (std::optional<std::string> arrive = lookup("TALVARON_DEMO_ARRIVE_MS")) {
-        long long ms = -1;
-        const char* first = arrive->data();
-        const char* last = first + arrive->size();
-        auto [end, ec] = std::from_chars(first, last, ms);
-        if (arrive->empty() || ec != std::errc{} || end != last || ms < 0 || ms > kMaxArriveMs) {
-            error = "TALVARON_DEMO_ARRIVE_MS: '" + *arrive + "' is not a number of milliseconds (0 to " +
-                    std::to_string(kMaxArriveMs) + ")";
-            return false;
-        }
-        read.ArriveAfter = ms;
-    }
+    long long arrive = 0, battery = 0;
+    if (!ReadNumber(lookup, "TALVARON_DEMO_ARRIVE_MS", "a number of milliseconds", 0, kMaxArriveMs, arrive, error))
+        return false;
+    if (!ReadNumber(lookup, "TALVARON_DEMO_BATTERY", "a battery reading", 1, 254, battery, error)) return false;
+    read.ArriveAfter = arrive;
+    read.BatteryReading = static_cast<int>(battery);
     if (std::optional<std::string> log = lookup("TALVARON_DEMO_LOG"); log && !log->empty())
         read.FrameLog = PathFromUtf8(*log);
     options = read;
@@ -42,7 +54,7 @@ bool ReadDemoOptions(const EnvironmentLookup& lookup, DemoOptions& options, std:
 
 DemoReceiver::DemoReceiver(Application& app, HidDeviceController& hid, const DemoOptions& options,
                            std::uint16_t vendorId, std::uint16_t productId)
-    : app_(app), hid_(hid), emulator_(app), logPath_(options.FrameLog) {
+    : app_(app), hid_(hid), emulator_(app), logPath_(options.FrameLog), batteryReading_(options.BatteryReading) {
     emulator_.Config.Identity = ReceiverIdentity(vendorId, productId);
     emulator_.Config.Identity.Name = "demonstration receiver";
     emulator_.Config.EchoLatency = kDemoEchoLatency;
@@ -61,11 +73,24 @@ DemoReceiver::DemoReceiver(Application& app, HidDeviceController& hid, const Dem
 
 DemoReceiver::~DemoReceiver() {
     if (arrival_) app_.CancelScheduled(arrival_);
+    if (battery_) app_.CancelScheduled(battery_);
     emulator_.OnFrame = nullptr;
     emulator_.Unplug();
 }
 
-void DemoReceiver::Arrive() { emulator_.PlugInto(hid_); }
+void DemoReceiver::Arrive() {
+    emulator_.PlugInto(hid_);
+    if (batteryReading_ > 0) ScheduleBattery(kDemoBatteryFirst);
+}
+
+void DemoReceiver::ScheduleBattery(Millis after) {
+    battery_ = app_.Schedule(after, [this] {
+        battery_ = 0;
+        if (!emulator_.Plugged()) return;
+        emulator_.SendBattery(static_cast<std::uint8_t>(batteryReading_));
+        ScheduleBattery(kDemoBatteryPeriod);
+    });
+}
 
 void DemoReceiver::Log(const ReceivedFrame& frame) {
     if (!log_) return;

@@ -6,6 +6,8 @@
 //   TALVARON_DEMO_ARRIVE_MS=n   it arrives n milliseconds after the start instead of at once
 //   TALVARON_DEMO_LOG=file      every frame it receives is appended to file, one line per frame
 //                               in the tools' text form ("b2 00 09 00 00 00")
+//   TALVARON_DEMO_BATTERY=n     the mouse reports the raw battery reading n (1..254) a second
+//                               after the arrival and every 5 seconds after that
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,11 @@ struct DemoOptions {
     bool Enabled = false;
     Millis ArriveAfter = 0;
     std::filesystem::path FrameLog;  // empty: frames are not logged
+    int BatteryReading = 0;          // 0: the mouse reports no battery
 };
+
+inline constexpr Millis kDemoBatteryFirst = 1000;
+inline constexpr Millis kDemoBatteryPeriod = 5000;
 
 // The value of an environment variable as UTF-8, or nothing when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
@@ -52,6 +58,7 @@ public:
 private:
     void Arrive();
     void Log(const ReceivedFrame& frame);
+    void ScheduleBattery(Millis after);
 
     Application& app_;
     HidDeviceController& hid_;
@@ -60,6 +67,8 @@ private:
     std::ofstream log_;
     std::string logError_;
     std::uint64_t arrival_ = 0;
+    int batteryReading_ = 0;
+    std::uint64_t battery_ = 0;  // the next battery report
 };
 
 }  // namespace talvaron

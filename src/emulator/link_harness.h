@@ -42,6 +42,7 @@ public:
     int GaugeThreshold = -1;
     int GaugeValue = -2;
     std::string Picture;
+    int BatteryChanges = 0;  // calls of BatteryChanged
     // Runs inside LockUserInterface(true), for tests that act while a write is under way.
     std::function<void()> OnLock;
 
@@ -68,6 +69,7 @@ public:
         GaugeValue = value;
     }
     void ShowBatteryPicture(const std::string& file) override { Picture = file; }
+    void BatteryChanged() override { ++BatteryChanges; }
 };
 
 // A link of its own to an emulated receiver: the factory profiles, the settings values that name

@@ -42,6 +42,7 @@ public:
 
     void SetIcon(const Icon& icon);
     const Icon& CurrentIcon() const { return icon_; }
+    // The tooltip; a line break starts a second line.
     void SetHint(const std::u16string& hint);
     const std::u16string& Hint() const { return hint_; }
     bool ShowHint = false;
@@ -53,6 +54,10 @@ public:
     void Refresh();
     PopupMenu* Menu = nullptr;
     std::function<void()> OnDblClick;
+    // A notification that comes out of the icon (the shell's balloon) with the program's icon and
+    // the system's own sound, if any. It never takes the focus and opens no window of the program.
+    // False while the icon is not shown, or when the shell refused it.
+    bool ShowBalloon(const std::u16string& title, const std::u16string& text);
 
     // --- what the user does: a right click opens the popup menu at the cursor; a double click
     // with the primary button (its second press) runs OnDblClick.

@@ -525,7 +525,11 @@ void SimWorld::StepState() {
                         ? "unplugged"
                         : "connected";
     Print("tray: " + trayState);
-    Print("tray hint: " + Utf16ToUtf8(tray.Hint()));
+    // The tooltip's lines, one after the other as the notification line writes title and text.
+    std::string tooltip = Utf16ToUtf8(tray.Hint());
+    for (std::size_t at = tooltip.find('\n'); at != std::string::npos; at = tooltip.find('\n', at))
+        tooltip.replace(at, 1, " | ");
+    Print("tray hint: " + tooltip);
     MenuItem* config = f.TntPopupMenuTrayIcon.Items.Find("Config");
     Print(std::string("config item: ") + (config && config->Enabled ? "enabled" : "disabled"));
     Print(std::string("main window: ") + (f.Window.Visible() ? "visible" : "hidden"));
@@ -536,11 +540,8 @@ void SimWorld::StepState() {
     Print("language: " + std::to_string(c->Program->Settings.Language));
     std::string battery = "?";
     if (f.MainSkin)
-        if (TSkinButton* g = f.MainSkin->FindButton("Battery"); g && g->GaugeValue >= 0) {
-            long long range = std::max<long long>(1, static_cast<long long>(g->GaugeMax) - g->GaugeMin);
-            long long v = std::clamp<long long>(g->GaugeValue, g->GaugeMin, g->GaugeMax);
-            battery = std::to_string((v - g->GaugeMin) * 100 / range);
-        }
+        if (TSkinButton* g = f.MainSkin->FindButton("Battery"); g && g->GaugeValue >= 0)
+            battery = std::to_string(GaugeTextPercent(g->GaugeValue, g->GaugeMin, g->GaugeMax));
     Print("battery: " + battery);
     std::string windows;
     TFormHint* hint = c->Program->FormHint.get();

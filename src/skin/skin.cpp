@@ -203,12 +203,16 @@ void ApplyGaugeValue(TSkinButton& b, int value) {
     } else if (value < 0) {
         b.Caption.assign(1, u'?');
     } else {
-        long long range = static_cast<long long>(b.GaugeMax) - b.GaugeMin;
-        if (range <= 0) range = 1;
-        long long v = ClampInt(value, b.GaugeMin, b.GaugeMax);
-        long long percent = (v - b.GaugeMin) * 100 / range;
-        b.Caption = DecimalText(percent < 0 ? 0 : (percent > 100 ? 100 : percent)) + u"%";
+        b.Caption = DecimalText(GaugeTextPercent(value, b.GaugeMin, b.GaugeMax)) + u"%";
     }
+}
+
+int GaugeTextPercent(int value, int min, int max) {
+    long long range = static_cast<long long>(max) - min;
+    if (range <= 0) range = 1;
+    long long v = ClampInt(value, min, max);
+    long long percent = (v - min) * 100 / range;
+    return static_cast<int>(percent < 0 ? 0 : (percent > 100 ? 100 : percent));
 }
 
 int GaugeBarPercent(const TSkinButton& b) {

@@ -228,6 +228,8 @@ bool StepSpin(TSkinButton& button, bool up);
 void ApplyGaugeValue(TSkinButton& button, int value);
 // Percentage of the bar (rounded up) and of the text (truncated).
 int GaugeBarPercent(const TSkinButton& button);
+// The percentage a gauge's text shows for a value (>= 0) in the range min..max: truncated, 0..100.
+int GaugeTextPercent(int value, int min, int max);
 
 // The window shape of a mask: every maximal run of pixels that are not keyColor, row by row.
 std::vector<RegionRect> BuildRegionRects(const Bitmap& mask, Color keyColor);

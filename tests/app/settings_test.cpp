@@ -16,7 +16,7 @@ using test::WriteText;
 const char kFreshConfig[] =
     "[Setting]\r\nVID=25A7\r\nPID=FA61\r\nCurrentProfile=0\r\nLanguage=-1\r\nDPI Indicator=0\r\n"
     "BatteryMaxVol=420\r\nBatteryMinVol=300\r\nBatteryDetectPercent=50\r\nBatteryValidMin=0\r\n"
-    "BatteryValidMax=249\r\n";
+    "BatteryValidMax=249\r\nLowBatteryPercent=15\r\n";
 
 class Settings : public ::testing::Test {
 protected:
@@ -113,6 +113,9 @@ TEST_F(Settings, NumbersThatDoNotConvertAreReported) {
         {"BatteryMaxVol=4.2", "'4.2' is not a valid integer value",
          "VID=25A7\r\nPID=FA61\r\nCurrentProfile=0\r\nLanguage=-1\r\nDPI Indicator=0\r\n"},
         {"CurrentProfile=99999999999", "'99999999999' is not a valid integer value", "VID=25A7\r\nPID=FA61\r\n"},
+        {"LowBatteryPercent=1O", "'1O' is not a valid integer value",
+         "VID=25A7\r\nPID=FA61\r\nCurrentProfile=0\r\nLanguage=-1\r\nDPI Indicator=0\r\nBatteryMaxVol=420\r\n"
+         "BatteryMinVol=300\r\nBatteryDetectPercent=50\r\nBatteryValidMin=0\r\nBatteryValidMax=249\r\n"},
     };
     for (const Case& c : cases) {
         WriteText(dir / "config.ini", std::string("[Setting]\r\n") + c.line + "\r\n");

@@ -13,10 +13,11 @@ e2e_log() { printf '[e2e] %s\n' "$*"; }
 # ---- running the program
 
 # wine_start NAME EXE [ARGS...]: starts a Windows program in the background; its pid (the Wine
-# process that is the Windows process) in the variable NAME.
+# process that is the Windows process) in the variable NAME. E2E_WINEDEBUG, when set, is Wine's
+# debug channel choice for it (its lines go to wine.log too).
 wine_start() {
   local var="$1"; shift
-  WINEDEBUG=-all "$WINE" "$@" >>"$E2E_WORK/wine.log" 2>&1 &
+  WINEDEBUG="${E2E_WINEDEBUG:--all}" "$WINE" "$@" >>"$E2E_WORK/wine.log" 2>&1 &
   printf -v "$var" '%s' "$!"
 }
 

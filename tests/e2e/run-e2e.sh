@@ -356,6 +356,34 @@ case_destroy_ends_the_running_copy() {
 # The tray shows what it showed before the program started (or is gone).
 tray_gone() { [[ "$(tray_picture)" == "$TRAY_BEFORE" ]] || ! tray_window >/dev/null; }
 
+# A mouse whose battery runs low: the program, started hidden, raises the tray icon's balloon
+# once. The program says so on the debugger output after the shell took the balloon; Wine writes
+# that line (channel warn+seh) into wine.log, which is what the case checks. The screen of that
+# moment is kept as a screenshot (Wine 8's own tray window on a bare X server draws no balloon
+# there, so the picture shows only the icon). No window of the program opens for it.
+LOW_BATTERY_LINE='notification: Talvaron Wireless Gaming Mouse | Mouse battery low: 9 %'
+balloon_lines() { grep -ac "OutputDebugStringA \"$LOW_BATTERY_LINE" "$E2E_WORK/wine.log"; }
+case_low_battery_balloon() {
+  local pid
+  # 216 is 9 % with the factory battery settings; the mouse reports it every 5 seconds.
+  E2E_WINEDEBUG=-all,warn+seh TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=0 TALVARON_DEMO_BATTERY=216 \
+    wine_start pid "$PROG/Talvaron.exe" Hide
+  running_pids+=("$pid")
+  wait_for 40 balloon_lines || fail "no balloon within 40 s of the start: $(grep -a 'OutputDebugString' "$E2E_WORK/wine.log" | tail -3 | tr '\n' '|')"
+  local ok=$?
+  sleep 1
+  shot low-battery-balloon
+  if ((ok == 0)); then
+    main_window >/dev/null && fail_later "the main window opened for the notification"
+    # The next report of the same level (5 seconds on) raises no second balloon.
+    sleep 6
+    (($(balloon_lines) == 1)) || fail_later "the balloon was raised $(balloon_lines) times"
+  fi
+  wine_run 40 "$PROG/Talvaron.exe" Destroy
+  wait_exit "$pid" 15 || fail_later "the program did not end after 'Destroy'"
+  return "$ok"
+}
+
 # ---- the installer
 
 local_appdata() { find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/AppData/Local' | head -1; }
@@ -427,6 +455,7 @@ for ((i = 0; i < ${#program_cases[@]}; i += 2)); do
     run_case "${program_cases[i]}" fail "not run: the program is not running"
   fi
 done
+run_case "a low battery raises the tray icon's balloon once" case_low_battery_balloon
 run_case "the installer installs, the program runs from its folder, the uninstaller removes it" case_installer
 
 ((E2E_FAILED)) && e2e_log "failed: $(printf '%s; ' "${E2E_FAILURES[@]}")"

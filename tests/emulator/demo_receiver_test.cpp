@@ -28,6 +28,8 @@ TEST(DemoOptions, ReadFromTheEnvironment) {
         bool enabled;
         Millis arrive;
         std::string log;
+        int battery = 0;
+        const char* named = "TALVARON_DEMO_ARRIVE_MS";  // the variable a refusal names
     };
     const Case cases[] = {
         {{}, true, false, 0, ""},
@@ -45,6 +47,11 @@ TEST(DemoOptions, ReadFromTheEnvironment) {
         {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_ARRIVE_MS", "99999999999"}}, false, false, 0, ""},
         // The arrival delay of a program that is not demonstrating is never looked at.
         {{{"TALVARON_DEMO_ARRIVE_MS", "junk"}}, true, false, 0, ""},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_BATTERY", "216"}}, true, true, 0, "", 216},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_BATTERY", "254"}}, true, true, 0, "", 254},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_BATTERY", "0"}}, false, false, 0, "", 0, "TALVARON_DEMO_BATTERY"},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_BATTERY", "255"}}, false, false, 0, "", 0, "TALVARON_DEMO_BATTERY"},
+        {{{"TALVARON_DEMO", "1"}, {"TALVARON_DEMO_BATTERY", "low"}}, false, false, 0, "", 0, "TALVARON_DEMO_BATTERY"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.env));
@@ -54,11 +61,12 @@ TEST(DemoOptions, ReadFromTheEnvironment) {
         EXPECT_EQ(ReadDemoOptions(LookupIn(c.env), o, error), c.ok);
         EXPECT_EQ(error.empty(), c.ok);
         if (!c.ok) {
-            EXPECT_NE(error.find("TALVARON_DEMO_ARRIVE_MS"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.named), std::string::npos) << error;
         }
         EXPECT_EQ(o.Enabled, c.enabled);
         EXPECT_EQ(o.ArriveAfter, c.arrive);
         EXPECT_EQ(o.FrameLog, std::filesystem::path(c.log));
+        EXPECT_EQ(o.BatteryReading, c.battery);
     }
 }
 
@@ -106,6 +114,34 @@ TEST(DemoReceiver, DestroyedBeforeItsArrivalNeverArrives) {
     b.app.RunUntilIdle();
     EXPECT_TRUE(b.hid.Devices().empty());
     EXPECT_TRUE(b.events.empty());
+}
+
+// The demonstration mouse reports its battery a second after the arrival and then every five
+// seconds, as long as it is plugged in.
+TEST(DemoReceiver, ReportsTheBatteryReadingItWasGivenAtIntervals) {
+    DemoBench b;
+    DemoOptions o;
+    o.Enabled = true;
+    o.ArriveAfter = 500;
+    o.BatteryReading = 216;
+    std::vector<std::string> reports;
+    b.hid.OnDeviceData = [&](HidDevice&, std::uint8_t id, const std::uint8_t* data, std::size_t size) {
+        if (id == kReceiverReportId && size >= 2) reports.push_back(std::to_string(b.app.Now()) + " " +
+                                                                    std::to_string(data[0]) + " " + std::to_string(data[1]));
+    };
+    DemoReceiver demo(b.app, b.hid, o, 1, 2);
+    b.app.AdvanceBy(500);
+    b.app.ProcessMessages();
+    HidDevicePtr d = b.Claim();
+    ASSERT_TRUE(d);
+    b.app.AdvanceBy(kDemoBatteryFirst + 2 * kDemoBatteryPeriod);
+    b.app.ProcessMessages();
+    const std::string u = " " + std::to_string(kReportBattery) + " 216";
+    EXPECT_EQ(reports, (std::vector<std::string>{"1500" + u, "6500" + u, "11500" + u}));
+    demo.Emulator().Unplug();
+    b.app.AdvanceBy(3 * kDemoBatteryPeriod);
+    b.app.ProcessMessages();
+    EXPECT_EQ(reports.size(), 3u) << "an unplugged mouse reports nothing";
 }
 
 TEST(DemoReceiver, AppendsEveryFrameToTheLogAsTheToolsPrintIt) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/battery_notice.h"
 #include "app/language_tables.h"
 #include "platform/text.h"
 #include "platform/text_draw.h"
@@ -143,6 +144,26 @@ TEST(CaptionFit, EveryLanguageTextFitsItsItem) {
                 EXPECT_LE(used.Height(), room.Height()) << where << " is too tall";
             }
         }
+    }
+}
+
+// The tray's texts are cut by the system, not drawn by the skins: the tooltip holds 127
+// characters, a balloon's title 63 and its text 255. The longest level is "100 %".
+TEST(CaptionFit, TrayTextsFitTheSystemsLimits) {
+    const std::u16string title = u"Talvaron Wireless Gaming Mouse";
+    for (const LanguageTable t : kLanguageTables) {
+        SCOPED_TRACE(LanguageName(t));
+        const std::u16string charging(LanguageTextOf(t, kTextCharging)), charged(LanguageTextOf(t, kTextCharged));
+        for (const BatteryView view : {BatteryView{true, false, -1}, BatteryView{false, true, 100}, BatteryView{false, false, 100}}) {
+            const std::u16string line = BatteryLine(view, charging, charged);
+            EXPECT_FALSE(line.empty());
+            EXPECT_LE(title.size() + 1 + line.size(), 127u) << Utf16ToUtf8(line);
+        }
+        const std::u16string pattern(LanguageTextOf(t, kTextBatteryLow));
+        EXPECT_NE(pattern.find(u"%s"), std::u16string::npos) << "the level has its place in the text";
+        const std::u16string message = LowBatteryMessage(pattern, 100);
+        EXPECT_LE(message.size(), 255u) << Utf16ToUtf8(message);
+        EXPECT_LE(title.size(), 63u);
     }
 }
 

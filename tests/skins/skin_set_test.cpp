@@ -426,6 +426,7 @@ TEST(SkinSet, FactorySettings) {
         {"VID", "25A7"},          {"PID", "FA61"},          {"CurrentProfile", "0"},         {"WWW", ""},
         {"Help", "help\\index.html"}, {"Language", "-1"},   {"DPI Indicator", "0"},          {"BatteryMaxVol", "420"},
         {"BatteryMinVol", "300"}, {"BatteryDetectPercent", "50"}, {"BatteryValidMin", "0"}, {"BatteryValidMax", "249"},
+        {"LowBatteryPercent", "15"},
     };
     for (const auto& [key, value] : expected) {
         const auto got = ini.Get("Setting", key);

@@ -206,7 +206,8 @@ bool WriteExtras(const std::filesystem::path& folder) {
                        "BatteryMinVol=300\r\n"
                        "BatteryDetectPercent=50\r\n"
                        "BatteryValidMin=0\r\n"
-                       "BatteryValidMax=249\r\n") &&
+                       "BatteryValidMax=249\r\n"
+                       "LowBatteryPercent=15\r\n") &&
          ok;
     std::filesystem::create_directories(folder / "help");
     ok = WriteTextFile(folder / "help" / "index.html", kHelpPage) && ok;

@@ -61,7 +61,7 @@ struct DesktopModel {
     std::filesystem::path ExecutablePath = "Talvaron.exe";
 
     // --- what the programs did, as it happens: "debug: TEXT", "message box: TEXT",
-    // "shell open: TARGET" (UTF-8). Also kept in Events.
+    // "shell open: TARGET", "notification: TITLE | TEXT" (UTF-8). Also kept in Events.
     std::function<void(const std::string&)> OnEvent;
     std::vector<std::string> Events;
     void Report(const std::string& line) {

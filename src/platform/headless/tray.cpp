@@ -7,6 +7,7 @@
 #include "platform/form.h"
 #include "platform/headless/desktop_model.h"
 #include "platform/menu.h"
+#include "platform/text.h"
 
 namespace talvaron {
 
@@ -23,6 +24,12 @@ void TrayIcon::SetIcon(const Icon& icon) { icon_ = icon; }
 void TrayIcon::SetHint(const std::u16string& hint) { hint_ = hint; }
 void TrayIcon::SetVisible(bool visible) { visible_ = visible; }
 void TrayIcon::Refresh() {}
+
+bool TrayIcon::ShowBalloon(const std::u16string& title, const std::u16string& text) {
+    if (!visible_) return false;
+    ModelOf(desktop_).Report("notification: " + Utf16ToUtf8(title) + " | " + Utf16ToUtf8(text));
+    return true;
+}
 
 void TrayIcon::UserRightClick() {
     if (!visible_ || !Enabled || !Menu) return;

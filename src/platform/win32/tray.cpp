@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/menu.h"
+#include "platform/shell.h"
 #include "platform/win32/hidden_window.h"
 
 // After <windows.h>, which they need.
@@ -56,10 +57,24 @@ HICON IconFromPicture(const Bitmap& picture) {
 }
 
 // Shown until the program gives an icon of its own: the executable's first icon, or the
-// system's application icon (both shared, never destroyed).
+// system's application icon (both shared, never destroyed). Also the balloon's large icon.
 HICON FallbackIcon() {
     HICON own = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
     return own ? own : LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+}
+
+// An icon file at the size the system asks for (with its transparency), or none.
+HICON IconFromFile(const Icon& icon, int widthMetric, int heightMetric) {
+    if (icon.Source().empty()) return nullptr;
+    return static_cast<HICON>(LoadImageW(nullptr, icon.Source().c_str(), IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                         GetSystemMetrics(heightMetric), LR_LOADFROMFILE));
+}
+
+template <std::size_t N>
+void CopyText(const std::u16string& from, wchar_t (&to)[N]) {
+    const std::size_t n = std::min(from.size(), N - 1);
+    std::copy_n(from.begin(), n, to);
+    to[n] = 0;
 }
 
 }  // namespace
@@ -68,6 +83,7 @@ struct TrayIcon::Impl {
     TrayIcon* tray = nullptr;
     HWND wnd = nullptr;
     HICON icon = nullptr;
+    HICON largeIcon = nullptr;  // the balloon's
     bool added = false;
     bool shownHint = false;  // ShowHint as last handed to the shell
     UINT taskbarCreated = 0;
@@ -110,11 +126,7 @@ void TrayIcon::Impl::Update() {
     nid.uCallbackMessage = kTrayCallback;
     nid.hIcon = icon ? icon : FallbackIcon();
     shownHint = tray->ShowHint;
-    if (shownHint) {
-        const std::size_t n = std::min(tray->hint_.size(), std::size(nid.szTip) - 1);
-        std::copy_n(tray->hint_.begin(), n, nid.szTip);
-        nid.szTip[n] = 0;
-    }
+    if (shownHint) CopyText(tray->hint_, nid.szTip);
     if (added && Shell_NotifyIconW(NIM_MODIFY, &nid)) return;
     added = Shell_NotifyIconW(NIM_ADD, &nid) != 0;
 }
@@ -158,19 +170,19 @@ TrayIcon::~TrayIcon() {
         DestroyWindow(impl_->wnd);
     }
     if (impl_->icon) DestroyIcon(impl_->icon);
+    if (impl_->largeIcon) DestroyIcon(impl_->largeIcon);
 }
 
 void TrayIcon::SetIcon(const Icon& icon) {
     icon_ = icon;
-    HICON made = nullptr;
     // The file itself gives the system the image of the size it shows, with its transparency;
     // the decoded picture is the fallback.
-    if (!icon.Source().empty())
-        made = static_cast<HICON>(LoadImageW(nullptr, icon.Source().c_str(), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                             GetSystemMetrics(SM_CYSMICON), LR_LOADFROMFILE));
+    HICON made = IconFromFile(icon, SM_CXSMICON, SM_CYSMICON);
     if (!made) made = IconFromPicture(icon.Picture());
     if (impl_->icon) DestroyIcon(impl_->icon);
     impl_->icon = made;
+    if (impl_->largeIcon) DestroyIcon(impl_->largeIcon);
+    impl_->largeIcon = IconFromFile(icon, SM_CXICON, SM_CYICON);
     if (visible_) impl_->Update();
 }
 
@@ -187,6 +199,27 @@ void TrayIcon::SetVisible(bool visible) {
 void TrayIcon::Refresh() {
     // Changed in place when the shell still has the icon, added again when it lost it.
     if (visible_) impl_->Update();
+}
+
+bool TrayIcon::ShowBalloon(const std::u16string& title, const std::u16string& text) {
+    if (!visible_ || !impl_->wnd) return false;
+    if (!impl_->added) impl_->Update();
+    if (!impl_->added) return false;
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = impl_->wnd;
+    nid.uID = kTrayId;
+    // Not NIF_REALTIME: while the user is busy (a full-screen game) the shell keeps the balloon
+    // until it can be seen. No NIIF_NOSOUND: the system plays what the user chose for it.
+    nid.uFlags = NIF_INFO;
+    CopyText(title, nid.szInfoTitle);
+    CopyText(text, nid.szInfo);
+    nid.dwInfoFlags = NIIF_USER | NIIF_LARGE_ICON;
+    nid.hBalloonIcon = impl_->largeIcon ? impl_->largeIcon : FallbackIcon();
+    if (!Shell_NotifyIconW(NIM_MODIFY, &nid)) return false;
+    // Said on the debugger output as well, where a test (or a user with a debug viewer) sees it.
+    DebugOutput(desktop_, u"notification: " + title + u" | " + text);
+    return true;
 }
 
 void TrayIcon::UserRightClick() {

@@ -359,8 +359,17 @@ TEST_F(ShellTest, TrayIconIsShownHiddenAndAnswersTheMouseOnlyWhileEnabled) {
     HWND wnd = FindWindowW(kTrayClass, nullptr);
     ASSERT_NE(wnd, nullptr);
     EXPECT_FALSE(ShellHasIcon(wnd));
+    EXPECT_FALSE(tray.ShowBalloon(u"Talvaron Wireless Gaming Mouse", u"Mouse battery low: 9 %"))
+        << "no balloon without the icon";
     tray.SetVisible(true);
     EXPECT_TRUE(ShellHasIcon(wnd));
+    // A tooltip of two lines, and the balloon, are taken by the shell; the balloon leaves the
+    // foreground window where it was.
+    tray.SetHint(u"Talvaron Wireless Gaming Mouse\n27 %");
+    EXPECT_TRUE(ShellHasIcon(wnd));
+    const HWND foreground = GetForegroundWindow();
+    EXPECT_TRUE(tray.ShowBalloon(u"Talvaron Wireless Gaming Mouse", u"Mouse battery low: 9 %"));
+    EXPECT_EQ(GetForegroundWindow(), foreground);
 
     SendMessageW(wnd, kTrayCallback, kTrayId, WM_LBUTTONDBLCLK);
     {
