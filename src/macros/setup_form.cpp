@@ -102,6 +102,7 @@ TFormSetup::TFormSetup(Desktop& desktop, Environment env)
       TntEditMacroName(Window),
       ApplicationEvents1(desktop),
       env_(std::move(env)) {
+    Window.Owner = env_.MainWindow;
     Window.Hide();
     Window.SetDoubleBuffered(true);
     for (Edit* e : {&JvEditRepeat, &JvEditKeyboard}) {
