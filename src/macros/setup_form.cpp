@@ -109,6 +109,7 @@ TFormSetup::TFormSetup(Desktop& desktop, Environment env)
         e->Centered = true;
         e->MaxLength = 3;
         e->ReadOnly = true;
+        e->ClipboardCommands = false;
         e->SetVisible(false);
     }
     JvEditKeyboard.MaxLength = 0;

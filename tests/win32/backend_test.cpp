@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -324,6 +325,57 @@ TEST_F(Win32Controls, TypedCharactersPassTheFilterIntoTheEditWithTheFocus) {
     wchar_t shown[16] = L"";
     GetWindowTextW(WindowFromPoint(POINT{500 + 20, 200 + 10}), shown, 16);
     EXPECT_EQ(std::wstring(shown), L"set");
+}
+
+std::wstring WindowTextAt(int x, int y) {
+    wchar_t shown[32] = L"";
+    GetWindowTextW(WindowFromPoint(POINT{x, y}), shown, 32);
+    return shown;
+}
+
+// Puts text on the clipboard as a paste would take it.
+void SetClipboardText(const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+// A count field as the macro window has one: the program answers the user's typing from OnChange
+// (too large: the largest count; empty: one), and the window shows the answer, not what was typed.
+// A field without clipboard commands takes no paste, by message or by key.
+TEST_F(Win32Controls, TextSetFromOnChangeShowsAndClipboardCanBeRefused) {
+    second.OnChange = [](Edit& e) {
+        if (e.Text().empty()) return e.SetText(u"1");
+        if (std::stoi(std::string(e.Text().begin(), e.Text().end())) > 255) e.SetText(u"255");
+    };
+    second.ClipboardCommands = false;
+    Click(20, 40);
+    ASSERT_TRUE(second.Focused());
+    Type(L"300");
+    EXPECT_EQ(second.Text(), u"255");
+    EXPECT_EQ(WindowTextAt(520, 240), L"255");
+    Type(L"\x08\x08\x08");
+    EXPECT_EQ(second.Text(), u"1");
+    EXPECT_EQ(WindowTextAt(520, 240), L"1");
+
+    SetClipboardText(L"42");
+    SendMessageW(WindowFromPoint(POINT{520, 240}), WM_PASTE, 0, 0);
+    INPUT keys[4]{};
+    for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+    keys[1].ki.wVk = keys[2].ki.wVk = 'V';
+    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, keys, sizeof(INPUT));
+    Pump(app, 200);
+    EXPECT_EQ(WindowTextAt(520, 240), L"1");
+    EXPECT_EQ(second.Text(), u"1");
+    // An edit with the clipboard takes the paste.
+    SendMessageW(WindowFromPoint(POINT{520, 210}), WM_PASTE, 0, 0);
+    EXPECT_EQ(first.Text(), u"42");
 }
 
 TEST_F(Win32Controls, ClickOnAListRowSelectsItAndListViewShowsItsRows) {
