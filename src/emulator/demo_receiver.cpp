@@ -61,11 +61,21 @@ DemoReceiver::DemoReceiver(Application& app, HidDeviceController& hid, const Dem
 
 DemoReceiver::~DemoReceiver() {
     if (arrival_) app_.CancelScheduled(arrival_);
+    if (battery_) app_.CancelScheduled(battery_);
     emulator_.OnFrame = nullptr;
     emulator_.Unplug();
 }
 
-void DemoReceiver::Arrive() { emulator_.PlugInto(hid_); }
+void DemoReceiver::Arrive() {
+    emulator_.PlugInto(hid_);
+    battery_ = app_.Schedule(kFirstBatteryAfter, [this] { ReportBattery(); });
+}
+
+void DemoReceiver::ReportBattery() {
+    emulator_.SendBattery(reading_);
+    reading_ = reading_ > kBatteryBottom ? static_cast<std::uint8_t>(reading_ - 1) : kBatteryTop;
+    battery_ = app_.Schedule(kBatteryInterval, [this] { ReportBattery(); });
+}
 
 void DemoReceiver::Log(const ReceivedFrame& frame) {
     if (!log_) return;

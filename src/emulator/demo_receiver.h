@@ -6,6 +6,9 @@
 //   TALVARON_DEMO_ARRIVE_MS=n   it arrives n milliseconds after the start instead of at once
 //   TALVARON_DEMO_LOG=file      every frame it receives is appended to file, one line per frame
 //                               in the tools' text form ("b2 00 09 00 00 00")
+//
+// Like the mouse, it reports its battery soon after it arrives and then every so often, a reading
+// that slowly falls and recovers, so that the program shows a battery level.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,14 @@ public:
     DemoReceiver(const DemoReceiver&) = delete;
     DemoReceiver& operator=(const DemoReceiver&) = delete;
 
+    // The first battery report this long after the arrival (the program has the receiver open by
+    // then), the next ones at this interval; each reading one step lower, back to the top at the
+    // bottom.
+    static constexpr Millis kFirstBatteryAfter = 500;
+    static constexpr Millis kBatteryInterval = 20000;
+    static constexpr std::uint8_t kBatteryTop = 244;
+    static constexpr std::uint8_t kBatteryBottom = 224;
+
     ReceiverEmulator& Emulator() { return emulator_; }
     bool Arrived() const { return emulator_.Plugged(); }
     // Why the frame log cannot be written; empty while it can (or when there is none).
@@ -51,6 +62,7 @@ public:
 
 private:
     void Arrive();
+    void ReportBattery();
     void Log(const ReceivedFrame& frame);
 
     Application& app_;
@@ -60,6 +72,8 @@ private:
     std::ofstream log_;
     std::string logError_;
     std::uint64_t arrival_ = 0;
+    std::uint64_t battery_ = 0;  // the next battery report
+    std::uint8_t reading_ = kBatteryTop;
 };
 
 }  // namespace talvaron

@@ -97,6 +97,34 @@ TEST(DemoReceiver, ArrivesAfterTheDelayWithTheProgramsIdentityAndLeavesWhenDestr
     EXPECT_EQ(b.events, (std::vector<std::string>{"arrival 1500", "removal 1500"}));
 }
 
+// As the mouse does, the receiver reports its battery soon after it arrives and every so often
+// after that: readings the program accepts, falling one step each time.
+TEST(DemoReceiver, ReportsTheBatteryAfterItsArrivalAndNowAndThen) {
+    DemoBench b;
+    DemoOptions o;
+    o.Enabled = true;
+    o.ArriveAfter = 1000;
+    DemoReceiver demo(b.app, b.hid, o, 1, 2);
+    b.app.AdvanceBy(1000);
+    HidDevicePtr d = b.Claim();
+    ASSERT_TRUE(d);
+    std::vector<std::pair<Millis, std::vector<std::uint8_t>>> reports;  // the bytes after the report id
+    b.hid.OnDeviceData = [&](HidDevice&, std::uint8_t, const std::uint8_t* data, std::size_t size) {
+        reports.push_back({b.app.Now(), std::vector<std::uint8_t>(data, data + size)});
+    };
+    b.app.AdvanceBy(DemoReceiver::kFirstBatteryAfter + 2 * DemoReceiver::kBatteryInterval);
+    b.app.ProcessMessages();
+    ASSERT_EQ(reports.size(), 3u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i].first,
+                  1000 + DemoReceiver::kFirstBatteryAfter + static_cast<Millis>(i) * DemoReceiver::kBatteryInterval);
+        ASSERT_GE(reports[i].second.size(), 2u);
+        EXPECT_EQ(reports[i].second[0], kReportBattery);
+        EXPECT_EQ(reports[i].second[1], DemoReceiver::kBatteryTop - i);
+    }
+}
+
 TEST(DemoReceiver, DestroyedBeforeItsArrivalNeverArrives) {
     DemoBench b;
     DemoOptions o;
