@@ -72,15 +72,19 @@ struct DemoBench {
         hid.OnDeviceUnplug = [this](HidDevice&) { events.push_back("removal " + std::to_string(app.Now())); };
     }
     HidDevicePtr Claim() { return hid.CheckOutByCallback([](HidDevice&) { return true; }); }
+    // Demonstration options with the receiver arriving after that delay.
+    static DemoOptions Arriving(Millis after) {
+        DemoOptions o;
+        o.Enabled = true;
+        o.ArriveAfter = after;
+        return o;
+    }
 };
 
 TEST(DemoReceiver, ArrivesAfterTheDelayWithTheProgramsIdentityAndLeavesWhenDestroyed) {
     DemoBench b;
-    DemoOptions o;
-    o.Enabled = true;
-    o.ArriveAfter = 1500;
     {
-        DemoReceiver demo(b.app, b.hid, o, 0x1234, 0xABCD);
+        DemoReceiver demo(b.app, b.hid, DemoBench::Arriving(1500), 0x1234, 0xABCD);
         b.app.AdvanceBy(1499);
         EXPECT_FALSE(demo.Arrived());
         EXPECT_TRUE(b.hid.Devices().empty());
@@ -101,10 +105,7 @@ TEST(DemoReceiver, ArrivesAfterTheDelayWithTheProgramsIdentityAndLeavesWhenDestr
 // after that: readings the program accepts, falling one step each time.
 TEST(DemoReceiver, ReportsTheBatteryAfterItsArrivalAndNowAndThen) {
     DemoBench b;
-    DemoOptions o;
-    o.Enabled = true;
-    o.ArriveAfter = 1000;
-    DemoReceiver demo(b.app, b.hid, o, 1, 2);
+    DemoReceiver demo(b.app, b.hid, DemoBench::Arriving(1000), 1, 2);
     b.app.AdvanceBy(1000);
     HidDevicePtr d = b.Claim();
     ASSERT_TRUE(d);
@@ -127,10 +128,7 @@ TEST(DemoReceiver, ReportsTheBatteryAfterItsArrivalAndNowAndThen) {
 
 TEST(DemoReceiver, DestroyedBeforeItsArrivalNeverArrives) {
     DemoBench b;
-    DemoOptions o;
-    o.Enabled = true;
-    o.ArriveAfter = 100;
-    { DemoReceiver demo(b.app, b.hid, o, 1, 2); }
+    { DemoReceiver demo(b.app, b.hid, DemoBench::Arriving(100), 1, 2); }
     b.app.RunUntilIdle();
     EXPECT_TRUE(b.hid.Devices().empty());
     EXPECT_TRUE(b.events.empty());
