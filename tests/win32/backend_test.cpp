@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,13 @@ class Win32Backend : public ::testing::Test {
 protected:
     Application app{ClockKind::Real};
     Desktop desktop{app};
+    // A small window of the program in front, so that typed keys have somewhere to go.
+    void ShowInFront(Form& form, const std::u16string& caption) {
+        form.SetBounds(400, 400, 40, 40);
+        form.Caption = caption;
+        form.Show();
+        BringToFront(form);
+    }
 };
 
 // A 120x90 picture, red on the left half and green on the right, on a form at (200, 150) whose
@@ -223,10 +231,7 @@ TEST_F(Win32Backend, MouseGoesToTheTopmostEnabledControlAndFollowsTheCapture) {
 // The hook sees keys typed anywhere on the desktop, and a key it withholds reaches no window.
 TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
     Form form(desktop);
-    form.SetBounds(400, 400, 40, 40);
-    form.Caption = u"Talvaron key test";
-    form.Show();
-    BringToFront(form);
+    ShowInFront(form, u"Talvaron key test");
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys;
     KeyboardHook hook(desktop, [&](std::uint32_t vk, std::uint32_t flags) {
         keys.emplace_back(vk, flags);
@@ -256,6 +261,53 @@ TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
         ASSERT_FALSE(keys.empty());
         std::printf("outside key: vk %u flags %u\n", keys.front().first, keys.front().second);
     }
+}
+
+// Keys typed while the user-interface thread waits (as it does for the receiver's arrival and for
+// a write to the receiver) are decided by the hook at once, not after the wait; the work they bring
+// follows once the loop runs, every key in order; and a hook call takes well under a millisecond.
+TEST_F(Win32Backend, KeyboardHookAnswersDuringWaitsAndLeavesTheWorkToTheLoop) {
+    Form form(desktop);
+    ShowInFront(form, u"Talvaron key wait test");
+    constexpr int kKeys = 24;
+    std::atomic<bool> waiting{false};
+    std::vector<bool> decidedWhileWaiting;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> recorded;
+    KeyboardHook hook(
+        desktop,
+        [&](std::uint32_t, std::uint32_t) {
+            decidedWhileWaiting.push_back(waiting.load());
+            return true;  // withheld: the letters reach no window
+        },
+        [&](std::uint32_t vk, std::uint32_t flags) { recorded.emplace_back(vk, flags); });
+    Pump(app, 100);
+    ResetLongestKeyboardHookCall();
+    std::thread typist([] {
+        ::Sleep(200);
+        for (int i = 0; i < kKeys; ++i) {
+            INPUT key[2]{};
+            key[0].type = key[1].type = INPUT_KEYBOARD;
+            key[0].ki.wVk = key[1].ki.wVk = static_cast<WORD>('A' + i);
+            key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, key, sizeof(INPUT));
+            ::Sleep(20);
+        }
+    });
+    waiting = true;
+    app.Sleep(1500);  // the thread blocks, as in the waits of the device link
+    waiting = false;
+    typist.join();
+    EXPECT_TRUE(recorded.empty());  // nothing of the work ran inside the wait
+    Pump(app, 200);
+    ASSERT_EQ(decidedWhileWaiting.size(), 2u * kKeys);
+    EXPECT_EQ(std::count(decidedWhileWaiting.begin(), decidedWhileWaiting.end(), true), 2 * kKeys);
+    ASSERT_EQ(recorded.size(), 2u * kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(recorded[2 * i], std::make_pair(static_cast<std::uint32_t>('A' + i), 0u));
+        EXPECT_EQ(recorded[2 * i + 1], std::make_pair(static_cast<std::uint32_t>('A' + i), kKeyFlagUp));
+    }
+    std::printf("longest keyboard hook call: %.1f us\n", LongestKeyboardHookCallMicros());
+    EXPECT_LT(LongestKeyboardHookCallMicros(), 1000.0);
 }
 
 // The system's controls on a form: a click gives an edit the focus, typed characters pass the

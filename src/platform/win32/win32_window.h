@@ -28,6 +28,11 @@ HWND DialogOwnerWindow();
 // True when the window is in the foreground afterwards.
 bool ForceForeground(HWND window);
 
+// The longest time one call of the low-level keyboard hook took since the last reset, in
+// microseconds (the system allows a hook call only a moment).
+double LongestKeyboardHookCallMicros();
+void ResetLongestKeyboardHookCall();
+
 // Called by the forms' window procedure on WM_ACTIVATEAPP: tells the ApplicationEvents listeners,
 // once per change, that the program became (or stopped being) the active one.
 void NotifyApplicationActive(bool active);
