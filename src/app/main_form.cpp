@@ -617,4 +617,6 @@ void TForm1::ShowBatteryPicture(const std::string& file) {
     if (MainSkin) MainSkin->ShowStaticPicture("BatteryImage", SkinsFolder, file);
 }
 
+void TForm1::DebugLine(const std::u16string& line) { DebugOutput(ctx_.Desk, line); }
+
 }  // namespace talvaron

@@ -142,6 +142,7 @@ public:
     bool BatteryDisplayExists() override;
     void SetBatteryGauge(int thresholdPercent, int value) override;
     void ShowBatteryPicture(const std::string& file) override;
+    void DebugLine(const std::u16string& line) override;
 
     ProgramContext& Context() { return ctx_; }
     const std::filesystem::path& ProgramFolder() const { return ctx_.Settings.ProgramFolder; }

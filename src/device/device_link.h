@@ -128,7 +128,14 @@ public:
     virtual bool BatteryDisplayExists() = 0;
     virtual void SetBatteryGauge(int thresholdPercent, int value) = 0;
     virtual void ShowBatteryPicture(const std::string& file) = 0;
+    // A line for the debugger's output (why the receiver could not be opened).
+    virtual void DebugLine(const std::u16string& /*line*/) {}
 };
+
+// A receiver that is present but cannot be opened (another program holds it) is tried again after
+// these delays, each twice the one before, up to the last.
+inline constexpr Millis kFirstOpenRetry = 250;
+inline constexpr Millis kLongestOpenRetry = 4000;
 
 // ---------------------------------------------------------------------------------------------
 
@@ -185,7 +192,11 @@ private:
     ProfileTable& profiles_;
     LinkEnvironment env_;
     DeviceLinkHost& host_;
+    void RetryOpenLater();
+
     bool heldBackMakeCurrent_ = false;
+    std::uint64_t openRetry_ = 0;  // the scheduled retry, if one waits
+    Millis openRetryDelay_ = 0;    // the delay of the last one
     std::shared_ptr<bool> alive_;
 };
 
