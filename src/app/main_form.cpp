@@ -662,4 +662,6 @@ void TForm1::ShowTrayHint() {
     if (hint != CoolTrayIcon1.Hint()) CoolTrayIcon1.SetHint(hint);
 }
 
+void TForm1::DebugLine(const std::u16string& line) { DebugOutput(ctx_.Desk, line); }
+
 }  // namespace talvaron

@@ -152,6 +152,8 @@ public:
     // The tooltip: the title, and below it the battery's level or state when there is one.
     void ShowTrayHint();
 
+    void DebugLine(const std::u16string& line) override;
+
     ProgramContext& Context() { return ctx_; }
     const std::filesystem::path& ProgramFolder() const { return ctx_.Settings.ProgramFolder; }
     bool Locked() const { return locked_; }

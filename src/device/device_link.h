@@ -133,7 +133,14 @@ public:
     // The battery's level or charging state may have changed (called whether or not the battery
     // display exists, after it has been updated).
     virtual void BatteryChanged() = 0;
+    // A line for the debugger's output (why the receiver could not be opened).
+    virtual void DebugLine(const std::u16string& /*line*/) {}
 };
+
+// A receiver that is present but cannot be opened (another program holds it) is tried again after
+// these delays, each twice the one before, up to the last.
+inline constexpr Millis kFirstOpenRetry = 250;
+inline constexpr Millis kLongestOpenRetry = 4000;
 
 // ---------------------------------------------------------------------------------------------
 
@@ -192,7 +199,11 @@ private:
     ProfileTable& profiles_;
     LinkEnvironment env_;
     DeviceLinkHost& host_;
+    void RetryOpenLater();
+
     bool heldBackMakeCurrent_ = false;
+    std::uint64_t openRetry_ = 0;  // the scheduled retry, if one waits
+    Millis openRetryDelay_ = 0;    // the delay of the last one
     std::shared_ptr<bool> alive_;
 };
 

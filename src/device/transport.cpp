@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "device/device_link.h"
+#include "platform/text.h"
 
 namespace talvaron {
 
@@ -30,6 +31,7 @@ DeviceLink::DeviceLink(Application& app, HidDeviceController& hidCtrl, ProfileTa
 }
 
 DeviceLink::~DeviceLink() {
+    if (openRetry_) app_.CancelScheduled(openRetry_);
     hidCtrl_.OnEnumerate = nullptr;
     hidCtrl_.OnArrival = nullptr;
     hidCtrl_.OnDeviceUnplug = nullptr;
@@ -135,7 +137,8 @@ void DeviceLink::HidCtrlArrival(HidDevice& device) {
     // A receiver that has gone but whose removal is not handled yet is given back first.
     if (Transport.OpenReceiver) hidCtrl_.CheckIn(Transport.OpenReceiver);
     Transport.OpenReceiver = hidCtrl_.CheckOutByCallback([this](HidDevice& d) { return IsReceiver(d); });
-    if (!IsOpen()) return;
+    if (!IsOpen()) return RetryOpenLater();
+    openRetryDelay_ = 0;
     Resend.ResendPending = false;
     TimerDeviceResend.SetEnabled(false);
     SetCharging(false);
@@ -144,6 +147,22 @@ void DeviceLink::HidCtrlArrival(HidDevice& device) {
     host_.UpdatePresenceUi();
     host_.ShowConfigWindow(env_.ShowOnArrival, true);
     env_.ShowOnArrival = false;
+}
+
+// The receiver is there but could not be opened (another program holds it, or access is
+// denied): the list is looked at again a little later, and later still each time it fails, for as
+// long as such a receiver is present.
+void DeviceLink::RetryOpenLater() {
+    if (openRetry_) return;  // one already waits
+    openRetryDelay_ = openRetryDelay_ == 0 ? kFirstOpenRetry : std::min(openRetryDelay_ * 2, kLongestOpenRetry);
+    host_.DebugLine(Utf8ToUtf16("Talvaron: the receiver is present but cannot be opened (" + hidCtrl_.LastError() +
+                                "); trying again in " + std::to_string(openRetryDelay_) + " ms"));
+    std::weak_ptr<bool> alive = alive_;
+    openRetry_ = app_.Schedule(openRetryDelay_, [this, alive] {
+        if (alive.expired()) return;
+        openRetry_ = 0;
+        if (!IsOpen() && env_.AppStarted && !app_.Terminated()) hidCtrl_.Enumerate();
+    });
 }
 
 void DeviceLink::HidCtrlDeviceUnplug(HidDevice& device) {

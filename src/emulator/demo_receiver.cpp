@@ -54,7 +54,11 @@ bool ReadDemoOptions(const EnvironmentLookup& lookup, DemoOptions& options, std:
 
 DemoReceiver::DemoReceiver(Application& app, HidDeviceController& hid, const DemoOptions& options,
                            std::uint16_t vendorId, std::uint16_t productId)
-    : app_(app), hid_(hid), emulator_(app), logPath_(options.FrameLog), batteryReading_(options.BatteryReading) {
+    : app_(app), hid_(hid), emulator_(app), logPath_(options.FrameLog) {
+    if (options.BatteryReading > 0) {
+        reading_ = static_cast<std::uint8_t>(options.BatteryReading);
+        fixedReading_ = true;
+    }
     emulator_.Config.Identity = ReceiverIdentity(vendorId, productId);
     emulator_.Config.Identity.Name = "demonstration receiver";
     emulator_.Config.EchoLatency = kDemoEchoLatency;
@@ -80,16 +84,15 @@ DemoReceiver::~DemoReceiver() {
 
 void DemoReceiver::Arrive() {
     emulator_.PlugInto(hid_);
-    if (batteryReading_ > 0) ScheduleBattery(kDemoBatteryFirst);
+    battery_ = app_.Schedule(kFirstBatteryAfter, [this] { ReportBattery(); });
 }
 
-void DemoReceiver::ScheduleBattery(Millis after) {
-    battery_ = app_.Schedule(after, [this] {
-        battery_ = 0;
-        if (!emulator_.Plugged()) return;
-        emulator_.SendBattery(static_cast<std::uint8_t>(batteryReading_));
-        ScheduleBattery(kDemoBatteryPeriod);
-    });
+void DemoReceiver::ReportBattery() {
+    battery_ = 0;
+    if (!emulator_.Plugged()) return;
+    emulator_.SendBattery(reading_);
+    if (!fixedReading_) reading_ = reading_ > kBatteryBottom ? static_cast<std::uint8_t>(reading_ - 1) : kBatteryTop;
+    battery_ = app_.Schedule(fixedReading_ ? kDemoBatteryPeriod : kBatteryInterval, [this] { ReportBattery(); });
 }
 
 void DemoReceiver::Log(const ReceivedFrame& frame) {

@@ -6,8 +6,11 @@
 //   TALVARON_DEMO_ARRIVE_MS=n   it arrives n milliseconds after the start instead of at once
 //   TALVARON_DEMO_LOG=file      every frame it receives is appended to file, one line per frame
 //                               in the tools' text form ("b2 00 09 00 00 00")
-//   TALVARON_DEMO_BATTERY=n     the mouse reports the raw battery reading n (1..254) a second
-//                               after the arrival and every 5 seconds after that
+//   TALVARON_DEMO_BATTERY=n     the mouse reports the raw battery reading n (1..254) every 5
+//                               seconds instead of its slowly falling one
+//
+// Like the mouse, it reports its battery soon after it arrives and then every so often, a reading
+// that slowly falls and recovers, so that the program shows a battery level.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +30,10 @@ struct DemoOptions {
     bool Enabled = false;
     Millis ArriveAfter = 0;
     std::filesystem::path FrameLog;  // empty: frames are not logged
-    int BatteryReading = 0;          // 0: the mouse reports no battery
+    int BatteryReading = 0;          // 0: the mouse's own, slowly falling reading
 };
 
-inline constexpr Millis kDemoBatteryFirst = 1000;
+// The interval of the reports of a reading given with TALVARON_DEMO_BATTERY.
 inline constexpr Millis kDemoBatteryPeriod = 5000;
 
 // The value of an environment variable as UTF-8, or nothing when it is not set.
@@ -50,6 +53,14 @@ public:
     DemoReceiver(const DemoReceiver&) = delete;
     DemoReceiver& operator=(const DemoReceiver&) = delete;
 
+    // The first battery report this long after the arrival (the program has the receiver open by
+    // then), the next ones at this interval; each reading one step lower, back to the top at the
+    // bottom.
+    static constexpr Millis kFirstBatteryAfter = 500;
+    static constexpr Millis kBatteryInterval = 20000;
+    static constexpr std::uint8_t kBatteryTop = 244;
+    static constexpr std::uint8_t kBatteryBottom = 224;
+
     ReceiverEmulator& Emulator() { return emulator_; }
     bool Arrived() const { return emulator_.Plugged(); }
     // Why the frame log cannot be written; empty while it can (or when there is none).
@@ -57,8 +68,8 @@ public:
 
 private:
     void Arrive();
+    void ReportBattery();
     void Log(const ReceivedFrame& frame);
-    void ScheduleBattery(Millis after);
 
     Application& app_;
     HidDeviceController& hid_;
@@ -67,8 +78,9 @@ private:
     std::ofstream log_;
     std::string logError_;
     std::uint64_t arrival_ = 0;
-    int batteryReading_ = 0;
     std::uint64_t battery_ = 0;  // the next battery report
+    std::uint8_t reading_ = kBatteryTop;
+    bool fixedReading_ = false;  // TALVARON_DEMO_BATTERY: the same reading every time
 };
 
 }  // namespace talvaron

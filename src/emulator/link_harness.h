@@ -70,6 +70,8 @@ public:
     }
     void ShowBatteryPicture(const std::string& file) override { Picture = file; }
     void BatteryChanged() override { ++BatteryChanges; }
+    std::vector<std::u16string> DebugLines;
+    void DebugLine(const std::u16string& line) override { DebugLines.push_back(line); }
 };
 
 // A link of its own to an emulated receiver: the factory profiles, the settings values that name

@@ -69,6 +69,12 @@ void ReceiverEmulator::SendReport(std::uint8_t kind, std::uint8_t value) {
     SendRaw({kReceiverReportId, kind, value, 0, 0, 0});
 }
 
+bool ReceiverEmulator::CanOpen(std::string& error) const {
+    if (!Faults.HeldElsewhere) return true;
+    error = "sharing violation: another program holds the receiver";
+    return false;
+}
+
 void ReceiverEmulator::SendBattery(std::uint8_t reading) { SendReport(kReportBattery, reading); }
 void ReceiverEmulator::SendDpi(std::uint8_t level) { SendReport(kReportDpi, level); }
 void ReceiverEmulator::SendConfirm() { SendReport(kReportConfirm, 0); }

@@ -48,6 +48,7 @@ struct EmulatorFaults {
     int FailWriteAt = -1;       // the write of this command fails
     int TimeOutWriteAt = -1;    // the write of this command times out (the command is not taken)
     int UnplugAfter = -1;       // the receiver is pulled out right after taking this command
+    bool HeldElsewhere = false; // another program holds the receiver: it cannot be opened
 };
 
 struct ReceivedFrame {
@@ -107,6 +108,7 @@ public:
 
     // VirtualHidDevice
     HidIdentity Identity() const override { return Config.Identity; }
+    bool CanOpen(std::string& error) const override;
     HidWriteResult OutputReport(std::span<const std::uint8_t> report) override;
 
 private:

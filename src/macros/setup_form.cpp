@@ -104,12 +104,14 @@ TFormSetup::TFormSetup(Desktop& desktop, Environment env)
       TntEditMacroName(Window),
       ApplicationEvents1(desktop),
       env_(std::move(env)) {
+    Window.Owner = env_.MainWindow;
     Window.Hide();
     Window.SetDoubleBuffered(true);
     for (Edit* e : {&JvEditRepeat, &JvEditKeyboard}) {
         e->Centered = true;
         e->MaxLength = 3;
         e->ReadOnly = true;
+        e->ClipboardCommands = false;
         e->SetVisible(false);
     }
     JvEditKeyboard.MaxLength = 0;
@@ -330,35 +332,40 @@ void TFormSetup::SetKeyHook(bool on, bool remember) {
     lastFlags_ = 0;
     if (remember) HookWish = on;
     if (on && !hook_)
-        hook_ = std::make_unique<KeyboardHook>(Window.GetDesktop(), [this](std::uint32_t vk, std::uint32_t flags) {
-            return OnHookKey(vk, flags);
-        });
+        hook_ = std::make_unique<KeyboardHook>(
+            Window.GetDesktop(), [this](std::uint32_t, std::uint32_t) { return CapturesKeys(); },
+            [this](std::uint32_t vk, std::uint32_t flags) { OnHookKey(vk, flags); });
     else if (!on && hook_)
         hook_.reset();
 }
 
-bool TFormSetup::OnHookKey(std::uint32_t vk, std::uint32_t flags) {
+// Whether a key goes to this window rather than on to the other programs: while the window is in
+// front and the key field has the focus or a macro is being recorded.
+bool TFormSetup::CapturesKeys() const {
     const bool active = Window.Visible() && Window.GetDesktop().IsForeground(Window);
+    return active && ((JvEditKeyboard.Visible() && JvEditKeyboard.Focused()) || Recording);
+}
+
+// What a key does once the hook has let it pass or withheld it: the key field shows it, or the
+// recording takes it (a key held down, repeating, counts once).
+void TFormSetup::OnHookKey(std::uint32_t vk, std::uint32_t flags) {
     const bool keyField = JvEditKeyboard.Visible() && JvEditKeyboard.Focused();
     const std::uint32_t f = flags & (kKeyFlagUp | kKeyFlagExtended);
-    const bool recording = Recording;
-    if (vk == lastVk_ && f == lastFlags_) return active && (keyField || recording);
+    if (vk == lastVk_ && f == lastFlags_) return;
     lastVk_ = vk;
     lastFlags_ = f;
     const bool press = (f & kKeyFlagUp) == 0;
     const KeyName key = KeyNameOf(vk, (f & kKeyFlagExtended) != 0);
-    if (key.keyNumber != kNoKey) {
-        if (keyField) {
-            if (press) {
-                JvEditKeyboard.SetText(key.name);
-                JvEditKeyboard.Tag = key.keyNumber;
-            }
-        } else if (Recording) {
-            const bool added = AddEventRow(key.name, key.keyNumber | (press ? 0x100u : 0u), press ? 0 : 1, true);
-            if (added && static_cast<int>(TntListViewMacroData.Items().size()) >= RecordLimit()) SetRecording(false, true);
+    if (key.keyNumber == kNoKey) return;
+    if (keyField) {
+        if (press) {
+            JvEditKeyboard.SetText(key.name);
+            JvEditKeyboard.Tag = key.keyNumber;
         }
+    } else if (Recording) {
+        const bool added = AddEventRow(key.name, key.keyNumber | (press ? 0x100u : 0u), press ? 0 : 1, true);
+        if (added && static_cast<int>(TntListViewMacroData.Items().size()) >= RecordLimit()) SetRecording(false, true);
     }
-    return active && (keyField || recording);
 }
 
 bool TFormSetup::AddEventRow(const std::u16string& name, std::uint32_t data, int image, bool scroll) {

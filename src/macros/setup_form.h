@@ -86,7 +86,8 @@ public:
 
     // --- the window's operations (public for the click handlers and tests)
     void SetKeyHook(bool on, bool remember);
-    bool OnHookKey(std::uint32_t vk, std::uint32_t flags);
+    void OnHookKey(std::uint32_t vk, std::uint32_t flags);
+    bool CapturesKeys() const;
     bool AddEventRow(const std::u16string& name, std::uint32_t data, int image, bool scroll);
     void ShowWorkingSlot(bool withSettings);
     // Turns the controls into the working slot (and, for a macro, into the selected macro of the

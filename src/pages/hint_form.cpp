@@ -9,6 +9,7 @@ constexpr Color kWhite = 0xFFFFFF;
 }  // namespace
 
 TFormHint::TFormHint(Desktop& desktop, Environment env) : Window(desktop), ImageHint(Window), env_(std::move(env)) {
+    Window.Owner = env_.MainWindow;
     Window.Hide();
     Window.SetDoubleBuffered(true);
     Window.SetAutoSize(true);

@@ -89,6 +89,9 @@ public:
     int MaxLength = 0;  // 0: no limit
     bool ReadOnly = false;
     bool Centered = false;
+    // Whether the user gets the clipboard (cut, copy, paste, undo and the edit's context menu); a
+    // field that takes only what the program puts in it has none.
+    bool ClipboardCommands = true;
     std::intptr_t Tag = 0;
 
     // Runs for each typed character before the edit acts on it; setting ch to 0 discards it.

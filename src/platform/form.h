@@ -84,6 +84,10 @@ public:
     // The name of the window's class, by which other programs find it; empty for the backend's
     // own. Read when the window is created (on Windows: when it is first shown), so set it before.
     std::u16string ClassName;
+    // The window this one belongs to (the main window, for a dialog): the system keeps it above
+    // that window, and a minimised owner takes it along. Read when the window is created (on
+    // Windows: when it is first shown), so set it before.
+    const Form* Owner = nullptr;
     // Closing: OnClose may refuse (allow = false), and then the window stays as it is. A close that
     // goes through hides the window; a modal window also gets the result "cancel" unless it has one.
     std::function<void(bool& allow)> OnClose;

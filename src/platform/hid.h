@@ -119,6 +119,9 @@ class VirtualHidDevice {
 public:
     virtual ~VirtualHidDevice() = default;
     virtual HidIdentity Identity() const = 0;
+    // Whether the device can be opened now; false with the reason when it cannot (another
+    // program holds it exclusively, say).
+    virtual bool CanOpen(std::string& /*error*/) const { return true; }
     // The program wrote an output report (report id first). Returns what became of it.
     virtual HidWriteResult OutputReport(std::span<const std::uint8_t> report) = 0;
 };

@@ -14,7 +14,7 @@ namespace {
 class VirtualBackend : public HidDeviceBackend {
 public:
     explicit VirtualBackend(VirtualHidDevice& device) : device_(&device) {}
-    bool Open(std::string&) override { return true; }
+    bool Open(std::string& error) override { return device_ && device_->CanOpen(error); }
     void Close() override {}
     HidWriteResult Write(std::span<const std::uint8_t> report) override {
         return device_ ? device_->OutputReport(report) : HidWriteResult::Failed;

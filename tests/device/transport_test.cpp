@@ -80,6 +80,31 @@ TEST_F(LinkTest, ArrivalOpensReceiverShowsWindowOnceAndResetsState) {
     EXPECT_EQ(host.Calls, (std::vector<std::string>{"presence", "show 1 1", "presence", "close", "presence", "show 0 1"}));
 }
 
+// A receiver another program holds is tried again, sooner first and then less often, with a line
+// that says why; once it is free the next try opens it, and the tries stop.
+TEST_F(LinkTest, AReceiverHeldElsewhereIsTriedAgainWithGrowingPausesUntilItOpens) {
+    mouse.Faults.HeldElsewhere = true;
+    mouse.PlugInto(hid);
+    app.ProcessMessages();
+    EXPECT_FALSE(link.IsOpen());
+    ASSERT_EQ(host.DebugLines.size(), 1u);
+    EXPECT_NE(host.DebugLines[0].find(u"sharing violation"), std::u16string::npos);
+    EXPECT_NE(host.DebugLines[0].find(u"250 ms"), std::u16string::npos);
+    app.AdvanceBy(kFirstOpenRetry + 2 * kFirstOpenRetry + 4 * kFirstOpenRetry);  // three tries
+    EXPECT_FALSE(link.IsOpen());
+    ASSERT_EQ(host.DebugLines.size(), 4u);
+    EXPECT_NE(host.DebugLines[3].find(u"2000 ms"), std::u16string::npos);
+    mouse.Faults.HeldElsewhere = false;  // the other program lets go
+    const Millis released = app.Now();
+    app.AdvanceBy(8 * kFirstOpenRetry);
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_LE(app.Now() - released, 8 * kFirstOpenRetry + hid.DeviceThreadSleepTime);
+    EXPECT_EQ(host.Calls, (std::vector<std::string>{"presence", "show 1 1"}));
+    EXPECT_TRUE(link.SendDpiLevel(0));  // and it works
+    app.AdvanceBy(60000);
+    EXPECT_EQ(host.DebugLines.size(), 4u);  // no more tries
+}
+
 TEST_F(LinkTest, HandlersDoNothingBeforeStartOrWhileEnding) {
     values.AppStarted = false;
     mouse.PlugInto(hid);

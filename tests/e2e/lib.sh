@@ -162,6 +162,26 @@ painted() {
   awk -v sd="${sd:-0}" 'BEGIN { exit !(sd > 0.02) }'
 }
 
+# frame_and_text WINDOW_LINE R G B: true when a skinned menu shows what its look puts there: its
+# frame in the colour R G B (most of the top row) and light item text inside (enough pixels with
+# every channel above 200), on a panel that is not that text colour all over.
+frame_and_text() {
+  local x y w h img
+  read -r _ x y w h _ <<<"$1"
+  img="$(xwd -root -silent 2>/dev/null | convert xwd:- -crop "${w}x${h}+$x+$y" +repage -depth 8 txt:- 2>/dev/null)"
+  awk -v w="$w" -v h="$h" -v r="$2" -v g="$3" -v b="$4" '
+    match($0, /^[0-9]+,[0-9]+: *\([0-9]+,[0-9]+,[0-9]+/) {
+      split(substr($0, 1, RLENGTH), f, /[,:() ]+/)
+      px = f[1]; py = f[2]; cr = f[3]; cg = f[4]; cb = f[5]
+      if (py == 0 && cr == r && cg == g && cb == b) top++
+      if (px > 2 && py > 2 && px < w - 3 && py < h - 3) {
+        inner++
+        if (cr > 200 && cg > 200 && cb > 200) light++
+      }
+    }
+    END { exit !(top >= w * 0.8 && light >= 50 && light < inner * 0.5) }' <<<"$img"
+}
+
 # pixel X Y: the colour of one screen pixel as "r g b".
 pixel() {
   xwd -root -silent 2>/dev/null | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |

@@ -233,6 +233,9 @@ case_menu_with_submenu() {
     sleep 1
     painted "$first" || fail_later "the menu shows nothing (one flat colour)"
     painted "$sub" || fail_later "the submenu shows nothing (one flat colour)"
+    # The skinned look: the red frame and the light item texts on the panel.
+    frame_and_text "$first" 255 0 0 || fail_later "the menu lacks its red frame or its item texts"
+    frame_and_text "$sub" 255 0 0 || fail_later "the submenu lacks its red frame or its item texts"
   else
     painted "$first" || e2e_log "note: the menu shows one flat colour (over the main window under Wine on a bare X server)"
   fi

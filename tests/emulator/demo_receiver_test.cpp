@@ -80,15 +80,19 @@ struct DemoBench {
         hid.OnDeviceUnplug = [this](HidDevice&) { events.push_back("removal " + std::to_string(app.Now())); };
     }
     HidDevicePtr Claim() { return hid.CheckOutByCallback([](HidDevice&) { return true; }); }
+    // Demonstration options with the receiver arriving after that delay.
+    static DemoOptions Arriving(Millis after) {
+        DemoOptions o;
+        o.Enabled = true;
+        o.ArriveAfter = after;
+        return o;
+    }
 };
 
 TEST(DemoReceiver, ArrivesAfterTheDelayWithTheProgramsIdentityAndLeavesWhenDestroyed) {
     DemoBench b;
-    DemoOptions o;
-    o.Enabled = true;
-    o.ArriveAfter = 1500;
     {
-        DemoReceiver demo(b.app, b.hid, o, 0x1234, 0xABCD);
+        DemoReceiver demo(b.app, b.hid, DemoBench::Arriving(1500), 0x1234, 0xABCD);
         b.app.AdvanceBy(1499);
         EXPECT_FALSE(demo.Arrived());
         EXPECT_TRUE(b.hid.Devices().empty());
@@ -105,19 +109,41 @@ TEST(DemoReceiver, ArrivesAfterTheDelayWithTheProgramsIdentityAndLeavesWhenDestr
     EXPECT_EQ(b.events, (std::vector<std::string>{"arrival 1500", "removal 1500"}));
 }
 
+// As the mouse does, the receiver reports its battery soon after it arrives and every so often
+// after that: readings the program accepts, falling one step each time.
+TEST(DemoReceiver, ReportsTheBatteryAfterItsArrivalAndNowAndThen) {
+    DemoBench b;
+    DemoReceiver demo(b.app, b.hid, DemoBench::Arriving(1000), 1, 2);
+    b.app.AdvanceBy(1000);
+    HidDevicePtr d = b.Claim();
+    ASSERT_TRUE(d);
+    std::vector<std::pair<Millis, std::vector<std::uint8_t>>> reports;  // the bytes after the report id
+    b.hid.OnDeviceData = [&](HidDevice&, std::uint8_t, const std::uint8_t* data, std::size_t size) {
+        reports.push_back({b.app.Now(), std::vector<std::uint8_t>(data, data + size)});
+    };
+    b.app.AdvanceBy(DemoReceiver::kFirstBatteryAfter + 2 * DemoReceiver::kBatteryInterval);
+    b.app.ProcessMessages();
+    ASSERT_EQ(reports.size(), 3u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i].first,
+                  1000 + DemoReceiver::kFirstBatteryAfter + static_cast<Millis>(i) * DemoReceiver::kBatteryInterval);
+        ASSERT_GE(reports[i].second.size(), 2u);
+        EXPECT_EQ(reports[i].second[0], kReportBattery);
+        EXPECT_EQ(reports[i].second[1], DemoReceiver::kBatteryTop - i);
+    }
+}
+
 TEST(DemoReceiver, DestroyedBeforeItsArrivalNeverArrives) {
     DemoBench b;
-    DemoOptions o;
-    o.Enabled = true;
-    o.ArriveAfter = 100;
-    { DemoReceiver demo(b.app, b.hid, o, 1, 2); }
+    { DemoReceiver demo(b.app, b.hid, DemoBench::Arriving(100), 1, 2); }
     b.app.RunUntilIdle();
     EXPECT_TRUE(b.hid.Devices().empty());
     EXPECT_TRUE(b.events.empty());
 }
 
-// The demonstration mouse reports its battery a second after the arrival and then every five
-// seconds, as long as it is plugged in.
+// A reading given to the demonstration mouse is reported soon after the arrival and then every
+// five seconds, unchanged, as long as it is plugged in.
 TEST(DemoReceiver, ReportsTheBatteryReadingItWasGivenAtIntervals) {
     DemoBench b;
     DemoOptions o;
@@ -134,10 +160,10 @@ TEST(DemoReceiver, ReportsTheBatteryReadingItWasGivenAtIntervals) {
     b.app.ProcessMessages();
     HidDevicePtr d = b.Claim();
     ASSERT_TRUE(d);
-    b.app.AdvanceBy(kDemoBatteryFirst + 2 * kDemoBatteryPeriod);
+    b.app.AdvanceBy(DemoReceiver::kFirstBatteryAfter + 2 * kDemoBatteryPeriod);
     b.app.ProcessMessages();
     const std::string u = " " + std::to_string(kReportBattery) + " 216";
-    EXPECT_EQ(reports, (std::vector<std::string>{"1500" + u, "6500" + u, "11500" + u}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"1000" + u, "6000" + u, "11000" + u}));
     demo.Emulator().Unplug();
     b.app.AdvanceBy(3 * kDemoBatteryPeriod);
     b.app.ProcessMessages();

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -46,6 +48,13 @@ class Win32Backend : public ::testing::Test {
 protected:
     Application app{ClockKind::Real};
     Desktop desktop{app};
+    // A small window of the program in front, so that typed keys have somewhere to go.
+    void ShowInFront(Form& form, const std::u16string& caption) {
+        form.SetBounds(400, 400, 40, 40);
+        form.Caption = caption;
+        form.Show();
+        BringToFront(form);
+    }
 };
 
 // A 120x90 picture, red on the left half and green on the right, on a form at (200, 150) whose
@@ -222,10 +231,7 @@ TEST_F(Win32Backend, MouseGoesToTheTopmostEnabledControlAndFollowsTheCapture) {
 // The hook sees keys typed anywhere on the desktop, and a key it withholds reaches no window.
 TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
     Form form(desktop);
-    form.SetBounds(400, 400, 40, 40);
-    form.Caption = u"Talvaron key test";
-    form.Show();
-    BringToFront(form);
+    ShowInFront(form, u"Talvaron key test");
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keys;
     KeyboardHook hook(desktop, [&](std::uint32_t vk, std::uint32_t flags) {
         keys.emplace_back(vk, flags);
@@ -255,6 +261,53 @@ TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
         ASSERT_FALSE(keys.empty());
         std::printf("outside key: vk %u flags %u\n", keys.front().first, keys.front().second);
     }
+}
+
+// Keys typed while the user-interface thread waits (as it does for the receiver's arrival and for
+// a write to the receiver) are decided by the hook at once, not after the wait; the work they bring
+// follows once the loop runs, every key in order; and a hook call takes well under a millisecond.
+TEST_F(Win32Backend, KeyboardHookAnswersDuringWaitsAndLeavesTheWorkToTheLoop) {
+    Form form(desktop);
+    ShowInFront(form, u"Talvaron key wait test");
+    constexpr int kKeys = 24;
+    std::atomic<bool> waiting{false};
+    std::vector<bool> decidedWhileWaiting;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> recorded;
+    KeyboardHook hook(
+        desktop,
+        [&](std::uint32_t, std::uint32_t) {
+            decidedWhileWaiting.push_back(waiting.load());
+            return true;  // withheld: the letters reach no window
+        },
+        [&](std::uint32_t vk, std::uint32_t flags) { recorded.emplace_back(vk, flags); });
+    Pump(app, 100);
+    ResetLongestKeyboardHookCall();
+    std::thread typist([] {
+        ::Sleep(200);
+        for (int i = 0; i < kKeys; ++i) {
+            INPUT key[2]{};
+            key[0].type = key[1].type = INPUT_KEYBOARD;
+            key[0].ki.wVk = key[1].ki.wVk = static_cast<WORD>('A' + i);
+            key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, key, sizeof(INPUT));
+            ::Sleep(20);
+        }
+    });
+    waiting = true;
+    app.Sleep(1500);  // the thread blocks, as in the waits of the device link
+    waiting = false;
+    typist.join();
+    EXPECT_TRUE(recorded.empty());  // nothing of the work ran inside the wait
+    Pump(app, 200);
+    ASSERT_EQ(decidedWhileWaiting.size(), 2u * kKeys);
+    EXPECT_EQ(std::count(decidedWhileWaiting.begin(), decidedWhileWaiting.end(), true), 2 * kKeys);
+    ASSERT_EQ(recorded.size(), 2u * kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(recorded[2 * i], std::make_pair(static_cast<std::uint32_t>('A' + i), 0u));
+        EXPECT_EQ(recorded[2 * i + 1], std::make_pair(static_cast<std::uint32_t>('A' + i), kKeyFlagUp));
+    }
+    std::printf("longest keyboard hook call: %.1f us\n", LongestKeyboardHookCallMicros());
+    EXPECT_LT(LongestKeyboardHookCallMicros(), 1000.0);
 }
 
 // The system's controls on a form: a click gives an edit the focus, typed characters pass the
@@ -324,6 +377,57 @@ TEST_F(Win32Controls, TypedCharactersPassTheFilterIntoTheEditWithTheFocus) {
     wchar_t shown[16] = L"";
     GetWindowTextW(WindowFromPoint(POINT{500 + 20, 200 + 10}), shown, 16);
     EXPECT_EQ(std::wstring(shown), L"set");
+}
+
+std::wstring WindowTextAt(int x, int y) {
+    wchar_t shown[32] = L"";
+    GetWindowTextW(WindowFromPoint(POINT{x, y}), shown, 32);
+    return shown;
+}
+
+// Puts text on the clipboard as a paste would take it.
+void SetClipboardText(const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+// A count field as the macro window has one: the program answers the user's typing from OnChange
+// (too large: the largest count; empty: one), and the window shows the answer, not what was typed.
+// A field without clipboard commands takes no paste, by message or by key.
+TEST_F(Win32Controls, TextSetFromOnChangeShowsAndClipboardCanBeRefused) {
+    second.OnChange = [](Edit& e) {
+        if (e.Text().empty()) return e.SetText(u"1");
+        if (std::stoi(std::string(e.Text().begin(), e.Text().end())) > 255) e.SetText(u"255");
+    };
+    second.ClipboardCommands = false;
+    Click(20, 40);
+    ASSERT_TRUE(second.Focused());
+    Type(L"300");
+    EXPECT_EQ(second.Text(), u"255");
+    EXPECT_EQ(WindowTextAt(520, 240), L"255");
+    Type(L"\x08\x08\x08");
+    EXPECT_EQ(second.Text(), u"1");
+    EXPECT_EQ(WindowTextAt(520, 240), L"1");
+
+    SetClipboardText(L"42");
+    SendMessageW(WindowFromPoint(POINT{520, 240}), WM_PASTE, 0, 0);
+    INPUT keys[4]{};
+    for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+    keys[1].ki.wVk = keys[2].ki.wVk = 'V';
+    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, keys, sizeof(INPUT));
+    Pump(app, 200);
+    EXPECT_EQ(WindowTextAt(520, 240), L"1");
+    EXPECT_EQ(second.Text(), u"1");
+    // An edit with the clipboard takes the paste.
+    SendMessageW(WindowFromPoint(POINT{520, 210}), WM_PASTE, 0, 0);
+    EXPECT_EQ(first.Text(), u"42");
 }
 
 TEST_F(Win32Controls, ClickOnAListRowSelectsItAndListViewShowsItsRows) {

@@ -7,7 +7,8 @@
 
 namespace talvaron {
 
-KeyboardHook::KeyboardHook(Desktop& desktop, Handler handler) : desktop_(desktop), handler_(std::move(handler)) {
+KeyboardHook::KeyboardHook(Desktop& desktop, Handler decide, KeyHandler after)
+    : desktop_(desktop), handler_(std::move(decide)), after_(std::move(after)) {
     auto& hooks = ModelOf(desktop_).KeyboardHooks;
     hooks.insert(hooks.begin(), this);
 }
@@ -41,7 +42,9 @@ bool PressKey(Desktop& desktop, std::uint32_t virtualKey, std::uint32_t flags) {
     for (KeyboardHook* hook : hooks) {
         auto& now = ModelOf(desktop).KeyboardHooks;
         if (std::find(now.begin(), now.end(), hook) == now.end()) continue;
-        if (hook->Deliver(virtualKey, flags)) return false;
+        const bool withheld = hook->Deliver(virtualKey, flags);
+        if (std::find(now.begin(), now.end(), hook) != now.end()) hook->AfterKey(virtualKey, flags);
+        if (withheld) return false;
     }
     if (Control* control = FocusedControl(desktop); control && (flags & kKeyFlagUp) == 0) {
         control->KeyDown(virtualKey);

@@ -21,6 +21,7 @@
 
 #include "platform/application.h"
 #include "platform/schedule_queue.h"
+#include "platform/win32/sent_message_wait.h"
 
 namespace talvaron {
 
@@ -242,8 +243,9 @@ void Application::Terminate() {
 
 bool Application::Terminated() const { return impl_->terminated.load(); }
 
+// Still answers the keyboard hook and other threads' sent messages while it blocks.
 void Application::Sleep(Millis ms) {
-    if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+    if (ms > 0) WaitServingSentMessages(nullptr, static_cast<DWORD>(ms));
 }
 
 void Application::AdvanceBy(Millis ms) {

@@ -197,10 +197,17 @@ void Edit::SetText(std::u16string text) {
     if (MaxLength > 0 && text.size() > static_cast<std::size_t>(MaxLength)) text.resize(static_cast<std::size_t>(MaxLength));
     if (text == text_) return;
     text_ = std::move(text);
-    if (ControlWindow* w = WindowState(this); w && w->window && !w->textFromWindow) {
-        w->settingText = true;
-        SetWindowTextW(w->window, Wide(text_).c_str());
-        w->settingText = false;
+    if (ControlWindow* w = WindowState(this); w && w->window) {
+        // The user's own change is on the screen already; any other (one OnChange makes in answer
+        // to the user's, too) goes to the window, with the caret after it.
+        const bool shown = w->textFromWindow;
+        w->textFromWindow = false;
+        if (!shown) {
+            w->settingText = true;
+            SetWindowTextW(w->window, Wide(text_).c_str());
+            if (GetFocus() == w->window) SendMessageW(w->window, EM_SETSEL, text_.size(), text_.size());
+            w->settingText = false;
+        }
     }
     if (OnChange) OnChange(*this);
 }
@@ -424,6 +431,9 @@ LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
             // The program sees (and may discard or change) each character first.
             char16_t ch = static_cast<char16_t>(wParam);
             if (edit->OnKeyPress) edit->OnKeyPress(*edit, ch);
+            // Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z arrive as these control characters.
+            const bool clipboardKey = ch == 3 || ch == 0x16 || ch == 0x18 || ch == 0x1A;
+            if (clipboardKey && !edit->ClipboardCommands) return 0;
             if (ch == 0 || (edit->ReadOnly && ch != 3)) return 0;  // copying (Ctrl+C) stays possible
             SendMessageW(window, EM_LIMITTEXT, static_cast<WPARAM>(std::max(0, edit->MaxLength)), 0);
             wParam = ch;
@@ -432,7 +442,13 @@ LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:
-        if (auto* edit = dynamic_cast<Edit*>(control); edit && edit->ReadOnly) return 0;
+    case WM_UNDO:
+    case EM_UNDO:
+        if (auto* edit = dynamic_cast<Edit*>(control); edit && (edit->ReadOnly || !edit->ClipboardCommands)) return 0;
+        break;
+    case WM_COPY:
+    case WM_CONTEXTMENU:
+        if (auto* edit = dynamic_cast<Edit*>(control); edit && !edit->ClipboardCommands) return 0;
         break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, ControlProc, kSubclassId);
@@ -456,9 +472,9 @@ bool ControlParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
             if (w && !w->settingText) {
                 // The user typed, pasted or deleted: the text as the system now holds it.
                 std::u16string text = WindowText(w->window);
-                if (edit->MaxLength > 0 && text.size() > static_cast<std::size_t>(edit->MaxLength))
-                    text.resize(static_cast<std::size_t>(edit->MaxLength));
-                w->textFromWindow = true;
+                const bool fits = edit->MaxLength <= 0 || text.size() <= static_cast<std::size_t>(edit->MaxLength);
+                if (!fits) text.resize(static_cast<std::size_t>(edit->MaxLength));
+                w->textFromWindow = fits;  // a cut text goes back to the window
                 edit->SetText(std::move(text));
                 w->textFromWindow = false;
             }

@@ -248,8 +248,11 @@ HWND WindowOf(Form& form) {
         wc.lpszClassName = className.c_str();
         if (!RegisterClassExW(&wc)) return nullptr;
     }
+    // An owned window stays above its owner: without one, a dialog can fall behind the main
+    // window when the user clicks that.
+    HWND owner = form.Owner && form.Owner != &form ? WindowOf(const_cast<Form&>(*form.Owner)) : nullptr;
     HWND window = CreateWindowExW(WS_EX_APPWINDOW, className.c_str(), Wide(form.Caption).c_str(),
-                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, f.left, f.top, f.width, f.height, nullptr,
+                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, f.left, f.top, f.width, f.height, owner,
                                   nullptr, instance, &form);
     if (!window) return nullptr;
     f.window = window;
@@ -263,6 +266,14 @@ Form* FormOf(HWND window) {
     HWND root = GetAncestor(window, GA_ROOT);
     auto it = Windows().find(root ? root : window);
     return it == Windows().end() ? nullptr : it->second;
+}
+
+HWND DialogOwnerWindow() {
+    HWND active = GetActiveWindow();
+    if (active && IsWindowVisible(active) && FormOf(active)) return GetAncestor(active, GA_ROOT);
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (IsWindowVisible(w) && !IsIconic(w) && Windows().count(w)) return w;
+    return nullptr;
 }
 
 bool ForceForeground(HWND window) {
@@ -291,9 +302,8 @@ bool ForceForeground(HWND window) {
 
 namespace {
 
-void PaintForm(HWND window, Form& form) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
+// Draws the form's controls, back to front, into the device context through one memory bitmap.
+void DrawForm(HWND window, Form& form, HDC dc) {
     RECT client;
     GetClientRect(window, &client);
     const int w = std::max<LONG>(1, client.right), h = std::max<LONG>(1, client.bottom);
@@ -324,6 +334,12 @@ void PaintForm(HWND window, Form& form) {
     SelectObject(memory, old);
     DeleteObject(buffer);
     DeleteDC(memory);
+}
+
+void PaintForm(HWND window, Form& form) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    DrawForm(window, form, dc);
     EndPaint(window, &ps);
 }
 
@@ -394,6 +410,10 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_PAINT:
         PaintForm(window, *form);
         return 0;
+    case WM_PRINTCLIENT:
+        // A copy of the window's picture (PrintWindow), whatever covers it on the screen.
+        DrawForm(window, *form, reinterpret_cast<HDC>(wParam));
+        return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -416,6 +436,11 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_ACTIVATEAPP:
         NotifyApplicationActive(wParam != FALSE);
+        break;
+    case WM_NCDESTROY:
+        // Destroyed with its owner: the form keeps no handle that the system may give out again.
+        Windows().erase(window);
+        f.window = nullptr;
         break;
     case WM_CLOSE:
         form->Close();  // hides (or stays); the window itself lives as long as the form

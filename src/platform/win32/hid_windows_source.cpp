@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/win32/sent_message_wait.h"
 
 namespace talvaron::winhid {
 
@@ -128,7 +129,8 @@ public:
         DWORD written = 0;
         if (!WriteFile(handle_.Get(), buffer.data(), outputLength_, nullptr, &ov)) {
             if (GetLastError() != ERROR_IO_PENDING) return HidWriteResult::Failed;
-            if (WaitForSingleObject(ov.hEvent, kWriteTimeoutMs) != WAIT_OBJECT_0) {
+            // The caller is the user-interface thread: the keyboard hook keeps being answered.
+            if (WaitServingSentMessages(ov.hEvent, kWriteTimeoutMs) != WAIT_OBJECT_0) {
                 CancelIoEx(handle_.Get(), &ov);
                 // Waits for the cancellation; the write may still have finished meanwhile.
                 if (GetOverlappedResult(handle_.Get(), &ov, &written, TRUE) && written == outputLength_)

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace talvaron {
+HWND DialogOwnerWindow();  // win32_window.h
+}
+
 namespace talvaron::shellwin {
 
 // The tray icon's hidden window: its class and the message the shell sends it for the icon's
@@ -89,10 +93,7 @@ private:
     std::vector<HWND> disabled_;
 };
 
-// The owner for a system dialog: the program's active window, or none.
-inline HWND DialogOwner() {
-    HWND active = GetActiveWindow();
-    return active && IsWindowVisible(active) ? active : nullptr;
-}
+// The owner for a system dialog (see DialogOwnerWindow).
+inline HWND DialogOwner() { return DialogOwnerWindow(); }
 
 }  // namespace talvaron::shellwin

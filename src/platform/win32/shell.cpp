@@ -19,13 +19,12 @@ bool ShellOpen(Desktop&, const std::u16string& target) {
 }
 
 // Titled with the application's title: the executable's name without its extension. Owned by
-// the program's active window, if it has one, so that it stays in front of it.
+// the program's window (see DialogOwnerWindow), if one shows, so that it stays in front of it.
 void ShowPlainMessage(Desktop&, const std::u16string& text) {
     wchar_t path[MAX_PATH] = L"";
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     const std::wstring title = std::filesystem::path(path).stem().wstring();
-    HWND owner = GetActiveWindow();
-    if (!FormOf(owner)) owner = nullptr;
+    HWND owner = DialogOwnerWindow();
     MessageBoxW(owner, Wide(text).c_str(), title.c_str(), MB_OK | (owner ? 0 : MB_TASKMODAL));
 }
 

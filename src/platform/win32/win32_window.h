@@ -17,11 +17,21 @@ HWND WindowOf(Form& form);
 // The form whose window this is (its top-level window), or null for any other window.
 Form* FormOf(HWND window);
 
+// The window a system dialog or message box belongs to, so that it stays above it: the active
+// window when it is one of the program's forms, else the program's frontmost visible form (a
+// dialog opened from the tray menu); null when no form shows.
+HWND DialogOwnerWindow();
+
 // Makes the window the foreground window: a plain SetForegroundWindow first, then, when the
 // system's foreground lock refuses it, with this thread's input attached to the foreground
 // thread's and, as a last resort, after a synthetic ALT press (which the lock lets through).
 // True when the window is in the foreground afterwards.
 bool ForceForeground(HWND window);
+
+// The longest time one call of the low-level keyboard hook took since the last reset, in
+// microseconds (the system allows a hook call only a moment).
+double LongestKeyboardHookCallMicros();
+void ResetLongestKeyboardHookCall();
 
 // Called by the forms' window procedure on WM_ACTIVATEAPP: tells the ApplicationEvents listeners,
 // once per change, that the program became (or stopped being) the active one.

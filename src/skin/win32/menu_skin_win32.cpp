@@ -1,7 +1,7 @@
 // The skinned look on Windows' own popup menus. The program's import of TrackPopupMenu is replaced
 // by a wrapper; while a menu is tracked, the wrapper subclasses the owner window (every item becomes
 // owner-drawn, measured and drawn here) and a thread hook subclasses each menu window as Windows
-// creates it (its background is a panel built from a blurred copy of the screen behind it, and its
+// creates it (its background is a panel built from a blurred copy of what lies behind it, and its
 // frame is painted here). Everything runs on the thread that installed the look; only one menu can
 // be tracked at a time, so the per-run data are plain globals.
 #include <windows.h>
@@ -137,12 +137,8 @@ void PutBitmap(HDC dc, int dx, int dy, const Bitmap& b, int sx, int sy, int w, i
     StretchDIBits(dc, dx, dy, w, h, sx, sy, w, h, rows.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// What the screen shows in the w x h area at (x, y); black where nothing can be read.
-Bitmap ScreenArea(int x, int y, int w, int h) {
-    Bitmap out(w, h);
-    HDC screen = GetDC(nullptr);
-    if (!screen) return out;
-    HDC memory = CreateCompatibleDC(screen);
+// A 24-bit top-down section of w x h pixels on the memory context; its rows in `bits`.
+HBITMAP SelectSection(HDC memory, int w, int h, void*& bits) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;
@@ -150,22 +146,115 @@ Bitmap ScreenArea(int x, int y, int w, int h) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = memory ? CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (dib && bits) {
-        HGDIOBJ previous = SelectObject(memory, dib);
-        BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY);
-        GdiFlush();
-        const int stride = (w * 3 + 3) & ~3;
-        for (int row = 0; row < h; ++row)
-            std::memcpy(out.Row(row), static_cast<BYTE*>(bits) + static_cast<std::size_t>(stride) * row,
-                        static_cast<std::size_t>(w) * 3);
-        SelectObject(memory, previous);
+    bits = nullptr;
+    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib && !bits) {
+        DeleteObject(dib);
+        dib = nullptr;
     }
-    if (dib) DeleteObject(dib);
+    if (dib) SelectObject(memory, dib);
+    return dib;
+}
+
+// Copies the rectangle r of a section `stride` bytes a row into (dx, dy) of `out`.
+void CopySection(const BYTE* bits, int stride, const RECT& r, Bitmap& out, int dx, int dy) {
+    for (int row = r.top; row < r.bottom; ++row)
+        std::memcpy(out.Row(dy + row - r.top) + static_cast<std::size_t>(dx) * 3,
+                    bits + static_cast<std::size_t>(stride) * row + static_cast<std::size_t>(r.left) * 3,
+                    static_cast<std::size_t>(r.right - r.left) * 3);
+}
+
+// What the screen shows in the w x h area at (x, y). False when the system gave nothing (no screen
+// context, or the copy failed).
+bool ScreenArea(int x, int y, int w, int h, Bitmap& out) {
+    out = Bitmap(w, h);
+    HDC screen = GetDC(nullptr);
+    if (!screen) return false;
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP dib = memory ? SelectSection(memory, w, h, bits) : nullptr;
+    bool copied = false;
+    if (dib) {
+        copied = BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY) != FALSE;
+        GdiFlush();
+        if (copied) CopySection(static_cast<BYTE*>(bits), (w * 3 + 3) & ~3, RECT{0, 0, w, h}, out, 0, 0);
+    }
     if (memory) DeleteDC(memory);
+    if (dib) DeleteObject(dib);
     ReleaseDC(nullptr, screen);
-    return out;
+    return copied;
+}
+
+bool AllBlack(const Bitmap& b) {
+    return std::all_of(b.pixels.begin(), b.pixels.end(), [](std::uint8_t v) { return v == 0; });
+}
+
+// The part of one of the program's windows that lies in `area` (screen coordinates), drawn by the
+// window itself into `out` (whose origin is the area's corner); only what the window's shape keeps.
+// False when nothing of the window lies there or it could not be drawn.
+bool CopyOwnWindow(HWND window, const RECT& area, Bitmap& out) {
+    RECT wr{}, common{};
+    if (!GetWindowRect(window, &wr) || !IntersectRect(&common, &wr, &area)) return false;
+    const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
+    if (screen) ReleaseDC(nullptr, screen);
+    if (!memory) return false;
+    void* bits = nullptr;
+    HBITMAP dib = SelectSection(memory, w, h, bits);
+    bool drawn = dib && PrintWindow(window, memory, 0);
+    GdiFlush();
+    if (drawn) {
+        // The window's shape, cut to the area, in window coordinates.
+        HRGN keep = CreateRectRgn(common.left - wr.left, common.top - wr.top, common.right - wr.left, common.bottom - wr.top);
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        if (keep && shape && GetWindowRgn(window, shape) != ERROR) CombineRgn(keep, keep, shape, RGN_AND);
+        const DWORD size = keep ? GetRegionData(keep, 0, nullptr) : 0;
+        std::vector<BYTE> data(size);
+        if (size && GetRegionData(keep, size, reinterpret_cast<RGNDATA*>(data.data()))) {
+            const auto* header = reinterpret_cast<const RGNDATAHEADER*>(data.data());
+            const auto* rects = reinterpret_cast<const RECT*>(data.data() + header->dwSize);
+            for (DWORD i = 0; i < header->nCount; ++i)
+                CopySection(static_cast<BYTE*>(bits), (w * 3 + 3) & ~3, rects[i], out,
+                            rects[i].left + wr.left - area.left, rects[i].top + wr.top - area.top);
+        }
+        if (keep) DeleteObject(keep);
+        if (shape) DeleteObject(shape);
+    }
+    DeleteDC(memory);
+    if (dib) DeleteObject(dib);
+    return drawn;
+}
+
+bool IsMenuWindow(HWND window) {
+    return static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM)) == kPopupMenuClassAtom;
+}
+
+// What the program's own windows show in the w x h area at (x, y), each drawn by itself, back to
+// front, over the menu's background colour. False when none of them lies there.
+bool OwnWindowsArea(int x, int y, int w, int h, Color background, Bitmap& out) {
+    out = Bitmap(w, h, background);
+    const RECT area{x, y, x + w, y + h};
+    bool any = false;
+    HWND top = GetTopWindow(nullptr);
+    for (HWND window = top ? GetWindow(top, GW_HWNDLAST) : nullptr; window; window = GetWindow(window, GW_HWNDPREV)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window) || IsIconic(window) || IsMenuWindow(window))
+            continue;
+        any = CopyOwnWindow(window, area, out) || any;
+    }
+    return any;
+}
+
+// What lies behind a menu level about to show in the area: the screen there, unless the system
+// cannot give it (or gives nothing but black, as an unreadable screen does, or the menu already
+// shows there); then the program's own windows drawn afresh; else the plain background colour.
+Bitmap BehindMenu(int x, int y, int w, int h, bool menuShows, Color background) {
+    Bitmap behind;
+    if (!menuShows && ScreenArea(x, y, w, h, behind) && !AllBlack(behind)) return behind;
+    if (OwnWindowsArea(x, y, w, h, background, behind)) return behind;
+    return Bitmap(w, h, background);
 }
 
 // --- levels
@@ -185,20 +274,28 @@ POINT ClientOffset(HWND window) {
     return {origin.x - w.left, origin.y - w.top};
 }
 
-// The level's panel, made from the screen at the level's recorded position the first time.
+// Builds the level's panel for its window at `area` from what lies behind it.
+void BuildPanel(Level& level, const RECT& area, bool menuShows) {
+    level.built = true;
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    const SkinState& s = State();
+    if (w <= 0 || h <= 0 || (s.look.BackgroundWeight >= 256 && s.look.Background.Empty())) return;
+    const Bitmap behind = s.look.BackgroundWeight < 256
+                              ? BehindMenu(area.left, area.top, w, h, menuShows, s.look.Style.BackgroundColor)
+                              : Bitmap(w, h);
+    BuildMenuPanel(s.look, behind, 0, 0, w, h, level.panel);
+}
+
+// The level's panel; built now (with the menu already on the screen) if it was not when the
+// menu window was about to show.
 const Bitmap* PanelOf(HWND window) {
     Level* level = LevelOf(window);
     if (!level) return nullptr;
     if (!level->built) {
-        level->built = true;
         RECT r{};
         GetWindowRect(window, &r);
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        const SkinState& s = State();
-        if (w > 0 && h > 0 && (s.look.BackgroundWeight < 256 || !s.look.Background.Empty())) {
-            const Bitmap behind = s.look.BackgroundWeight < 256 ? ScreenArea(level->position.x, level->position.y, w, h) : Bitmap(w, h);
-            BuildMenuPanel(s.look, behind, 0, 0, w, h, level->panel);
-        }
+        OffsetRect(&r, level->position.x - r.left, level->position.y - r.top);
+        BuildPanel(*level, r, IsWindowVisible(window) != FALSE);
     }
     return level->panel.Empty() ? nullptr : &level->panel;
 }
@@ -380,8 +477,18 @@ LRESULT CALLBACK PopupProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_WINDOWPOSCHANGING: {
             const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
-            if (pos && !(pos->flags & SWP_NOMOVE))
-                if (Level* level = LevelOf(window)) level->position = {pos->x, pos->y};
+            Level* level = pos ? LevelOf(window) : nullptr;
+            if (!level) break;
+            if (!(pos->flags & SWP_NOMOVE)) level->position = {pos->x, pos->y};
+            // About to show: the screen there still holds what lies behind the menu.
+            if ((pos->flags & SWP_SHOWWINDOW) && !level->built) {
+                RECT r{};
+                GetWindowRect(window, &r);
+                SIZE size{r.right - r.left, r.bottom - r.top};
+                if (!(pos->flags & SWP_NOSIZE)) size = {pos->cx, pos->cy};
+                BuildPanel(*level, RECT{level->position.x, level->position.y, level->position.x + size.cx,
+                                        level->position.y + size.cy}, false);
+            }
             break;
         }
         case WM_ERASEBKGND: {
