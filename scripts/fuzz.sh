@@ -11,7 +11,9 @@
 # scripts/fuzz.sh --merge folds the working corpus into the kept one with libFuzzer's -merge=1:
 # only inputs that add coverage are kept, and only files of at most FUZZ_KEEP_BYTES (default 16384).
 #
-# FUZZ_TARGETS="a b" runs only those targets; FUZZ_ASAN_OPTIONS replaces the AddressSanitizer options.
+# FUZZ_TARGETS="a b" runs only those targets; FUZZ_ASAN_OPTIONS replaces the AddressSanitizer options;
+# FUZZ_BUILD=0 runs the targets as they were last built (a long run in the background while the
+# tree changes).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -28,12 +30,14 @@ read -r -a TARGETS <<<"${FUZZ_TARGETS:-${ALL_TARGETS[*]}}"
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-"$ROOT/scripts/setup.sh"
-mkdir -p "$ROOT/build"
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVARON_FUZZ=ON \
-  -DTALVARON_BENCHMARKS=OFF "${LAUNCHER[@]}" >"$DIR.configure.log" 2>&1 || { cat "$DIR.configure.log" >&2; exit 1; }
-cmake --build "$DIR" -j"$JOBS" --target "${TARGETS[@]}" >"$DIR.build.log" 2>&1 ||
-  { grep -E 'error' "$DIR.build.log" | head -40 >&2; exit 1; }
+if [[ "${FUZZ_BUILD:-1}" != 0 ]]; then
+  "$ROOT/scripts/setup.sh"
+  mkdir -p "$ROOT/build"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVARON_FUZZ=ON \
+    -DTALVARON_BENCHMARKS=OFF "${LAUNCHER[@]}" >"$DIR.configure.log" 2>&1 || { cat "$DIR.configure.log" >&2; exit 1; }
+  cmake --build "$DIR" -j"$JOBS" --target "${TARGETS[@]}" >"$DIR.build.log" 2>&1 ||
+    { grep -E 'error' "$DIR.build.log" | head -40 >&2; exit 1; }
+fi
 
 # Seeds from the project's own files: the skin set's pictures and settings.
 seed() {  # target pattern...
