@@ -38,6 +38,14 @@ std::optional<Bitmap> LoadPicture(const std::filesystem::path& folder, std::stri
     return bmp;
 }
 
+void DecodeInto(const SkinPictureFile& file, std::optional<Bitmap>& picture) {
+    Bitmap bmp;
+    if (!file.Empty() && DecodeSkinPicture(file, bmp))
+        picture = std::move(bmp);
+    else
+        picture.reset();
+}
+
 }  // namespace
 
 // ---- geometry
@@ -251,8 +259,9 @@ TSkinButton::TSkinButton(const SkinItem& item) : Name(item.name), Main(ZoneFromI
 // ---- TSkin
 
 TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-             Image* pictureControl, ClickHandler onClick, int charset)
-    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset) {
+             Image* pictureControl, ClickHandler onClick, int charset, SkinPictures pictures)
+    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset),
+      keepFiles_(pictures == SkinPictures::OnShow) {
     if (OwnerForm) {
         leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
         leaveTimer_->Tag = 1;
@@ -273,10 +282,18 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
     SkinDescription desc;
     DescriptionRead = ReadSkinDescription(SkinFilePath(folder, iniName), desc);
     MaskPath = SkinFilePath(folder, desc.mask);
-    Normal = LoadPicture(folder, desc.normal);
-    Over = LoadPicture(folder, desc.over);
-    Down = LoadPicture(folder, desc.down);
-    Disable = LoadPicture(folder, desc.disable);
+    auto read = [&](std::string_view name, SkinPictureFile& file) {
+        if (!name.empty()) ReadSkinPicture(SkinFilePath(folder, name), file);
+    };
+    read(desc.normal, normalFile_);
+    read(desc.over, overFile_);
+    read(desc.down, downFile_);
+    read(desc.disable, disableFile_);
+    if (keepFiles_)
+        DecodeInto(normalFile_, Normal);
+    else
+        DecodeStatePictures();
+    NormalRead = Normal.has_value();
     StartPos = {desc.startX, desc.startY};
     ThumbPicture = LoadPicture(folder, kThumbPictureName);
     if (ThumbPicture) ThumbKeyColor = ThumbPicture->Pixel(0, ThumbPicture->height / 2);
@@ -291,11 +308,58 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
         }
         Buttons.push_back(std::move(button));
     }
-    if (Normal) Composite = *Normal;
-    if (PictureControl) {
-        PictureControl->SetPicture(Composite);
-        PictureControl->SetPosition(left, top);
+    if (PictureControl) PictureControl->SetPosition(left, top);
+    if (keepFiles_) {
+        // The control takes the picture's size now, as it would with the picture itself.
+        if (PictureControl) PictureControl->SetSize(Normal ? Normal->width : 0, Normal ? Normal->height : 0);
+        released_ = true;
+        Normal.reset();
+        Over.reset();
+        Down.reset();
+        Disable.reset();
+        return;
     }
+    normalFile_ = overFile_ = downFile_ = disableFile_ = SkinPictureFile();
+    if (Normal) Composite = *Normal;
+    if (PictureControl) PictureControl->SetPicture(Composite);
+}
+
+bool TSkin::DecodeStatePictures() {
+    DecodeInto(normalFile_, Normal);
+    DecodeInto(overFile_, Over);
+    DecodeInto(downFile_, Down);
+    DecodeInto(disableFile_, Disable);
+    return Normal.has_value();
+}
+
+void TSkin::Release() {
+    if (released_ || !keepFiles_) return;
+    released_ = true;
+    Normal.reset();
+    Over.reset();
+    Down.reset();
+    Disable.reset();
+    Composite = Bitmap();
+    cutMemo_.clear();
+    Dirty = false;
+    DirtyArea = {};
+    if (PictureControl) PictureControl->DropPicture();
+}
+
+void TSkin::Restore() {
+    if (!released_) return;
+    released_ = false;
+    if (DecodeStatePictures()) {
+        for (const auto& [button, picture] : staticShown_) PutStaticPicture(*button, picture);
+        Composite = *Normal;
+    }
+    RedrawAll();
+}
+
+void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
+    const PixelRect& r = b.Main.Rect;
+    CopyPictureArea(*Normal, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
+    if (!Composite.Empty()) CopyPictureArea(Composite, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
 }
 
 TSkin::~TSkin() {
@@ -537,7 +601,9 @@ void TSkin::SetStatic(std::string_view name) {
 
 void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file) {
     TSkinButton* b = FindButton(name);
-    if (!b || b->Kind != skStatic || !Normal || Composite.Empty()) return;
+    if (!b || b->Kind != skStatic) return;
+    // A released skin has no pictures to copy into: it keeps the picture for Restore.
+    if (released_ ? !NormalRead : (!Normal || Composite.Empty())) return;
     // The picture is copied into the skin's own pictures, so showing it again changes nothing:
     // the battery display asks for the same picture with every report.
     const std::filesystem::path path = SkinFilePath(folder, file);
@@ -545,9 +611,12 @@ void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path
     std::optional<Bitmap> picture = LoadPicture(folder, file);
     if (!picture) return;
     b->StaticPicture = path;
-    const PixelRect& r = b->Main.Rect;
-    CopyPictureArea(*Normal, r.left, r.top, *picture, 0, 0, r.Width(), r.Height());
-    CopyPictureArea(Composite, r.left, r.top, *picture, 0, 0, r.Width(), r.Height());
+    if (keepFiles_) {
+        std::erase_if(staticShown_, [b](const auto& shown) { return shown.first == b; });
+        staticShown_.emplace_back(b, *picture);
+    }
+    if (released_) return;
+    PutStaticPicture(*b, *picture);
     Present(true);
 }
 

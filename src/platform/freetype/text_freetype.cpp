@@ -114,6 +114,14 @@ public:
     std::vector<FT_Face> cjk;
     GlyphCache glyphs;
 
+    // Sets the face to `pixels` unless it is at that size already: choosing a size runs the
+    // font's hinting set-up, which costs more than drawing a whole short caption.
+    void SetPixelSize(FT_Face face, int pixels) {
+        int& current = pixelSizes_[face];
+        if (current == pixels) return;
+        current = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0 ? pixels : 0;
+    }
+
 private:
     FontCache() {
         if (FT_Init_FreeType(&library_) != 0) {
@@ -149,6 +157,7 @@ private:
     }
 
     FT_Library library_ = nullptr;
+    std::unordered_map<FT_Face, int> pixelSizes_;  // the size each face was last set to
 };
 
 struct Glyph {
@@ -184,7 +193,7 @@ public:
         if (main != nullptr) chain_.push_back(main);
         if (!IsCjkCharset(font.charset)) chain_.insert(chain_.end(), fonts.cjk.begin(), fonts.cjk.end());
         if (main != fonts.regular && fonts.regular != nullptr) chain_.push_back(fonts.regular);
-        for (FT_Face face : chain_) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels_));
+        for (FT_Face face : chain_) fonts.SetPixelSize(face, pixels_);
         if (!chain_.empty()) {
             const FT_Size_Metrics& m = chain_.front()->size->metrics;
             ascent_ = static_cast<int>((m.ascender + 63) >> 6);
