@@ -13,10 +13,12 @@ namespace {
 class Idle : public ScenarioTest {};
 
 TEST_F(Idle, AConnectedHourInTheTrayWakesTheProgramNever) {
-    ASSERT_EQ(Play("start\nplug\nwait 5000\n"), 0) << err.str();
+    // The window the arrival opens is closed into the tray.
+    ASSERT_EQ(Play("start\nplug\nwait 5000\nclick main BUTTON_EXIT\nwait 1000\n"), 0) << err.str();
     sim::ProgramCopy& copy = *World().FirstRunning();
     TForm1& form = *copy.Program->Form1;
     ASSERT_FALSE(form.Window.Visible());
+    EXPECT_TRUE(form.MainSkin->Released());
     ASSERT_TRUE(form.Link.IsOpen());
     // The arrival's write is confirmed: its resend cycle stopped.
     EXPECT_FALSE(form.Link.TimerDeviceResend.Enabled());
