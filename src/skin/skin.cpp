@@ -341,6 +341,12 @@ void TSkin::Release() {
     Disable.reset();
     Composite = Bitmap();
     cutMemo_.clear();
+    for (const auto& [button, rect] : extraRectsBefore_) {
+        button->ExtraNormal.reset();
+        button->ExtraOver.reset();
+        button->ExtraDown.reset();
+        button->ExtraMask.reset();
+    }
     Dirty = false;
     DirtyArea = {};
     if (PictureControl) PictureControl->DropPicture();
@@ -349,6 +355,10 @@ void TSkin::Release() {
 void TSkin::Restore() {
     if (!released_) return;
     released_ = false;
+    for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
+    for (const PictureRequest& r : pictureRequests_)
+        CutButtonPictures(*r.button, r.folder, r.normal, r.over, r.down, r.rect, r.mask);
+    cutMemo_.clear();
     if (DecodeStatePictures()) {
         for (const auto& [button, picture] : staticShown_) PutStaticPicture(*button, picture);
         Composite = *Normal;
@@ -625,6 +635,24 @@ void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path
                               std::string_view maskFile) {
     TSkinButton* b = FindButton(name);
     if (!b) return;
+    if (keepFiles_) {
+        // Cut when the window is shown: until then only the request is kept, with the extra area
+        // the control had before its first request, from which every showing starts again.
+        if (std::none_of(extraRectsBefore_.begin(), extraRectsBefore_.end(), [b](const auto& e) { return e.first == b; }))
+            extraRectsBefore_.emplace_back(b, b->ExtraRect);
+        // The last request decides alone what the control shows.
+        std::erase_if(pictureRequests_, [b](const PictureRequest& r) { return r.button == b; });
+        pictureRequests_.push_back({b, folder, std::string(normalFile), std::string(overFile), std::string(downFile),
+                                    std::string(maskFile), rect});
+        if (released_) return;
+    }
+    CutButtonPictures(*b, folder, normalFile, overFile, downFile, rect, maskFile);
+}
+
+void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
+                              std::string_view overFile, std::string_view downFile, const PixelRect& rect,
+                              std::string_view maskFile) {
+    TSkinButton* b = &button;
     const PixelRect area = BoundRect(rect);
     int w = area.Width(), h = area.Height();
     // A button's hover and pressed pictures are often one file, and a whole row of buttons shares

@@ -126,8 +126,9 @@ public:
     void ShowOnTop();
     // While the window is hidden: drops the decoded state pictures (their files' bytes stay),
     // the composite and the picture control's copy. Drawing then only keeps the controls' state.
-    // Restore decodes the pictures again, puts back the static pictures shown meanwhile and
-    // draws every control; the owner calls it before the window is shown.
+    // Restore decodes the pictures again, cuts the controls' own pictures (SetButtonPictures),
+    // puts back the static pictures shown meanwhile and draws every control; the owner calls it
+    // before the window is shown.
     void Release();
     void Restore();
     bool Released() const { return released_; }
@@ -218,6 +219,18 @@ private:
     std::vector<CutMemo> cutMemo_;  // the last pictures SetButtonPictures cut
     bool DecodeStatePictures();
     void PutStaticPicture(const TSkinButton& button, const Bitmap& picture);
+    void CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
+                           std::string_view overFile, std::string_view downFile, const PixelRect& rect,
+                           std::string_view maskFile);
+    // SetButtonPictures while released: done when the window is shown.
+    struct PictureRequest {
+        TSkinButton* button;
+        std::filesystem::path folder;
+        std::string normal, over, down, mask;
+        PixelRect rect;
+    };
+    std::vector<PictureRequest> pictureRequests_;
+    std::vector<std::pair<TSkinButton*, PixelRect>> extraRectsBefore_;
     bool keepFiles_ = false;  // SkinPictures::OnShow
     bool released_ = false;
     SkinPictureFile normalFile_, overFile_, downFile_, disableFile_;

@@ -382,6 +382,8 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
             k.SetStatic("Pic");
             k.SetupGauge("Gauge", 0, 100, 30, 50, true, false);
             k.SetupSpin("Spin", 0, 9, 4, true, u"");
+            // The check box shows its own pictures, cut from the state pictures, in the gauge's row.
+            k.SetButtonPictures("Check", f.dir.path(), "over.bmp", "down.bmp", "disable.bmp", {70, 28, 90, 36}, "");
             k.RedrawAll();
         },
         [&](TSkin& k) { k.ShowStaticPicture("Pic", f.dir.path(), "battery.bmp"); },
