@@ -31,17 +31,28 @@ void BM_StartToTray(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToTray)->Unit(benchmark::kMillisecond);
 
+// A copy started hidden in the tray, with the receiver plugged in and its profile written.
+struct TrayProgram {
+    sim::SimWorld world;
+    TForm1* form;
+    static sim::SimOptions Options(const std::filesystem::path& folder) {
+        sim::SimOptions o;
+        o.ProgramFolder = folder;
+        o.KeepRunning = true;
+        return o;
+    }
+    explicit TrayProgram(const std::filesystem::path& folder, Millis settle) : world(Options(folder)) {
+        form = world.Start({"Hide"}).Program->Form1.get();
+        world.Plug();
+        world.Advance(settle);
+    }
+};
+
 void BM_ShowConfigWindowWithReload(benchmark::State& state) {
     test::TempDir folder;
     test::AssembleProgramFolder(folder.path());
-    sim::SimOptions o;
-    o.ProgramFolder = folder.path();
-    o.KeepRunning = true;
-    sim::SimWorld w(o);
-    sim::ProgramCopy& copy = w.Start({"Hide"});
-    w.Plug();
-    w.Advance(300);
-    TForm1& form = *copy.Program->Form1;
+    TrayProgram tray(folder.path(), 300);
+    TForm1& form = *tray.form;
     for (auto _ : state) {
         form.ShowConfigWindow(true, true);
         state.PauseTiming();
@@ -50,6 +61,27 @@ void BM_ShowConfigWindowWithReload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShowConfigWindowWithReload)->Unit(benchmark::kMillisecond);
+
+// The first opening from the tray: the program started hidden, the receiver arrived and its
+// profile was written; the tray's Config item shows the window, pictures decoded and drawn.
+void BM_FirstOpeningFromTray(benchmark::State& state) {
+    test::TempDir folder;
+    test::AssembleProgramFolder(folder.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            TrayProgram tray(folder.path(), 5000);
+            TForm1& form = *tray.form;
+            if (form.Window.Visible()) form.HideWindow();
+            state.ResumeTiming();
+            form.ShowConfigWindow(true, false);
+            benchmark::DoNotOptimize(form.Window.Visible());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstOpeningFromTray)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

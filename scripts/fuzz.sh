@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (AddressSanitizer and UndefinedBehaviorSanitizer)
-# in build/fuzz and runs each for SECONDS (default 60) on its corpus in build/fuzz/corpus/<target>,
-# with fuzz/<name>.dict as its dictionary where there is one. The corpus starts from the project's
-# own files and from the seeds each target writes itself (its seed mode). Prints the executions
-# and exec/s each target reached; a finding leaves its input as build/fuzz/<target>-crash-*.
-# FUZZ_TARGETS="a b" runs only those targets; FUZZ_ASAN_OPTIONS replaces the AddressSanitizer options.
+# in build/fuzz and runs each of them in two steps: first every input of its kept corpus
+# fuzz/corpus/<target> once (a finding among them fails at once), then SECONDS (default 60) of
+# fuzzing from that corpus and the working corpus build/fuzz/corpus/<target>, which collects the
+# new finds, with fuzz/<name>.dict as its dictionary where there is one. The working corpus starts
+# from the project's own files and from the seeds each target writes itself (its seed mode). Prints
+# the executions and exec/s each target reached and adds them to build/fuzz/executions.tsv, whose
+# totals per target it prints too; a finding leaves its input as build/fuzz/<target>-crash-*.
+#
+# scripts/fuzz.sh --merge folds the working corpus into the kept one with libFuzzer's -merge=1:
+# only inputs that add coverage are kept, and only files of at most FUZZ_KEEP_BYTES (default 16384).
+#
+# FUZZ_TARGETS="a b" runs only those targets; FUZZ_ASAN_OPTIONS replaces the AddressSanitizer options;
+# FUZZ_BUILD=0 runs the targets as they were last built (a long run in the background while the
+# tree changes).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
+MERGE=0
+if [[ "${1:-}" == --merge ]]; then MERGE=1; shift; fi
 SECONDS_PER_TARGET="${1:-60}"
 DIR="$ROOT/build/fuzz"
+KEPT="$ROOT/fuzz/corpus"
+KEEP_BYTES="${FUZZ_KEEP_BYTES:-16384}"
 ALL_TARGETS=(bmp_fuzz jpeg_fuzz ini_fuzz macro_fuzz hidraw_fuzz skin_fuzz settings_fuzz profile_fuzz macro_store_fuzz
              link_fuzz script_fuzz)
 read -r -a TARGETS <<<"${FUZZ_TARGETS:-${ALL_TARGETS[*]}}"
@@ -17,12 +30,14 @@ read -r -a TARGETS <<<"${FUZZ_TARGETS:-${ALL_TARGETS[*]}}"
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-"$ROOT/scripts/setup.sh"
-mkdir -p "$ROOT/build"
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVARON_FUZZ=ON \
-  -DTALVARON_BENCHMARKS=OFF "${LAUNCHER[@]}" >"$DIR.configure.log" 2>&1 || { cat "$DIR.configure.log" >&2; exit 1; }
-cmake --build "$DIR" -j"$JOBS" --target "${TARGETS[@]}" >"$DIR.build.log" 2>&1 ||
-  { grep -E 'error' "$DIR.build.log" | head -40 >&2; exit 1; }
+if [[ "${FUZZ_BUILD:-1}" != 0 ]]; then
+  "$ROOT/scripts/setup.sh"
+  mkdir -p "$ROOT/build"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVARON_FUZZ=ON \
+    -DTALVARON_BENCHMARKS=OFF "${LAUNCHER[@]}" >"$DIR.configure.log" 2>&1 || { cat "$DIR.configure.log" >&2; exit 1; }
+  cmake --build "$DIR" -j"$JOBS" --target "${TARGETS[@]}" >"$DIR.build.log" 2>&1 ||
+    { grep -E 'error' "$DIR.build.log" | head -40 >&2; exit 1; }
+fi
 
 # Seeds from the project's own files: the skin set's pictures and settings.
 seed() {  # target pattern...
@@ -52,18 +67,56 @@ done
 # gives the whole report.
 ASAN_RUN_OPTIONS="${FUZZ_ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=0}"
 status=0
+total() {  # target: executions of every run recorded for it
+  awk -v t="$1" '$2 == t { n += $4 } END { print n + 0 }' "$DIR/executions.tsv" 2>/dev/null || echo 0
+}
+
+if ((MERGE)); then
+  for t in "${TARGETS[@]}"; do
+    # The candidates: the working corpus's small files (big ones, such as the skin set's pictures,
+    # stay out of the tree).
+    candidates="$DIR/merge/$t"
+    rm -rf "$candidates" && mkdir -p "$candidates" "$KEPT/$t"
+    find "$DIR/corpus/$t" -type f -size -"$((KEEP_BYTES + 1))"c -exec cp -t "$candidates" {} + 2>/dev/null || true
+    before=$(find "$KEPT/$t" -type f | wc -l)
+    out="$DIR/$t.merge.log"
+    if ! (cd "$DIR" && ASAN_OPTIONS="$ASAN_RUN_OPTIONS" "./fuzz/$t" -merge=1 \
+          -artifact_prefix="$DIR/$t-" "$KEPT/$t" "$candidates" >"$out" 2>&1); then
+      echo "$t: the merge failed, see $out" >&2
+      status=1
+      continue
+    fi
+    after=$(find "$KEPT/$t" -type f | wc -l)
+    echo "$t: $before -> $after files in fuzz/corpus/$t ($(du -sk "$KEPT/$t" | cut -f1) KiB)"
+  done
+  exit $status
+fi
+
 for t in "${TARGETS[@]}"; do
-  log "$t: $SECONDS_PER_TARGET s"
   out="$DIR/$t.log"
+  mkdir -p "$KEPT/$t"
+  # Every kept input once, as it stands.
+  kept=$(find "$KEPT/$t" -type f | wc -l)
+  if ((kept)); then
+    if ! (cd "$DIR" && find "$KEPT/$t" -type f -print0 | ASAN_OPTIONS="$ASAN_RUN_OPTIONS" \
+          xargs -0 "./fuzz/$t" -artifact_prefix="$DIR/$t-" >"$DIR/$t.replay.log" 2>&1); then
+      echo "$t: FINDING in the kept corpus, see $DIR/$t.replay.log" >&2
+      status=1
+      continue
+    fi
+    echo "$t: $kept kept inputs replayed"
+  fi
+  log "$t: $SECONDS_PER_TARGET s"
   dict=()
   [[ -f "$ROOT/fuzz/${t%_fuzz}.dict" ]] && dict=(-dict="$ROOT/fuzz/${t%_fuzz}.dict")
   if ! (cd "$DIR" && ASAN_OPTIONS="$ASAN_RUN_OPTIONS" "./fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" \
-        -print_final_stats=1 -artifact_prefix="$DIR/$t-" "${dict[@]}" "$DIR/corpus/$t" >"$out" 2>&1); then
+        -print_final_stats=1 -artifact_prefix="$DIR/$t-" "${dict[@]}" "$DIR/corpus/$t" "$KEPT/$t" >"$out" 2>&1); then
     echo "$t: FINDING, see $out and $DIR/$t-*" >&2
     status=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out" | tail -1)
-  echo "$t: ${runs:-?} executions, ${rate:-?} exec/s"
+  [[ -n "$runs" ]] && printf '%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$t" "$SECONDS_PER_TARGET" "$runs" >>"$DIR/executions.tsv"
+  echo "$t: ${runs:-?} executions, ${rate:-?} exec/s ($(total "$t") in all runs recorded here)"
 done
 exit $status

@@ -88,8 +88,9 @@ if wanted skins; then
   fi
 fi
 
-# Every fuzz target for a few seconds: the seeds and whatever the fuzzer reaches in that time must
-# not crash, hang or leak. The long runs are scripts/fuzz.sh's own.
+# Every fuzz target: its whole kept corpus (fuzz/corpus) once, then a few seconds of fuzzing; the
+# corpus, the seeds and whatever the fuzzer reaches in that time must not crash, hang or leak. The
+# long runs are scripts/fuzz.sh's own.
 if wanted fuzz; then
   log "fuzz: every target for ${TALVARON_FUZZ_SECONDS:-10} s"
   if out="$("$ROOT/scripts/fuzz.sh" "${TALVARON_FUZZ_SECONDS:-10}" 2>&1)"; then

@@ -275,8 +275,9 @@ bool TForm1::BuildMainSkins() {
     ButtonPageSkin.reset();
     DpiPageSkin.reset();
     MainSkin = std::make_unique<TSkin>(SkinsFolder, kMainSkinFile, 0, 0, &Window, &ImageConfig,
-                                       [this](TSkin& s, TSkinButton& b) { MainSkinClick(s, b); }, LanguageCharset());
-    if (!MainSkin->DescriptionRead || !MainSkin->Normal) {
+                                       [this](TSkin& s, TSkinButton& b) { MainSkinClick(s, b); }, LanguageCharset(),
+                                       SkinPictures::OnShow);
+    if (!MainSkin->DescriptionRead || !MainSkin->NormalRead) {
         MainSkin.reset();
         return false;
     }
@@ -286,9 +287,10 @@ bool TForm1::BuildMainSkins() {
     const PixelRect at = position->Main.Rect;
     ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile, at.left, at.top, &Window,
                                              &ImageButtonPage, [this](TSkin& s, TSkinButton& b) { ButtonPageClick(s, b); },
-                                             LanguageCharset());
+                                             LanguageCharset(), SkinPictures::OnShow);
     DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile, at.left, at.top, &Window, &ImageDpiPage,
-                                          [this](TSkin& s, TSkinButton& b) { DpiPageClick(s, b); }, LanguageCharset());
+                                          [this](TSkin& s, TSkinButton& b) { DpiPageClick(s, b); }, LanguageCharset(),
+                                          SkinPictures::OnShow);
     position->Active = false;
     ConfigureButtonPage(*ButtonPageSkin, SkinsFolder);
     ConfigureDpiPage(*DpiPageSkin);
@@ -406,7 +408,7 @@ void TForm1::UpdatePresenceUi() {
             CoolTrayIcon1.Refresh();
         }
         if (config) config->Enabled = false;
-        Window.Hide();
+        HideWindow();
     }
     ShowTrayHint();
 }
@@ -414,6 +416,20 @@ void TForm1::UpdatePresenceUi() {
 void TForm1::ResetSkinStates() {
     for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
         if (s) s->ReleaseHover();
+}
+
+// The window's pictures are decoded only while it is shown: hidden in the tray, the program keeps
+// the skins' files and the controls' state, and showing it draws them anew.
+void TForm1::ShowWindow() {
+    for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
+        if (s) s->Restore();
+    Window.Show();
+}
+
+void TForm1::HideWindow() {
+    Window.Hide();
+    for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
+        if (s) s->Release();
 }
 
 void TForm1::ShowConfigWindow(bool visible, bool reload) {
@@ -431,9 +447,9 @@ void TForm1::ShowConfigWindow(bool visible, bool reload) {
             SelectProfile(ctx_.Profiles.DisplayedProfile);
             SelectPage(kPageButtons);
             if (visible)
-                Window.Show();
+                ShowWindow();
             else
-                Window.Hide();
+                HideWindow();
         }
         if (visible) {
             Window.Restore();
@@ -529,7 +545,7 @@ void TForm1::FormClose(bool& allow) {
     if (FormSetup) FormSetup->CloseWindow();
     if (FormHint) FormHint->CloseBox();
     if (Tag == 0) {
-        Window.Hide();
+        HideWindow();
         allow = false;
         return;
     }

@@ -113,6 +113,9 @@ public:
     void UpdatePresenceUi() override;
     void ShowConfigWindow(bool visible, bool reload) override;
     void ResetSkinStates();
+    // Shows the window with its skins' pictures decoded; hides it and drops them.
+    void ShowWindow();
+    void HideWindow();
     void RefreshPages();
     void SelectPage(int index);
     void SelectProfile(int index);

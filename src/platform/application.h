@@ -66,6 +66,9 @@ public:
     // Number of message-loop passes that found nothing to do and went to sleep; lets tests and
     // benchmarks see that waits sleep instead of spinning.
     std::uint64_t IdleWaits() const;
+    // Number of timer ticks and scheduled events run so far: what wakes a program that has
+    // nothing else to do.
+    std::uint64_t DueRuns() const;
 
     // --- Several programs on one virtual clock (the in-memory desktop).
     // From now on this application reads and moves the same virtual clock as `other`.

@@ -142,6 +142,9 @@ public:
     // than the one shown is shown whole.
     void UpdatePicture(const Bitmap& picture, const RegionRect& changed);
     const Bitmap& Picture() const;
+    // Frees the picture (and the system's copy of it) while nobody can see it; the control keeps
+    // its size and shows nothing until the next SetPicture.
+    void DropPicture();
     // How often the picture was handed over (each hand-over repaints).
     int PaintCount() const;
 

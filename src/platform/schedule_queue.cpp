@@ -61,6 +61,7 @@ bool ScheduleQueue::RunOneDue(Millis now) {
     Timer* timer = nullptr;
     std::uint64_t eventId = 0;
     if (!Earliest(due, timer, eventId) || due > now) return false;
+    ++runs_;
     if (timer) {
         Restart(*timer, now);
         if (timer->OnTimer) timer->OnTimer(*timer);
@@ -72,6 +73,8 @@ bool ScheduleQueue::RunOneDue(Millis now) {
     }
     return true;
 }
+
+std::uint64_t Application::DueRuns() const { return Queue().Runs(); }
 
 // ---- Timer (the same on every backend: it lives in its application's queue)
 

@@ -29,6 +29,8 @@ public:
     // re-armed before its handler runs, so a handler that waits in a nested loop does not see its
     // own timer fire again at once.
     bool RunOneDue(Millis now);
+    // Timer ticks and events run so far.
+    std::uint64_t Runs() const { return runs_; }
 
     // Called whenever a deadline was added or moved (the Windows loop re-arms its system timer).
     std::function<void()> OnChange;
@@ -46,6 +48,7 @@ private:
     std::map<std::uint64_t, Event> scheduled_;  // by id
     std::vector<Timer*> timers_;
     std::uint64_t nextOrder_ = 1;
+    std::uint64_t runs_ = 0;
 };
 
 }  // namespace talvaron

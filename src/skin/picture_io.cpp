@@ -32,10 +32,27 @@ std::string PictureExtension(const std::filesystem::path& path) {
 
 bool LoadSkinPicture(const std::filesystem::path& path, Bitmap& out) {
     out = Bitmap();
+    SkinPictureFile file;
+    return ReadSkinPicture(path, file) && DecodeSkinPicture(file, out);
+}
+
+bool ReadSkinPicture(const std::filesystem::path& path, SkinPictureFile& file) {
+    file = SkinPictureFile();
     if (path.empty() || !FileExists(path)) return false;
     const std::string ext = PictureExtension(path);
-    const bool jpeg = ext == ".jpg" || ext == ".jpeg";
-    return LoadAs(jpeg ? PictureFormat::Jpeg : PictureFormat::Bmp, path, out);
+    file.format = ext == ".jpg" || ext == ".jpeg" ? PictureFormat::Jpeg : PictureFormat::Bmp;
+    if (ReadPictureFile(path, file.bytes)) return true;
+    file = SkinPictureFile();
+    return false;
+}
+
+bool DecodeSkinPicture(const SkinPictureFile& file, Bitmap& out) {
+    out = Bitmap();
+    const bool ok = file.format == PictureFormat::Jpeg ? DecodeJpeg(file.bytes.data(), file.bytes.size(), out)
+                                                       : DecodeBmp(file.bytes.data(), file.bytes.size(), out);
+    if (ok && !out.Empty()) return true;
+    out = Bitmap();
+    return false;
 }
 
 bool LoadPictureCut(const std::filesystem::path& path, int width, int height, Bitmap& out) {

@@ -46,6 +46,18 @@ std::string PictureExtension(const std::filesystem::path& path);
 // not exist or cannot be decoded, or the picture has no pixels.
 bool LoadSkinPicture(const std::filesystem::path& path, Bitmap& out);
 
+// A skin picture's file kept as it is stored (a JPEG stays compressed), to be decoded when it is
+// needed: ReadSkinPicture and DecodeSkinPicture together do what LoadSkinPicture does.
+struct SkinPictureFile {
+    PictureFormat format = PictureFormat::Bmp;
+    std::vector<std::uint8_t> bytes;
+    bool Empty() const { return bytes.empty(); }
+};
+// False (and file emptied) when the path is empty or the file does not exist or cannot be read.
+bool ReadSkinPicture(const std::filesystem::path& path, SkinPictureFile& file);
+// False when the bytes do not decode or the picture has no pixels.
+bool DecodeSkinPicture(const SkinPictureFile& file, Bitmap& out);
+
 // A skin picture cut to width x height from its top-left corner; where the file's picture is
 // smaller than that, the rest is black. False when loading fails, a size is 0 or below, or the
 // cut would be larger than the size rule allows.

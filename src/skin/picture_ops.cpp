@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talvaron {
 namespace {
 
@@ -189,89 +193,189 @@ bool BlendPictures(Bitmap& dst, const Bitmap& src, int alpha) {
 namespace {
 
 // The blur divides box sums by the box size. Every dividend x = w * v + S is at most 255 times its
-// divisor d (v and each summed value are at most 255, and d = w + N), so for d < 2^16 the quotient
-// x / d equals (x * ceil(2^40 / d)) >> 40: the product's excess over x * 2^40 / d stays below
-// 255 * d / 2^40 < 1 / d, too little to reach the next integer. Larger divisors (only with huge
-// centre weights) divide plainly.
-constexpr int kBlurShift = 40;
-constexpr std::uint64_t kBlurFastLimit = 1u << 16;
-inline std::uint64_t BlurMultiplier(std::uint64_t d) { return ((std::uint64_t{1} << kBlurShift) + d - 1) / d; }
+// divisor d (v and each summed value are at most 255, and d = w + N). For d below kBlurFloatLimit
+// floor(x / d) is float((x + 0.5) * float(1 / d)) truncated: x + 0.5 lies at least 0.5 / d away
+// from every multiple of d, and the two roundings move the quotient (at most 256) by less than
+// 2^-15 < 0.5 / d. All 2^31 dividends of every such d were checked that way. Larger divisors (only
+// with huge centre weights) divide plainly.
+constexpr std::uint64_t kBlurFloatLimit = 4096;
+
+#if defined(__SSE2__)
+constexpr bool kBlurVectors = true;
+#else
+constexpr bool kBlurVectors = false;
+#endif
+
+// The blur's working rows. The column sums of the 2r + 1 rows of a box fit 16 bits (51 * 255);
+// the box sums along them need 32.
+struct BlurRows {
+    int width, r;
+    std::size_t rowValues;
+    int ringRows;
+    std::vector<std::uint8_t> ring;     // the unblurred rows the column sums still need
+    std::vector<std::uint16_t> down;    // column sums, between r + 1 zero pixels on either side
+    std::vector<std::uint32_t> across;  // box sums of the current row (one slack pixel)
+    std::vector<float> reciprocal;      // float(1 / d) per value of the current row
+    std::vector<std::uint32_t> columns; // pixels counted per column of the box (cut at the edges)
+
+    BlurRows(int w, int radius)
+        : width(w), r(radius), rowValues(static_cast<std::size_t>(w) * 3), ringRows(2 * radius + 2),
+          ring(rowValues * static_cast<std::size_t>(ringRows)),
+          down((static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(radius) + 3) * 3, 0),
+          across(rowValues + 4), reciprocal(rowValues), columns(static_cast<std::size_t>(w)) {
+        for (int x = 0; x < width; ++x)
+            columns[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(std::min(width - 1, x + r) - std::max(0, x - r) + 1);
+    }
+    std::uint8_t* Ring(int y) { return ring.data() + rowValues * static_cast<std::size_t>(y % ringRows); }
+    std::uint16_t* Down() { return down.data() + static_cast<std::size_t>(r + 1) * 3; }
+};
+
+// down += enter - leave, either row may be missing.
+void UpdateColumnSums(std::uint16_t* down, const std::uint8_t* enter, const std::uint8_t* leave, std::size_t n,
+                      bool vectors) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (vectors) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + i));
+            if (enter) d = _mm_add_epi16(d, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(enter + i)), zero));
+            if (leave) d = _mm_sub_epi16(d, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(leave + i)), zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(down + i), d);
+        }
+    }
+#else
+    (void)vectors;
+#endif
+    for (; i < n; ++i)
+        down[i] = static_cast<std::uint16_t>(down[i] + (enter ? enter[i] : 0) - (leave ? leave[i] : 0));
+}
+
+// across[x] = sum of the column sums x - r .. x + r, the zero pixels standing in outside.
+void SumAcross(BlurRows& b, bool vectors) {
+    const std::uint16_t* leave = b.down.data();  // the pixel before the box of x = 0
+    const std::uint16_t* enter = b.down.data() + static_cast<std::size_t>(2 * b.r + 1) * 3;
+    std::uint32_t* out = b.across.data();
+    int x = 0;
+#if defined(__SSE2__)
+    if (vectors) {
+        // A pixel's three sums ride in one register, with a fourth lane that the next pixel's
+        // store overwrites (hence the slack at the end of `across`).
+        const __m128i zero = _mm_setzero_si128();
+        auto pixel = [&](const std::uint16_t* p) {
+            return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+        };
+        __m128i s = zero;
+        for (int k = 1; k <= 2 * b.r; ++k) s = _mm_add_epi32(s, pixel(b.down.data() + static_cast<std::size_t>(k) * 3));
+        for (; x < b.width; ++x, leave += 3, enter += 3, out += 3) {
+            s = _mm_add_epi32(s, _mm_sub_epi32(pixel(enter), pixel(leave)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), s);
+        }
+        return;
+    }
+#endif
+    std::uint32_t s0 = 0, s1 = 0, s2 = 0;
+    for (int k = 1; k <= 2 * b.r; ++k) {
+        const std::uint16_t* p = b.down.data() + static_cast<std::size_t>(k) * 3;
+        s0 += p[0], s1 += p[1], s2 += p[2];
+    }
+    for (; x < b.width; ++x, leave += 3, enter += 3, out += 3) {
+        s0 += enter[0], s1 += enter[1], s2 += enter[2];
+        s0 -= leave[0], s1 -= leave[1], s2 -= leave[2];
+        out[0] = s0, out[1] = s1, out[2] = s2;
+    }
+}
+
+// row = floor((w * row + across) / d) through the reciprocals (every d below kBlurFloatLimit).
+void DivideByReciprocal(std::uint8_t* row, const BlurRows& b, std::uint32_t w, bool vectors) {
+    const std::uint32_t* sums = b.across.data();
+    const float* reciprocal = b.reciprocal.data();
+    const float weight = static_cast<float>(w);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (vectors) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128 half = _mm_set1_ps(0.5f), weights = _mm_set1_ps(weight);
+        for (; i + 16 <= b.rowValues; i += 16) {
+            const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            const __m128i ownLow = _mm_unpacklo_epi8(own, zero), ownHigh = _mm_unpackhi_epi8(own, zero);
+            const __m128i owns[4] = {_mm_unpacklo_epi16(ownLow, zero), _mm_unpackhi_epi16(ownLow, zero),
+                                     _mm_unpacklo_epi16(ownHigh, zero), _mm_unpackhi_epi16(ownHigh, zero)};
+            __m128i q[4];
+            for (int k = 0; k < 4; ++k) {
+                __m128 x = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 4 * k)));
+                if (w) x = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(owns[k]), weights), x);
+                x = _mm_mul_ps(_mm_add_ps(x, half), _mm_loadu_ps(reciprocal + i + 4 * k));
+                q[k] = _mm_cvttps_epi32(x);
+            }
+            const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), packed);
+        }
+    }
+#else
+    (void)vectors;
+#endif
+    for (; i < b.rowValues; ++i) {
+        float x = static_cast<float>(sums[i]);
+        if (w) x = static_cast<float>(row[i]) * weight + x;
+        row[i] = static_cast<std::uint8_t>(static_cast<int>((x + 0.5f) * reciprocal[i]));
+    }
+}
 
 }  // namespace
 
+bool VectorBlurAvailable() { return kBlurVectors; }
+
 bool BlurPicture(Bitmap& picture, int radius, int centreWeight) {
+    return BlurPicture(picture, radius, centreWeight, kBlurVectors ? BlurKernel::Vector : BlurKernel::Portable);
+}
+
+bool BlurPicture(Bitmap& picture, int radius, int centreWeight, BlurKernel kernel) {
     if (picture.Empty() || radius <= 0) return false;
+    const bool vectors = kernel == BlurKernel::Vector && kBlurVectors;
     const int r = std::min(radius, 25);
     const std::uint64_t w = static_cast<std::uint64_t>(std::max(centreWeight, 0));
-    const int width = picture.width, height = picture.height;
-    const std::size_t rowValues = static_cast<std::size_t>(width) * 3;
-    // Running sums along a row: out[x] = sum of columns x-r..x+r (clipped). The row is copied
-    // between r + 1 zero pixels on either side so the loop needs no edge tests. The sums of the
-    // 2r + 2 rows the column sums still need are kept in a ring, which stays in the cache.
-    std::vector<std::uint8_t> padded((static_cast<std::size_t>(width) + 2 * r + 1) * 3, 0);
-    const int ringRows = 2 * r + 2;
-    std::vector<std::uint32_t> ring(rowValues * static_cast<std::size_t>(ringRows));
-    auto acrossRow = [&](int y) { return ring.data() + rowValues * static_cast<std::size_t>(y % ringRows); };
-    auto sumRow = [&](int y) {
-        std::memcpy(padded.data() + static_cast<std::size_t>(r + 1) * 3, picture.Row(y), rowValues);
-        // Padded pixel x + r + 1 is pixel x: the box of x spans padded pixels x + 1 .. x + 2r + 1.
-        const std::uint8_t* leave = padded.data();
-        const std::uint8_t* enter = padded.data() + static_cast<std::size_t>(2 * r + 1) * 3;
-        std::uint32_t s0 = 0, s1 = 0, s2 = 0;
-        for (int k = 1; k <= 2 * r; ++k) {
-            const std::uint8_t* p = padded.data() + static_cast<std::size_t>(k) * 3;
-            s0 += p[0], s1 += p[1], s2 += p[2];
-        }
-        std::uint32_t* out = acrossRow(y);
-        for (int x = 0; x < width; ++x, leave += 3, enter += 3, out += 3) {
-            s0 += enter[0], s1 += enter[1], s2 += enter[2];
-            s0 -= leave[0], s1 -= leave[1], s2 -= leave[2];
-            out[0] = s0, out[1] = s1, out[2] = s2;
-        }
+    const int height = picture.height;
+    BlurRows b(picture.width, r);
+    // Column sums of the rows r above to r below the current one: each row is added when it comes
+    // within r rows, still unblurred, and kept in the ring until it is subtracted again.
+    auto enterRow = [&](int y, const std::uint8_t* leave) {
+        std::uint8_t* kept = b.Ring(y);
+        std::memcpy(kept, picture.Row(y), b.rowValues);
+        UpdateColumnSums(b.Down(), kept, leave, b.rowValues, vectors);
     };
-    // Pixels counted per column of the box (it is cut at the picture's left and right edges).
-    std::vector<std::uint32_t> columns(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x)
-        columns[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(std::min(width - 1, x + r) - std::max(0, x - r) + 1);
-    const int maxColumns = 2 * r + 1;
-    std::vector<std::uint64_t> multiplier(static_cast<std::size_t>(maxColumns) + 1);
-    // Running sums of those down the columns. A row's own sums are formed before the row is
-    // written, and the rows below it are summed while still unblurred (they enter the ring before
-    // their turn comes), so every box sum comes from the unblurred picture.
-    std::vector<std::uint32_t> down(rowValues, 0);
-    for (int y = 0; y <= std::min(r, height - 1); ++y) {
-        sumRow(y);
-        const std::uint32_t* a = acrossRow(y);
-        for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
-    }
+    for (int y = 0; y <= std::min(r, height - 1); ++y) enterRow(y, nullptr);
+    const std::uint64_t maxColumns = static_cast<std::uint64_t>(std::min(2 * r + 1, picture.width));
+    std::uint64_t reciprocalsFor = 0;  // the rowsIn the reciprocals were made for
+    std::vector<float> byColumns(static_cast<std::size_t>(2 * r + 2));
     for (int y = 0; y < height; ++y) {
         const std::uint64_t rowsIn = static_cast<std::uint64_t>(std::min(height - 1, y + r) - std::max(0, y - r) + 1);
         std::uint8_t* row = picture.Row(y);
-        const std::uint32_t* sums = down.data();
-        if (w + rowsIn * static_cast<std::uint64_t>(maxColumns) < kBlurFastLimit) {
-            for (int c = 1; c <= maxColumns; ++c)
-                multiplier[static_cast<std::size_t>(c)] = BlurMultiplier(w + rowsIn * static_cast<std::uint64_t>(c));
-            for (int x = 0; x < width; ++x, row += 3, sums += 3) {
-                const std::uint64_t m = multiplier[columns[static_cast<std::size_t>(x)]];
-                row[0] = static_cast<std::uint8_t>(((w * row[0] + sums[0]) * m) >> kBlurShift);
-                row[1] = static_cast<std::uint8_t>(((w * row[1] + sums[1]) * m) >> kBlurShift);
-                row[2] = static_cast<std::uint8_t>(((w * row[2] + sums[2]) * m) >> kBlurShift);
+        SumAcross(b, vectors);
+        if (w + rowsIn * maxColumns < kBlurFloatLimit) {
+            if (rowsIn != reciprocalsFor) {
+                for (std::uint64_t c = 1; c <= maxColumns; ++c)
+                    byColumns[c] = 1.0f / static_cast<float>(w + rowsIn * c);
+                for (int x = 0; x < b.width; ++x) {
+                    float* to = b.reciprocal.data() + static_cast<std::size_t>(x) * 3;
+                    to[0] = to[1] = to[2] = byColumns[b.columns[static_cast<std::size_t>(x)]];
+                }
+                reciprocalsFor = rowsIn;
             }
+            DivideByReciprocal(row, b, static_cast<std::uint32_t>(w), vectors);
         } else {
-            for (int x = 0; x < width; ++x, row += 3, sums += 3) {
-                const std::uint64_t d = w + rowsIn * columns[static_cast<std::size_t>(x)];
+            const std::uint32_t* sums = b.across.data();
+            for (int x = 0; x < b.width; ++x, row += 3, sums += 3) {
+                const std::uint64_t d = w + rowsIn * b.columns[static_cast<std::size_t>(x)];
                 for (int c = 0; c < 3; ++c) row[c] = static_cast<std::uint8_t>((w * row[c] + sums[c]) / d);
             }
         }
         const int enter = y + r + 1, leave = y - r;
-        if (leave >= 0) {
-            const std::uint32_t* a = acrossRow(leave);
-            for (std::size_t i = 0; i < rowValues; ++i) down[i] -= a[i];
-        }
+        const std::uint8_t* left = leave >= 0 ? b.Ring(leave) : nullptr;
         if (enter < height) {
-            sumRow(enter);
-            const std::uint32_t* a = acrossRow(enter);
-            for (std::size_t i = 0; i < rowValues; ++i) down[i] += a[i];
+            enterRow(enter, left);  // the slot of row enter - 2r - 2, gone a row ago
+        } else if (left) {
+            UpdateColumnSums(b.Down(), nullptr, left, b.rowValues, vectors);
         }
     }
     return true;

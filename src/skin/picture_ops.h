@@ -55,7 +55,12 @@ bool BlendPictures(Bitmap& dst, const Bitmap& src, int alpha);
 // Box blur: every channel becomes (w * v + S) / (w + N) where S sums the unblurred values of the
 // (2r+1) x (2r+1) box clipped to the picture and N counts its pixels. r is limited to 25, a
 // negative w counts as 0. Separable running sums: the cost does not depend on r. False for an
-// empty picture or r <= 0.
+// empty picture or r <= 0. Uses SSE2 where the processor has it (every x86-64).
 bool BlurPicture(Bitmap& picture, int radius, int centreWeight);
+// The same with a chosen kernel: both give the same pictures. Vector falls back to Portable
+// where there is no SSE2.
+enum class BlurKernel { Portable, Vector };
+bool BlurPicture(Bitmap& picture, int radius, int centreWeight, BlurKernel kernel);
+bool VectorBlurAvailable();
 
 }  // namespace talvaron

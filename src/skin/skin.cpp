@@ -38,6 +38,14 @@ std::optional<Bitmap> LoadPicture(const std::filesystem::path& folder, std::stri
     return bmp;
 }
 
+void DecodeInto(const SkinPictureFile& file, std::optional<Bitmap>& picture) {
+    Bitmap bmp;
+    if (!file.Empty() && DecodeSkinPicture(file, bmp))
+        picture = std::move(bmp);
+    else
+        picture.reset();
+}
+
 }  // namespace
 
 // ---- geometry
@@ -255,8 +263,9 @@ TSkinButton::TSkinButton(const SkinItem& item) : Name(item.name), Main(ZoneFromI
 // ---- TSkin
 
 TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-             Image* pictureControl, ClickHandler onClick, int charset)
-    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset) {
+             Image* pictureControl, ClickHandler onClick, int charset, SkinPictures pictures)
+    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset),
+      keepFiles_(pictures == SkinPictures::OnShow) {
     if (OwnerForm) {
         leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
         leaveTimer_->Tag = 1;
@@ -277,10 +286,18 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
     SkinDescription desc;
     DescriptionRead = ReadSkinDescription(SkinFilePath(folder, iniName), desc);
     MaskPath = SkinFilePath(folder, desc.mask);
-    Normal = LoadPicture(folder, desc.normal);
-    Over = LoadPicture(folder, desc.over);
-    Down = LoadPicture(folder, desc.down);
-    Disable = LoadPicture(folder, desc.disable);
+    auto read = [&](std::string_view name, SkinPictureFile& file) {
+        if (!name.empty()) ReadSkinPicture(SkinFilePath(folder, name), file);
+    };
+    read(desc.normal, normalFile_);
+    read(desc.over, overFile_);
+    read(desc.down, downFile_);
+    read(desc.disable, disableFile_);
+    if (keepFiles_)
+        DecodeInto(normalFile_, Normal);
+    else
+        DecodeStatePictures();
+    NormalRead = Normal.has_value();
     StartPos = {desc.startX, desc.startY};
     ThumbPicture = LoadPicture(folder, kThumbPictureName);
     if (ThumbPicture) ThumbKeyColor = ThumbPicture->Pixel(0, ThumbPicture->height / 2);
@@ -295,11 +312,68 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
         }
         Buttons.push_back(std::move(button));
     }
-    if (Normal) Composite = *Normal;
-    if (PictureControl) {
-        PictureControl->SetPicture(Composite);
-        PictureControl->SetPosition(left, top);
+    if (PictureControl) PictureControl->SetPosition(left, top);
+    if (keepFiles_) {
+        // The control takes the picture's size now, as it would with the picture itself.
+        if (PictureControl) PictureControl->SetSize(Normal ? Normal->width : 0, Normal ? Normal->height : 0);
+        released_ = true;
+        Normal.reset();
+        Over.reset();
+        Down.reset();
+        Disable.reset();
+        return;
     }
+    normalFile_ = overFile_ = downFile_ = disableFile_ = SkinPictureFile();
+    if (Normal) Composite = *Normal;
+    if (PictureControl) PictureControl->SetPicture(Composite);
+}
+
+bool TSkin::DecodeStatePictures() {
+    DecodeInto(normalFile_, Normal);
+    DecodeInto(overFile_, Over);
+    DecodeInto(downFile_, Down);
+    DecodeInto(disableFile_, Disable);
+    return Normal.has_value();
+}
+
+void TSkin::Release() {
+    if (released_ || !keepFiles_) return;
+    released_ = true;
+    Normal.reset();
+    Over.reset();
+    Down.reset();
+    Disable.reset();
+    Composite = Bitmap();
+    cutMemo_.clear();
+    for (const auto& [button, rect] : extraRectsBefore_) {
+        button->ExtraNormal.reset();
+        button->ExtraOver.reset();
+        button->ExtraDown.reset();
+        button->ExtraMask.reset();
+    }
+    Dirty = false;
+    DirtyArea = {};
+    if (PictureControl) PictureControl->DropPicture();
+}
+
+void TSkin::Restore() {
+    if (!released_) return;
+    released_ = false;
+    for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
+    for (const PictureRequest& r : pictureRequests_)
+        CutButtonPictures(*r.button, r.folder, r.normal, r.over, r.down, r.rect, r.mask);
+    cutMemo_.clear();
+    if (DecodeStatePictures()) {
+        for (const auto& [button, picture] : staticShown_) PutStaticPicture(*button, picture);
+        Composite = *Normal;
+    }
+    RedrawAll();
+}
+
+void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
+    const PixelRect& r = b.Main.Rect;
+    CopyPictureArea(*Normal, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
+    if (!Composite.Empty()) CopyPictureArea(Composite, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
 }
 
 TSkin::~TSkin() {
@@ -541,7 +615,9 @@ void TSkin::SetStatic(std::string_view name) {
 
 void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file) {
     TSkinButton* b = FindButton(name);
-    if (!b || b->Kind != skStatic || !Normal || Composite.Empty()) return;
+    if (!b || b->Kind != skStatic) return;
+    // A released skin has no pictures to copy into: it keeps the picture for Restore.
+    if (released_ ? !NormalRead : (!Normal || Composite.Empty())) return;
     // The picture is copied into the skin's own pictures, so showing it again changes nothing:
     // the battery display asks for the same picture with every report.
     const std::filesystem::path path = SkinFilePath(folder, file);
@@ -549,9 +625,12 @@ void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path
     std::optional<Bitmap> picture = LoadPicture(folder, file);
     if (!picture) return;
     b->StaticPicture = path;
-    const PixelRect& r = b->Main.Rect;
-    CopyPictureArea(*Normal, r.left, r.top, *picture, 0, 0, r.Width(), r.Height());
-    CopyPictureArea(Composite, r.left, r.top, *picture, 0, 0, r.Width(), r.Height());
+    if (keepFiles_) {
+        std::erase_if(staticShown_, [b](const auto& shown) { return shown.first == b; });
+        staticShown_.emplace_back(b, *picture);
+    }
+    if (released_) return;
+    PutStaticPicture(*b, *picture);
     Present(true);
 }
 
@@ -560,6 +639,24 @@ void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path
                               std::string_view maskFile) {
     TSkinButton* b = FindButton(name);
     if (!b) return;
+    if (keepFiles_) {
+        // Cut when the window is shown: until then only the request is kept, with the extra area
+        // the control had before its first request, from which every showing starts again.
+        if (std::none_of(extraRectsBefore_.begin(), extraRectsBefore_.end(), [b](const auto& e) { return e.first == b; }))
+            extraRectsBefore_.emplace_back(b, b->ExtraRect);
+        // The last request decides alone what the control shows.
+        std::erase_if(pictureRequests_, [b](const PictureRequest& r) { return r.button == b; });
+        pictureRequests_.push_back({b, folder, std::string(normalFile), std::string(overFile), std::string(downFile),
+                                    std::string(maskFile), rect});
+        if (released_) return;
+    }
+    CutButtonPictures(*b, folder, normalFile, overFile, downFile, rect, maskFile);
+}
+
+void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
+                              std::string_view overFile, std::string_view downFile, const PixelRect& rect,
+                              std::string_view maskFile) {
+    TSkinButton* b = &button;
     const PixelRect area = BoundRect(rect);
     int w = area.Width(), h = area.Height();
     // A button's hover and pressed pictures are often one file, and a whole row of buttons shares

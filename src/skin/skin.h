@@ -13,10 +13,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/form.h"
+#include "skin/picture_io.h"
 #include "skin/picture_ops.h"
 #include "skin/skin_file.h"
 
@@ -26,6 +28,9 @@ class Timer;
 
 // The caption font's character set when none is given: DEFAULT_CHARSET.
 inline constexpr int kDefaultCharset = 1;
+
+// When a skin decodes its state pictures: at once, or when its window is shown (Restore).
+enum class SkinPictures { Now, OnShow };
 
 enum SkinKind : std::int8_t { skPush = 0, skCheck = 1, skSwatch = 2, skSpin = 3, skSlider = 4, skGauge = 5, skStatic = 6 };
 
@@ -101,8 +106,13 @@ public:
     // shows the composite and it is moved to (left, top). Either pointer may be null (a skin that
     // is only drawn, as the command-line tool does). Captions draw with `charset`, the character
     // set of the current language, from the first drawing on (SetCharset changes it later).
+    //
+    // With SkinPictures::OnShow the skin starts released (see Release): the normal picture is
+    // decoded once, to check it and to read the controls' colours, and then dropped, and the
+    // other state pictures stay in their files' bytes until Restore.
     TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-          Image* pictureControl, ClickHandler onClick, int charset = kDefaultCharset);
+          Image* pictureControl, ClickHandler onClick, int charset = kDefaultCharset,
+          SkinPictures pictures = SkinPictures::Now);
     ~TSkin();
     TSkin(const TSkin&) = delete;
     TSkin& operator=(const TSkin&) = delete;
@@ -114,6 +124,14 @@ public:
     void RedrawAll();
     void ReleaseHover();
     void ShowOnTop();
+    // While the window is hidden: drops the decoded state pictures (their files' bytes stay),
+    // the composite and the picture control's copy. Drawing then only keeps the controls' state.
+    // Restore decodes the pictures again, cuts the controls' own pictures (SetButtonPictures),
+    // puts back the static pictures shown meanwhile and draws every control; the owner calls it
+    // before the window is shown.
+    void Release();
+    void Restore();
+    bool Released() const { return released_; }
 
     // --- controls by name (exact, case-sensitive; an unknown name does nothing)
     TSkinButton* FindButton(std::string_view name) const;
@@ -180,6 +198,7 @@ public:
     Point StartPos{-1, -1};
     int Charset = kDefaultCharset;
     bool DescriptionRead = false;  // the description file existed and was read
+    bool NormalRead = false;       // the normal picture was read and decoded when the skin was built
 
 private:
     // Checks or unchecks (radio groups respected) and draws what changed; true when it drew.
@@ -198,6 +217,26 @@ private:
         std::optional<Bitmap> picture;
     };
     std::vector<CutMemo> cutMemo_;  // the last pictures SetButtonPictures cut
+    bool DecodeStatePictures();
+    void PutStaticPicture(const TSkinButton& button, const Bitmap& picture);
+    void CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
+                           std::string_view overFile, std::string_view downFile, const PixelRect& rect,
+                           std::string_view maskFile);
+    // SetButtonPictures while released: done when the window is shown.
+    struct PictureRequest {
+        TSkinButton* button;
+        std::filesystem::path folder;
+        std::string normal, over, down, mask;
+        PixelRect rect;
+    };
+    std::vector<PictureRequest> pictureRequests_;
+    std::vector<std::pair<TSkinButton*, PixelRect>> extraRectsBefore_;
+    bool keepFiles_ = false;  // SkinPictures::OnShow
+    bool released_ = false;
+    SkinPictureFile normalFile_, overFile_, downFile_, disableFile_;
+    // The static pictures shown, each control's last, in the order they were shown: Restore puts
+    // them into the decoded normal picture again.
+    std::vector<std::pair<const TSkinButton*, Bitmap>> staticShown_;
 };
 
 // --- geometry and value rules, shared by drawing, the mouse and tests

@@ -258,7 +258,8 @@ static void DrawExtraArea(TSkin& skin, const TSkinButton& b) {
 }
 
 void TSkin::DrawButton(TSkinButton& b) {
-    if (!b.Active) return;
+    // A released skin draws everything when it is restored.
+    if (!b.Active || Released()) return;
     // What this drawing may change: the control's areas, its caption and its extra area. A slider
     // (its fill follows the ring's centre, its needle the thumb) counts as the whole window.
     PixelRect area = b.Main.Rect;
@@ -294,7 +295,7 @@ void TSkin::DrawButton(TSkinButton& b) {
 }
 
 void TSkin::Present(bool force) {
-    if (!force && !Dirty) return;
+    if (Released() || (!force && !Dirty)) return;
     // A small change (a battery report each second) copies and repaints only what was drawn.
     if (PictureControl) {
         if (force) PictureControl->SetPicture(Composite);

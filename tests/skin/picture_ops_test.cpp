@@ -248,16 +248,30 @@ Bitmap ReferenceBlur(const Bitmap& p, int r, int w) {
     return out;
 }
 
+// Both kernels: the SSE2 one where the processor has it, and the portable one everywhere.
+std::vector<BlurKernel> BlurKernels() {
+    std::vector<BlurKernel> kernels{BlurKernel::Portable};
+    if (VectorBlurAvailable()) kernels.push_back(BlurKernel::Vector);
+    return kernels;
+}
+
 TEST(Blur, MatchesTheBoxFormula) {
+    // 23 x 19 at r 5 divides by up to 11 * 11 + w: the weights put the largest divisor on either
+    // side of 4096, where the division by reciprocals gives way to plain division.
     const struct {
         int w, h, radius, weight;
-    } cases[] = {{9, 7, 1, 0}, {9, 7, 2, 3}, {9, 7, 5, -4}, {1, 1, 3, 0}, {1, 12, 2, 1}, {60, 55, 30, 2}, {60, 55, 25, 2}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " r" << c.radius << " w" << c.weight);
-        Bitmap picture = Numbered(c.w, c.h, 11);
-        const Bitmap expected = ReferenceBlur(picture, c.radius, c.weight);
-        ASSERT_TRUE(BlurPicture(picture, c.radius, c.weight));
-        EXPECT_EQ(picture.pixels, expected.pixels);
+    } cases[] = {{9, 7, 1, 0},     {9, 7, 2, 3},       {9, 7, 5, -4},      {1, 1, 3, 0},      {1, 12, 2, 1},
+                 {60, 55, 30, 2},  {60, 55, 25, 2},    {23, 19, 5, 3974},  {23, 19, 5, 3975}, {6, 5, 1, 0},
+                 {21, 3, 25, 100}};
+    for (BlurKernel kernel : BlurKernels()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " r" << c.radius << " w" << c.weight << " kernel "
+                                              << static_cast<int>(kernel));
+            Bitmap picture = Numbered(c.w, c.h, 11);
+            const Bitmap expected = ReferenceBlur(picture, c.radius, c.weight);
+            ASSERT_TRUE(BlurPicture(picture, c.radius, c.weight, kernel));
+            EXPECT_EQ(picture.pixels, expected.pixels);
+        }
     }
     Bitmap a = Numbered(60, 40, 12), b = a;
     BlurPicture(a, 30, 0);
@@ -343,14 +357,34 @@ TEST(Blur, GivesExactlyTheEarlierRunningSumResults) {
         }
         Bitmap expected = picture;
         ASSERT_TRUE(RunningSumBlurBefore(expected, radius, weight));
-        ASSERT_TRUE(BlurPicture(picture, radius, weight));
-        ASSERT_EQ(picture.pixels, expected.pixels);
+        for (BlurKernel kernel : BlurKernels()) {
+            Bitmap blurred = picture;
+            ASSERT_TRUE(BlurPicture(blurred, radius, weight, kernel));
+            ASSERT_EQ(blurred.pixels, expected.pixels) << "kernel " << static_cast<int>(kernel);
+        }
     }
-    // A white window-sized picture: every quotient is exact, so a reciprocal rounded down would show.
-    Bitmap white(800, 600, 0xFFFFFF), expected = white;
-    RunningSumBlurBefore(expected, 5, 0);
-    BlurPicture(white, 5, 0);
-    EXPECT_EQ(white.pixels, expected.pixels);
+    // Window-sized pictures, white (every quotient is exact, so a reciprocal rounded down would
+    // show) and noise, through both kernels and the default one.
+    Bitmap noise(800, 600);
+    for (auto& v : noise.pixels) v = static_cast<std::uint8_t>(random());
+    const struct {
+        Bitmap window;
+        int radius;
+    } windows[] = {{Bitmap(800, 600, 0xFFFFFF), 5}, {noise, 1}, {noise, 25}};
+    for (const auto& [window, radius] : windows) {
+        {
+            Bitmap expected = window;
+            RunningSumBlurBefore(expected, radius, 0);
+            Bitmap byDefault = window;
+            BlurPicture(byDefault, radius, 0);
+            EXPECT_EQ(byDefault.pixels, expected.pixels) << "r" << radius;
+            for (BlurKernel kernel : BlurKernels()) {
+                Bitmap blurred = window;
+                BlurPicture(blurred, radius, 0, kernel);
+                EXPECT_EQ(blurred.pixels, expected.pixels) << "r" << radius << " kernel " << static_cast<int>(kernel);
+            }
+        }
+    }
 }
 
 }  // namespace

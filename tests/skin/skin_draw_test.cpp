@@ -335,3 +335,99 @@ TEST(SkinDrawing, AChangeHandsOverWhatWasDrawnAndNothingElse) {
 
 }  // namespace
 }  // namespace talvaron
+
+namespace talvaron {
+namespace {
+
+// A skin that decodes its pictures when shown draws, once restored, exactly what a skin that
+// decoded them at once draws after the same changes, whether they came while it was released or
+// not; released, it holds no picture and the control keeps its size.
+TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
+    SkinFolder f;
+    f.Skin({"Pic,10,10,20,20", "Push,40,10,20,12", "Gauge,4,40,60,10", "Check,70,10,20,12", "Spin,66,40,30,14"},
+           100, 60);
+    // A normal picture with a pattern, so that every control takes another colour from it.
+    Bitmap normal(100, 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) normal.SetPixel(x, y, MakeColor(x * 2, y * 4, 77));
+    f.Picture("normal.bmp", normal);
+    f.Picture("battery.bmp", 40, 40, MakeColor(9, 99, 199));
+    struct Window {
+        Application app;
+        Desktop desktop{app};
+        Form form{desktop};
+        Image image{form};
+        std::unique_ptr<TSkin> skin;
+    };
+    Window eager, lazy;
+    eager.skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", 3, 4, &eager.form, &eager.image, nullptr);
+    lazy.skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", 3, 4, &lazy.form, &lazy.image, nullptr,
+                                        kDefaultCharset, SkinPictures::OnShow);
+    TSkin& s = *lazy.skin;
+    EXPECT_TRUE(s.Released());
+    EXPECT_TRUE(s.NormalRead);
+    EXPECT_FALSE(s.Normal || s.Over || s.Down || s.Disable);
+    EXPECT_TRUE(s.Composite.Empty());
+    EXPECT_TRUE(lazy.image.Picture().Empty());
+    EXPECT_EQ(lazy.image.Width(), eager.image.Width());
+    EXPECT_EQ(lazy.image.Height(), eager.image.Height());
+    EXPECT_EQ(lazy.image.Left(), 3);
+    for (std::size_t i = 0; i < s.Buttons.size(); ++i) {
+        EXPECT_EQ(s.Buttons[i]->BaseColor, eager.skin->Buttons[i]->BaseColor) << i;
+        EXPECT_EQ(s.Buttons[i]->TextColor, eager.skin->Buttons[i]->TextColor) << i;
+    }
+
+    const std::function<void(TSkin&)> steps[] = {
+        [&](TSkin& k) {
+            k.SetStatic("Pic");
+            k.SetupGauge("Gauge", 0, 100, 30, 50, true, false);
+            k.SetupSpin("Spin", 0, 9, 4, true, u"");
+            // The check box shows its own pictures, cut from the state pictures, in the gauge's row.
+            k.SetButtonPictures("Check", f.dir.path(), "over.bmp", "down.bmp", "disable.bmp", {70, 28, 90, 36}, "");
+            k.RedrawAll();
+        },
+        [&](TSkin& k) { k.ShowStaticPicture("Pic", f.dir.path(), "battery.bmp"); },
+        [&](TSkin& k) { k.SetButtonText("Push", u"Go"); },
+        [&](TSkin& k) { k.SetButtonChecked("Check", true); },
+        [&](TSkin& k) { k.SetGaugeValue("Gauge", 80); },
+        [&](TSkin& k) { k.SetButtonEnabled("Push", false); },
+    };
+    // Released for the first half of the changes, shown for the rest, then hidden and shown again.
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (i == std::size(steps) / 2) {
+            s.Restore();
+            EXPECT_FALSE(s.Released());
+            ASSERT_TRUE(s.Normal && s.Over && s.Down && s.Disable);
+        }
+        steps[i](*eager.skin);
+        steps[i](s);
+        if (!s.Released()) {
+            EXPECT_EQ(s.Composite.pixels, eager.skin->Composite.pixels);
+            EXPECT_EQ(lazy.image.Picture().pixels, eager.image.Picture().pixels);
+        }
+    }
+    s.Release();
+    EXPECT_FALSE(s.Normal || s.Over || s.Down || s.Disable);
+    EXPECT_TRUE(s.Composite.Empty());
+    EXPECT_TRUE(lazy.image.Picture().Empty());
+    EXPECT_EQ(lazy.image.Width(), 100);
+    s.SetButtonText("Push", u"Stop");  // while released: kept for the next showing
+    eager.skin->SetButtonText("Push", u"Stop");
+    s.Restore();
+    EXPECT_EQ(s.Composite.pixels, eager.skin->Composite.pixels);
+    EXPECT_EQ(lazy.image.Picture().pixels, eager.image.Picture().pixels);
+    EXPECT_EQ(s.Normal->pixels, eager.skin->Normal->pixels);  // the static picture is back in it
+
+    // A normal picture that does not decode is found when the skin is built, as before.
+    SkinFolder broken;
+    broken.Skin({"B,1,1,5,5"});
+    test::WriteText(broken.dir / "normal.bmp", "not a picture");
+    TSkin none(broken.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr, kDefaultCharset, SkinPictures::OnShow);
+    EXPECT_FALSE(none.NormalRead);
+    none.Restore();
+    EXPECT_TRUE(none.Composite.Empty());
+}
+
+}  // namespace
+}  // namespace talvaron

@@ -114,6 +114,14 @@ public:
     std::vector<FT_Face> cjk;
     GlyphCache glyphs;
 
+    // Sets the face to `pixels` unless it is at that size already: choosing a size runs the
+    // font's hinting set-up, which costs more than drawing a whole short caption.
+    void SetPixelSize(FT_Face face, int pixels) {
+        int& current = pixelSizes_[face];
+        if (current == pixels) return;
+        current = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0 ? pixels : 0;
+    }
+
 private:
     FontCache() {
         if (FT_Init_FreeType(&library_) != 0) {
@@ -149,6 +157,7 @@ private:
     }
 
     FT_Library library_ = nullptr;
+    std::unordered_map<FT_Face, int> pixelSizes_;  // the size each face was last set to
 };
 
 struct Glyph {
@@ -184,7 +193,7 @@ public:
         if (main != nullptr) chain_.push_back(main);
         if (!IsCjkCharset(font.charset)) chain_.insert(chain_.end(), fonts.cjk.begin(), fonts.cjk.end());
         if (main != fonts.regular && fonts.regular != nullptr) chain_.push_back(fonts.regular);
-        for (FT_Face face : chain_) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels_));
+        for (FT_Face face : chain_) fonts.SetPixelSize(face, pixels_);
         if (!chain_.empty()) {
             const FT_Size_Metrics& m = chain_.front()->size->metrics;
             ascent_ = static_cast<int>((m.ascender + 63) >> 6);
@@ -398,18 +407,33 @@ void Blend(Bitmap& target, const TextRect& clip, int x, int y, unsigned alpha, C
     p[2] = Mix(p[2], RedOf(color), alpha);
 }
 
+// The glyph's coverage blended in, cut to the clip rectangle once instead of pixel by pixel.
+void BlendGlyph(Bitmap& target, const TextRect& clip, const CachedGlyph& image, int x, int baseline, Color color) {
+    const long long left = static_cast<long long>(x) + image.left, top = static_cast<long long>(baseline) - image.top;
+    const int col0 = static_cast<int>(std::clamp<long long>(clip.left - left, 0, image.width));
+    const int col1 = static_cast<int>(std::clamp<long long>(clip.right - left, 0, image.width));
+    const int row0 = static_cast<int>(std::clamp<long long>(clip.top - top, 0, image.rows));
+    const int row1 = static_cast<int>(std::clamp<long long>(clip.bottom - top, 0, image.rows));
+    const std::uint8_t blue = BlueOf(color), green = GreenOf(color), red = RedOf(color);
+    for (int row = row0; row < row1; ++row) {
+        const unsigned char* src = image.coverage.data() + static_cast<std::ptrdiff_t>(row) * image.width;
+        std::uint8_t* p = target.Row(static_cast<int>(top + row)) + static_cast<std::size_t>(left + col0) * 3;
+        for (int col = col0; col < col1; ++col, p += 3) {
+            const unsigned alpha = src[col];
+            if (alpha == 0) continue;
+            p[0] = Mix(p[0], blue, alpha);
+            p[1] = Mix(p[1], green, alpha);
+            p[2] = Mix(p[2], red, alpha);
+        }
+    }
+}
+
 void DrawLine(Bitmap& target, const TextRect& clip, const Line& line, int x, int baseline, Typesetter& type,
               Color color) {
     for (const Glyph& g : line) {
         if (x >= clip.right) break;  // the rest of the line is cut off
         if (g.face != nullptr && x + g.advance + type.LineHeight() > clip.left) {
-            if (const CachedGlyph* image = type.Rendered(g)) {
-                for (int row = 0; row < image->rows; ++row) {
-                    const unsigned char* src = image->coverage.data() + static_cast<std::ptrdiff_t>(row) * image->width;
-                    for (int col = 0; col < image->width; ++col)
-                        Blend(target, clip, x + image->left + col, baseline - image->top + row, src[col], color);
-                }
-            }
+            if (const CachedGlyph* image = type.Rendered(g)) BlendGlyph(target, clip, *image, x, baseline, color);
         }
         if (g.underline) {
             for (int t = 0; t < type.UnderlineThickness(); ++t)

@@ -193,6 +193,7 @@ void Image::SetPicture(const Bitmap& picture) {
     ++impl_->paintCount;
     SetSize(picture.width, picture.height);
 }
+void Image::DropPicture() { impl_->picture = Bitmap(); }
 void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
     RegionRect copied;
     if (!UpdateShownPicture(*impl_, picture, changed, copied)) SetPicture(picture);

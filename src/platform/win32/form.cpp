@@ -542,6 +542,11 @@ void Image::SetPicture(const Bitmap& picture) {
     SetSize(picture.width, picture.height);
 }
 
+void Image::DropPicture() {
+    impl_->picture = Bitmap();
+    std::vector<std::uint8_t>().swap(impl_->dib);
+}
+
 void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
     RegionRect r;
     if (!UpdateShownPicture(*impl_, picture, changed, r)) return SetPicture(picture);
