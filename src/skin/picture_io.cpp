@@ -41,13 +41,19 @@ bool ReadSkinPicture(const std::filesystem::path& path, SkinPictureFile& file) {
     if (path.empty() || !FileExists(path)) return false;
     const std::string ext = PictureExtension(path);
     file.format = ext == ".jpg" || ext == ".jpeg" ? PictureFormat::Jpeg : PictureFormat::Bmp;
-    if (ReadPictureFile(path, file.bytes)) return true;
+    const std::optional<std::uintmax_t> size = FileSize(path);
+    if (size && *size > kKeptPictureBytes) {
+        file.path = path;
+        return true;
+    }
+    if (size && ReadWholeFile(path, file.bytes, kKeptPictureBytes) && !file.bytes.empty()) return true;
     file = SkinPictureFile();
     return false;
 }
 
 bool DecodeSkinPicture(const SkinPictureFile& file, Bitmap& out) {
     out = Bitmap();
+    if (file.bytes.empty()) return !file.path.empty() && LoadAs(file.format, file.path, out);
     const bool ok = file.format == PictureFormat::Jpeg ? DecodeJpeg(file.bytes.data(), file.bytes.size(), out)
                                                        : DecodeBmp(file.bytes.data(), file.bytes.size(), out);
     if (ok && !out.Empty()) return true;

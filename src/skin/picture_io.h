@@ -48,10 +48,14 @@ bool LoadSkinPicture(const std::filesystem::path& path, Bitmap& out);
 
 // A skin picture's file kept as it is stored (a JPEG stays compressed), to be decoded when it is
 // needed: ReadSkinPicture and DecodeSkinPicture together do what LoadSkinPicture does.
+// A file larger than kKeptPictureBytes (a picture with a large colour profile or trailing data) is
+// not kept in memory: its path is, and it is decoded from the file when it is needed.
+inline constexpr std::uintmax_t kKeptPictureBytes = 4u * 1024 * 1024;
 struct SkinPictureFile {
     PictureFormat format = PictureFormat::Bmp;
     std::vector<std::uint8_t> bytes;
-    bool Empty() const { return bytes.empty(); }
+    std::filesystem::path path;  // set instead of bytes for a file larger than kKeptPictureBytes
+    bool Empty() const { return bytes.empty() && path.empty(); }
 };
 // False (and file emptied) when the path is empty or the file does not exist or cannot be read.
 bool ReadSkinPicture(const std::filesystem::path& path, SkinPictureFile& file);

@@ -553,6 +553,16 @@ TEST(PictureFileReading, JpegFilesAreReadOnlyAsFarAsTheDecoderNeeds) {
         } else {
             EXPECT_TRUE(b.Empty());
         }
+        // A skin keeps the file until its window is shown: a small file as its bytes, a large one
+        // by its path; either way it decodes to the same picture later.
+        SkinPictureFile kept;
+        ASSERT_TRUE(ReadSkinPicture(path, kept));
+        EXPECT_EQ(kept.bytes.empty(), std::filesystem::file_size(path) > kKeptPictureBytes);
+        Bitmap later;
+        ASSERT_EQ(DecodeSkinPicture(kept, later), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(later.pixels, expected.pixels);
+        }
     }
     EXPECT_FALSE(LoadJpegFile(dir / "missing.jpg", expected));
 }
