@@ -122,6 +122,7 @@ TEST(WinHidSource, ListsInterfacesWithSaneIdentities) {
     for (const HidSystemNode& n : nodes) {
         EXPECT_FALSE(n.Path.empty());
         EXPECT_EQ(n.Key, n.Path);
+        if (!n.IdentityRead) continue;  // present, but held elsewhere for now
         EXPECT_TRUE(n.UsesReportIds);
         ASSERT_EQ(n.Collections.size(), 1u);
         EXPECT_FALSE(n.Collections[0].InputReportIds.empty());
@@ -287,10 +288,21 @@ TEST(WinHidWatcher, StartsDispatchesInterfaceChangesOnlyAndStopsAgain) {
         {DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume), 2},
         {DBT_DEVNODES_CHANGED, 0, 2},
     };
+    const auto settled = [] { Sleep(winhid::InterfaceWatcher::kSettleMs * 2); };
     for (const Case& c : cases) {
         SendMessageW(window, WM_DEVICECHANGE, c.event, c.data);  // runs on the watcher's thread
+        settled();
         EXPECT_EQ(changes, c.changes) << "event " << c.event;
     }
+    // A burst is told once, after it.
+    for (int i = 0; i < 20; ++i) {
+        SendMessageW(window, WM_DEVICECHANGE, i % 2 ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                     reinterpret_cast<LPARAM>(&hid));
+        Sleep(5);
+    }
+    EXPECT_EQ(changes, 2);
+    settled();
+    EXPECT_EQ(changes, 3);
 
     watcher.Stop();
     EXPECT_FALSE(watcher.Window());
@@ -298,7 +310,8 @@ TEST(WinHidWatcher, StartsDispatchesInterfaceChangesOnlyAndStopsAgain) {
     // A second start registers its window again (the class is already there).
     ASSERT_TRUE(watcher.Start([&] { changes += 10; }));
     SendMessageW(watcher.Window(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&hid));
-    EXPECT_EQ(changes, 12);
+    settled();
+    EXPECT_EQ(changes, 13);
 }  // the destructor stops it
 
 // The controller with the Windows source enabled, on the real clock, and the emulated receiver
@@ -309,7 +322,8 @@ TEST(WinHidController, ListsTheEmulatorBesideSystemDevicesAndWritesAProfileOnThe
     HidDeviceController hid(app);
     ASSERT_TRUE(hid.EnableSystemDevices());
     const std::size_t systemDevices = hid.Devices().size();
-    EXPECT_EQ(systemDevices, winhid::ListInterfaces().size());
+    const auto listed = winhid::ListInterfaces();
+    EXPECT_EQ(systemDevices, std::count_if(listed.begin(), listed.end(), [](const auto& n) { return n.IdentityRead; }));
 
     EmulatedLink harness(app, hid, kVid, kPid);
     DeviceLink& link = harness.Link;
@@ -339,6 +353,160 @@ TEST(WinHidController, ListsTheEmulatorBesideSystemDevicesAndWritesAProfileOnThe
     app.ProcessMessages();
     EXPECT_FALSE(link.IsOpen());
 }  // the controller stops its watcher here
+
+// Receivers played by message-mode pipes: the controller lists them through a source of the
+// test's own, opens them through the real overlapped connection and follows the real
+// notification watcher, to which the test sends the system's notifications. Plugging in again
+// makes a new pipe under the same name, as Windows gives a replugged receiver its old path.
+class PipeReceivers : public ::testing::Test {
+protected:
+    static constexpr std::uint16_t kVid = 0x25A7, kPid = 0xFA61;
+
+    class Source : public HidSystemSource {
+    public:
+        explicit Source(PipeReceivers& test) : test_(test) {}
+        std::vector<HidSystemNode> ListNodes() override {
+            std::lock_guard lock(test_.mutex);
+            ++test_.listings;
+            if (test_.server == INVALID_HANDLE_VALUE) return {};
+            HidSystemNode n;
+            n.Key = n.Path = winhid::Utf8Path(test_.name);
+            n.VendorID = kVid;
+            n.ProductID = kPid;
+            n.UsesReportIds = true;
+            n.Collections.resize(1);
+            n.Collections[0].Caps.InputReportByteLength = 6;
+            n.Collections[0].Caps.OutputReportByteLength = 7;
+            n.Collections[0].InputReportIds = {5};
+            return {n};
+        }
+        std::unique_ptr<HidSystemConnection> Open(const HidSystemNode& node, ReportHandler onReport,
+                                                  GoneHandler onGone, std::string& error) override {
+            HANDLE h = CreateFileW(winhid::WidePath(node.Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                error = winhid::ErrorText(GetLastError());
+                return nullptr;
+            }
+            return winhid::OpenConnection(h, node.Collections[0].Caps, std::move(onReport), std::move(onGone), error);
+        }
+        void Watch(std::function<void()> onChange) override { ASSERT_TRUE(watcher_.Start(std::move(onChange))); }
+        HWND Window() const { return watcher_.Window(); }
+
+    private:
+        PipeReceivers& test_;
+        winhid::InterfaceWatcher watcher_;
+    };
+
+    void SetUp() override {
+        name = L"\\\\.\\pipe\\talvaron-receiver-" + std::to_wstring(GetCurrentProcessId());
+        PlugIn();
+        auto s = std::make_unique<Source>(*this);
+        source = s.get();
+        hid.OnDeviceData = [this](HidDevice&, std::uint8_t id, const std::uint8_t* data, std::size_t n) {
+            received.push_back(Bytes{id});
+            received.back().insert(received.back().end(), data, data + n);
+        };
+        ASSERT_TRUE(hid.EnableSystemDevices(std::move(s)));
+        ASSERT_EQ(hid.Devices().size(), 1u);
+    }
+    void TearDown() override {
+        if (claimed) hid.CheckIn(claimed);
+        Unplug();
+    }
+
+    void PlugIn() {
+        std::lock_guard lock(mutex);
+        // The unplugged instance lingers while the controller's handle is open.
+        server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
+                                  PIPE_UNLIMITED_INSTANCES, 64, 64, 0, nullptr);
+        ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    }
+    void Unplug() {
+        std::lock_guard lock(mutex);
+        if (server != INVALID_HANDLE_VALUE) CloseHandle(server);
+        server = INVALID_HANDLE_VALUE;
+    }
+    void Notify(WPARAM event) {
+        DEV_BROADCAST_DEVICEINTERFACE_W hidInterface{};
+        hidInterface.dbcc_size = sizeof hidInterface;
+        hidInterface.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        SendMessageW(source->Window(), WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&hidInterface));
+    }
+    int Listings() {
+        std::lock_guard lock(mutex);
+        return listings;
+    }
+    template <typename Pred>
+    bool LoopUntil(Pred pred) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred() && std::chrono::steady_clock::now() < end) {
+            app.Schedule(20, [] {});
+            app.HandleMessage();
+        }
+        return pred();
+    }
+    void Claim() {
+        claimed = hid.CheckOutByCallback([](HidDevice& d) { return d.ProductID() == kPid; });
+        ASSERT_TRUE(claimed) << hid.LastError();
+    }
+    // Writes a report that the pipe's far end takes and has a report sent back delivered: the
+    // claimed receiver is open and working.
+    void Talk() {
+        const std::uint8_t report[] = {5, 0xB2, 1, 2, 3, 4, 5};
+        ASSERT_EQ(claimed->Write(report), HidWriteResult::Written);
+        Bytes got(64);
+        DWORD n = 0;
+        ASSERT_TRUE(ReadFile(server, got.data(), static_cast<DWORD>(got.size()), &n, nullptr));
+        got.resize(n);
+        EXPECT_EQ(got, (Bytes{5, 0xB2, 1, 2, 3, 4, 5}));
+        const std::uint8_t echo[] = {5, 0x76, 2, 0, 0, 0};
+        ASSERT_TRUE(WriteFile(server, echo, sizeof echo, &n, nullptr));
+        received.clear();
+        ASSERT_TRUE(LoopUntil([&] { return !received.empty(); }));
+        EXPECT_EQ(received[0], (Bytes{5, 0x76, 2, 0, 0, 0}));
+    }
+
+    std::mutex mutex;  // guards server and listings, which the listing thread reads
+    std::wstring name;
+    HANDLE server = INVALID_HANDLE_VALUE;
+    int listings = 0;
+    Source* source = nullptr;
+    Application app{ClockKind::Real};
+    HidDeviceController hid{app};
+    HidDevicePtr claimed;
+    std::vector<Bytes> received;
+};
+
+TEST_F(PipeReceivers, ABurstOfNotificationsIsListedOnceAndTheReceiverStaysOpen) {
+    Claim();
+    Talk();
+    const int before = Listings();
+    for (int i = 0; i < 30; ++i) Notify(i % 2 ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
+    ASSERT_TRUE(LoopUntil([&] { return Listings() > before; }));
+    Sleep(winhid::InterfaceWatcher::kSettleMs * 2);
+    app.ProcessMessages();
+    EXPECT_EQ(Listings(), before + 1);
+    ASSERT_EQ(hid.Devices().size(), 1u);
+    EXPECT_EQ(hid.Devices()[0], claimed);
+    Talk();
+}
+
+TEST_F(PipeReceivers, AnUnplugAndReplugWithinOneListingEndsWithTheNewReceiverOpen) {
+    Claim();
+    Talk();
+    HidDevicePtr old = claimed;
+    Unplug();
+    PlugIn();
+    Notify(DBT_DEVICEREMOVECOMPLETE);
+    Notify(DBT_DEVICEARRIVAL);
+    // The old handle fails; the one listing after the burst still shows the receiver's path.
+    ASSERT_TRUE(LoopUntil([&] { return hid.Devices().size() == 1 && hid.Devices()[0] != old; }));
+    EXPECT_FALSE(old->PluggedIn());
+    hid.CheckIn(claimed);
+    Claim();
+    Talk();
+}
 
 }  // namespace
 }  // namespace talvaron
