@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/device_link.h"
@@ -20,6 +21,7 @@
 #include "emulator/link_harness.h"
 #include "emulator/receiver_emulator.h"
 #include "platform/hid.h"
+#include "platform/text.h"
 #include "platform/win32/hid_windows_source.h"
 
 namespace talvaron {
@@ -374,10 +376,17 @@ protected:
             n.VendorID = kVid;
             n.ProductID = kPid;
             n.UsesReportIds = true;
+            n.DescriptorOk = true;
             n.Collections.resize(1);
-            n.Collections[0].Caps.InputReportByteLength = 6;
-            n.Collections[0].Caps.OutputReportByteLength = 7;
-            n.Collections[0].InputReportIds = {5};
+            HidSystemCollection& c = n.Collections[0];
+            c.Caps.UsagePage = kReceiverUsagePage;
+            c.Caps.Usage = kReceiverUsage;
+            c.Caps.InputReportByteLength = kReceiverInputReportLength;
+            c.Caps.OutputReportByteLength = kReceiverOutputReportLength;
+            HidValueCap field;
+            field.ReportID = kReceiverReportId;
+            c.InputValueCaps = c.OutputValueCaps = {field};
+            c.InputReportIds = {kReceiverReportId};
             return {n};
         }
         std::unique_ptr<HidSystemConnection> Open(const HidSystemNode& node, ReportHandler onReport,
@@ -385,7 +394,7 @@ protected:
             HANDLE h = CreateFileW(winhid::WidePath(node.Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
             if (h == INVALID_HANDLE_VALUE) {
-                error = winhid::ErrorText(GetLastError());
+                error = "cannot open " + node.Path + ": " + winhid::ErrorText(GetLastError());
                 return nullptr;
             }
             return winhid::OpenConnection(h, node.Collections[0].Caps, std::move(onReport), std::move(onGone), error);
@@ -506,6 +515,30 @@ TEST_F(PipeReceivers, AnUnplugAndReplugWithinOneListingEndsWithTheNewReceiverOpe
     hid.CheckIn(claimed);
     Claim();
     Talk();
+}
+
+TEST_F(PipeReceivers, AReceiverHeldByAnotherHandleIsOpenedAtTheFirstRetryAfterItsRelease) {
+    // Another program holds the receiver's only instance when the receiver arrives.
+    HANDLE holder = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EmulatedLink harness(app, hid, kVid, kPid);
+    ASSERT_TRUE(LoopUntil([&] { return !harness.Host.DebugLines.empty(); }));
+    EXPECT_FALSE(harness.Link.IsOpen());
+    const std::string why = Utf16ToUtf8(harness.Host.DebugLines[0]);
+    EXPECT_NE(why.find("cannot be opened (cannot open " + winhid::Utf8Path(name) + ": "), std::string::npos) << why;
+
+    // Released: the receiver takes the next client, and the link is that client at its next try.
+    CloseHandle(holder);
+    ASSERT_TRUE(DisconnectNamedPipe(server));
+    std::thread listening([&] { ConnectNamedPipe(server, nullptr); });
+    const auto released = std::chrono::steady_clock::now();
+    const bool opened = LoopUntil([&] { return harness.Link.IsOpen(); });
+    const auto waited = std::chrono::steady_clock::now() - released;
+    if (!opened) CloseHandle(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    listening.join();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(harness.Host.DebugLines.size(), 1u);  // no second failure
+    EXPECT_LT(waited, std::chrono::milliseconds(kFirstOpenRetry * 2));
 }
 
 }  // namespace
