@@ -356,6 +356,69 @@ TEST(WinHidController, ListsTheEmulatorBesideSystemDevicesAndWritesAProfileOnThe
     EXPECT_FALSE(link.IsOpen());
 }  // the controller stops its watcher here
 
+// One overlapped read or write on the receiver's end of a pipe, waited for; a read also ends,
+// cancelled, when `stop` is set.
+bool ServerIo(HANDLE pipe, bool write, void* data, DWORD size, DWORD& done, HANDLE stop) {
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    BOOL ok = write ? WriteFile(pipe, data, size, nullptr, &ov) : ReadFile(pipe, data, size, nullptr, &ov);
+    if (!ok && GetLastError() == ERROR_IO_PENDING) {
+        HANDLE waits[2] = {ov.hEvent, stop};
+        if (WaitForMultipleObjects(stop ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) CancelIoEx(pipe, &ov);
+        ok = TRUE;
+    }
+    ok = ok && GetOverlappedResult(pipe, &ov, &done, TRUE);
+    CloseHandle(ov.hEvent);
+    return ok;
+}
+
+// The emulated receiver behind a pipe's far end: it is plugged into a controller of its own (the
+// device's side), the frames the program writes into the pipe reach it, and its reports go back
+// through the pipe.
+class EmulatorBehindPipe {
+public:
+    EmulatorBehindPipe(Application& app, ReceiverEmulator& mouse, HANDLE pipe)
+        : pipe_(pipe), mouse_(mouse), deviceSide_(app), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        mouse.PlugInto(deviceSide_);
+        device_ = deviceSide_.CheckOutByCallback([](HidDevice&) { return true; });
+        deviceSide_.OnDeviceData = [this](HidDevice&, std::uint8_t id, const std::uint8_t* data, std::size_t n) {
+            Bytes report{id};
+            report.insert(report.end(), data, data + n);
+            DWORD done = 0;
+            ServerIo(pipe_, true, report.data(), static_cast<DWORD>(report.size()), done, nullptr);
+        };
+        std::weak_ptr<bool> alive = alive_;
+        reader_ = std::thread([this, &app, alive] {
+            for (;;) {
+                Bytes frame(64);
+                DWORD n = 0;
+                if (!ServerIo(pipe_, false, frame.data(), static_cast<DWORD>(frame.size()), n, stop_)) return;
+                frame.resize(n);
+                app.Post([this, alive, frame] {
+                    if (alive.lock() && device_) device_->Write(frame);
+                });
+            }
+        });
+    }
+    ~EmulatorBehindPipe() {
+        SetEvent(stop_);
+        reader_.join();
+        CloseHandle(stop_);
+        alive_.reset();
+        deviceSide_.CheckIn(device_);
+        mouse_.Unplug();
+    }
+
+private:
+    HANDLE pipe_;
+    ReceiverEmulator& mouse_;
+    HidDeviceController deviceSide_;
+    HANDLE stop_;
+    HidDevicePtr device_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::thread reader_;
+};
+
 // Receivers played by message-mode pipes: the controller lists them through a source of the
 // test's own, opens them through the real overlapped connection and follows the real
 // notification watcher, to which the test sends the system's notifications. Plugging in again
@@ -412,23 +475,17 @@ protected:
         PlugIn();
         auto s = std::make_unique<Source>(*this);
         source = s.get();
-        hid.OnDeviceData = [this](HidDevice&, std::uint8_t id, const std::uint8_t* data, std::size_t n) {
-            received.push_back(Bytes{id});
-            received.back().insert(received.back().end(), data, data + n);
-        };
         ASSERT_TRUE(hid.EnableSystemDevices(std::move(s)));
         ASSERT_EQ(hid.Devices().size(), 1u);
     }
-    void TearDown() override {
-        if (claimed) hid.CheckIn(claimed);
-        Unplug();
-    }
+    void TearDown() override { Unplug(); }
 
     void PlugIn() {
         std::lock_guard lock(mutex);
         // The unplugged instance lingers while the controller's handle is open.
-        server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT,
-                                  PIPE_UNLIMITED_INSTANCES, 64, 64, 0, nullptr);
+        server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 64, 64,
+                                  0, nullptr);
         ASSERT_NE(server, INVALID_HANDLE_VALUE);
     }
     void Unplug() {
@@ -455,27 +512,6 @@ protected:
         }
         return pred();
     }
-    void Claim() {
-        claimed = hid.CheckOutByCallback([](HidDevice& d) { return d.ProductID() == kPid; });
-        ASSERT_TRUE(claimed) << hid.LastError();
-    }
-    // Writes a report that the pipe's far end takes and has a report sent back delivered: the
-    // claimed receiver is open and working.
-    void Talk() {
-        const std::uint8_t report[] = {5, 0xB2, 1, 2, 3, 4, 5};
-        ASSERT_EQ(claimed->Write(report), HidWriteResult::Written);
-        Bytes got(64);
-        DWORD n = 0;
-        ASSERT_TRUE(ReadFile(server, got.data(), static_cast<DWORD>(got.size()), &n, nullptr));
-        got.resize(n);
-        EXPECT_EQ(got, (Bytes{5, 0xB2, 1, 2, 3, 4, 5}));
-        const std::uint8_t echo[] = {5, 0x76, 2, 0, 0, 0};
-        ASSERT_TRUE(WriteFile(server, echo, sizeof echo, &n, nullptr));
-        received.clear();
-        ASSERT_TRUE(LoopUntil([&] { return !received.empty(); }));
-        EXPECT_EQ(received[0], (Bytes{5, 0x76, 2, 0, 0, 0}));
-    }
-
     std::mutex mutex;  // guards server and listings, which the listing thread reads
     std::wstring name;
     HANDLE server = INVALID_HANDLE_VALUE;
@@ -483,38 +519,37 @@ protected:
     Source* source = nullptr;
     Application app{ClockKind::Real};
     HidDeviceController hid{app};
-    HidDevicePtr claimed;
-    std::vector<Bytes> received;
 };
 
 TEST_F(PipeReceivers, ABurstOfNotificationsIsListedOnceAndTheReceiverStaysOpen) {
-    Claim();
-    Talk();
+    EmulatedLink harness(app, hid, kVid, kPid);
+    ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen(); }));
+    EmulatorBehindPipe receiver(app, harness.Mouse, server);
+    const HidDevicePtr opened = harness.Link.Transport.OpenReceiver;
     const int before = Listings();
     for (int i = 0; i < 30; ++i) Notify(i % 2 ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
     ASSERT_TRUE(LoopUntil([&] { return Listings() > before; }));
     Sleep(winhid::InterfaceWatcher::kSettleMs * 2);
     app.ProcessMessages();
     EXPECT_EQ(Listings(), before + 1);
-    ASSERT_EQ(hid.Devices().size(), 1u);
-    EXPECT_EQ(hid.Devices()[0], claimed);
-    Talk();
+    EXPECT_TRUE(harness.Link.IsOpen());
+    EXPECT_EQ(harness.Link.Transport.OpenReceiver, opened);
+    EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);
 }
 
 TEST_F(PipeReceivers, AnUnplugAndReplugWithinOneListingEndsWithTheNewReceiverOpen) {
-    Claim();
-    Talk();
-    HidDevicePtr old = claimed;
+    EmulatedLink harness(app, hid, kVid, kPid);
+    ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen(); }));
+    const HidDevicePtr old = harness.Link.Transport.OpenReceiver;
     Unplug();
     PlugIn();
     Notify(DBT_DEVICEREMOVECOMPLETE);
     Notify(DBT_DEVICEARRIVAL);
     // The old handle fails; the one listing after the burst still shows the receiver's path.
-    ASSERT_TRUE(LoopUntil([&] { return hid.Devices().size() == 1 && hid.Devices()[0] != old; }));
+    ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen() && harness.Link.Transport.OpenReceiver != old; }));
     EXPECT_FALSE(old->PluggedIn());
-    hid.CheckIn(claimed);
-    Claim();
-    Talk();
+    EmulatorBehindPipe receiver(app, harness.Mouse, server);
+    EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);
 }
 
 TEST_F(PipeReceivers, AReceiverHeldByAnotherHandleIsOpenedAtTheFirstRetryAfterItsRelease) {
@@ -530,13 +565,21 @@ TEST_F(PipeReceivers, AReceiverHeldByAnotherHandleIsOpenedAtTheFirstRetryAfterIt
     // Released: the receiver takes the next client, and the link is that client at its next try.
     CloseHandle(holder);
     ASSERT_TRUE(DisconnectNamedPipe(server));
-    std::thread listening([&] { ConnectNamedPipe(server, nullptr); });
+    OVERLAPPED listening{};
+    listening.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ConnectNamedPipe(server, &listening)) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    }
     const auto released = std::chrono::steady_clock::now();
     const bool opened = LoopUntil([&] { return harness.Link.IsOpen(); });
     const auto waited = std::chrono::steady_clock::now() - released;
-    if (!opened) CloseHandle(CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    listening.join();
+    if (!opened) CancelIoEx(server, &listening);
+    DWORD ignored = 0;
+    GetOverlappedResult(server, &listening, &ignored, TRUE);
+    CloseHandle(listening.hEvent);
     ASSERT_TRUE(opened);
+    EmulatorBehindPipe receiver(app, harness.Mouse, server);
+    EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);
     EXPECT_EQ(harness.Host.DebugLines.size(), 1u);  // no second failure
     EXPECT_LT(waited, std::chrono::milliseconds(kFirstOpenRetry * 2));
 }
