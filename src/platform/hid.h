@@ -78,6 +78,7 @@ public:
 };
 
 class HidDeviceController;
+class HidSystemSource;
 
 // One device in the controller's list. Objects stay valid for as long as someone holds them,
 // also after the device has gone (then PluggedIn is false).
@@ -175,6 +176,11 @@ public:
     // hidraw on Linux). False when this build has no source of system devices or their class
     // folder cannot be read.
     bool EnableSystemDevices(const HidSystemPaths& paths = {});
+    // The same over a given source (false for none). After the first listing, which happens
+    // here, every listing runs on a thread of the controller's own and its outcome is applied on
+    // the user-interface thread: after a change the source reports, after an opened node failed,
+    // and again and again, more slowly each time, while a present node cannot be read.
+    bool EnableSystemDevices(std::unique_ptr<HidSystemSource> source);
     // Re-reads the system's device list now and notifies arrivals and removals.
     void RefreshSystemDevices();
 

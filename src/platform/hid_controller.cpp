@@ -2,7 +2,12 @@
 // HidSystemSource (hidraw nodes on Linux, SetupAPI and hid.dll on Windows). The same code runs in
 // every backend; only the source differs.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/hid_system_source.h"
 #include "platform/hid.h"
@@ -10,6 +15,62 @@
 namespace talvaron {
 
 namespace {
+
+// Lists the system's nodes on a thread of its own and hands each listing to onListed there.
+// Requests that come while a listing runs are all answered by one listing after it; a request
+// with a delay waits that long unless an earlier one is due first.
+class NodeLister {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    NodeLister(HidSystemSource& source, std::function<void(std::vector<HidSystemNode>)> onListed)
+        : source_(source), onListed_(std::move(onListed)), thread_([this] { Loop(); }) {}
+    ~NodeLister() { Stop(); }
+    NodeLister(const NodeLister&) = delete;
+    NodeLister& operator=(const NodeLister&) = delete;
+
+    void Request(std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+        std::lock_guard lock(mutex_);
+        Clock::time_point at = Clock::now() + delay;
+        if (!due_ || at < *due_) due_ = at;
+        wake_.notify_all();
+    }
+
+    // Ends the thread after the listing under way; later requests do nothing.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            wake_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || due_; });
+            if (stop_) return;
+            if (Clock::now() < *due_) {
+                wake_.wait_until(lock, *due_);  // woken early by stop or an earlier request
+                continue;
+            }
+            due_.reset();
+            lock.unlock();
+            onListed_(source_.ListNodes());
+            lock.lock();
+        }
+    }
+
+    HidSystemSource& source_;
+    std::function<void(std::vector<HidSystemNode>)> onListed_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Clock::time_point> due_;
+    bool stop_ = false;
+    std::thread thread_;  // last: starts once the rest is there
+};
 
 class VirtualBackend : public HidDeviceBackend {
 public:
@@ -118,24 +179,37 @@ struct HidDeviceController::Impl : std::enable_shared_from_this<Impl> {
         }
     }
 
+    // While a present node cannot be read, it is listed again after this long, doubled each time.
+    static constexpr std::chrono::milliseconds kFirstUnreadRetry{250};
+    static constexpr std::chrono::milliseconds kLongestUnreadRetry{4000};
+    std::chrono::milliseconds unreadRetry = kFirstUnreadRetry;
+    std::unique_ptr<NodeLister> lister;  // set with `system`; stopped before it goes
+
     void Refresh() {
+        if (system) Apply(system->ListNodes());
+    }
+
+    // A listing of the system's nodes, taken now or a moment ago on the listing thread.
+    void Apply(std::vector<HidSystemNode> now) {
         if (!system) return;
-        std::vector<HidSystemNode> now = system->ListNodes();
-        // Removals first, then arrivals, each in list order.
+        bool unread = false;
+        // Removals first, then arrivals, each in list order. A node present but unreadable for
+        // now is neither: it stays as it was and is listed again soon.
         for (auto it = nodes.begin(); it != nodes.end();) {
-            auto found = std::find_if(now.begin(), now.end(),
-                                      [&](const HidSystemNode& n) { return n.SameDevice(it->second.info); });
+            auto found = std::find_if(now.begin(), now.end(), [&](const HidSystemNode& n) {
+                return n.IdentityRead ? n.SameDevice(it->second.info) : n.Key == it->first;
+            });
             if (found != now.end()) {
                 ++it;
                 continue;
             }
-            std::vector<HidDevicePtr> gone;
-            for (const HidDevicePtr& d : devices)
-                if (d->source_ == it->second.source) gone.push_back(d);
-            for (const HidDevicePtr& d : gone) Remove(d);
-            it = nodes.erase(it);
+            it = DropNode(it);
         }
         for (HidSystemNode& info : now) {
+            if (!info.IdentityRead) {
+                unread = true;
+                continue;
+            }
             if (nodes.count(info.Key)) continue;
             SystemNode sn;
             sn.source = nextSource++;
@@ -144,6 +218,36 @@ struct HidDeviceController::Impl : std::enable_shared_from_this<Impl> {
             nodes.emplace(key, std::move(sn));
             AddNodeDevices(nodes[key]);
         }
+        if (!unread) {
+            unreadRetry = kFirstUnreadRetry;
+        } else if (lister) {
+            lister->Request(unreadRetry);
+            unreadRetry = std::min(unreadRetry * 2, kLongestUnreadRetry);
+        }
+    }
+
+    // An opened node failed (unplugged, perhaps plugged in again already): its devices leave
+    // with their dead handle, and a fresh listing brings the node back if it is there.
+    void NodeFailed(std::uint64_t source) {
+        auto it = std::find_if(nodes.begin(), nodes.end(), [&](const auto& kv) { return kv.second.source == source; });
+        if (it == nodes.end()) return;
+        DropNode(it);
+        if (lister) lister->Request();
+    }
+
+    std::map<std::string, SystemNode>::iterator DropNode(std::map<std::string, SystemNode>::iterator it) {
+        std::vector<HidDevicePtr> gone;
+        for (const HidDevicePtr& d : devices)
+            if (d->source_ == it->second.source) gone.push_back(d);
+        for (const HidDevicePtr& d : gone) Remove(d);
+        return nodes.erase(it);
+    }
+
+    // Stops following the system's devices: the listing thread first, then the source's watcher.
+    void StopSystem() {
+        if (lister) lister->Stop();
+        system.reset();
+        lister.reset();
     }
 
     void AddNodeDevices(SystemNode& sn);
@@ -211,9 +315,9 @@ bool SystemCollectionBackend::Open(std::string& error) {
                 if (auto self = weak.lock()) self->DeliverSystem(source, report);
             });
         };
-        auto onGone = [weak, app] {
-            app->Post([weak] {
-                if (auto self = weak.lock()) self->Refresh();
+        auto onGone = [weak, source, app] {
+            app->Post([weak, source] {
+                if (auto self = weak.lock()) self->NodeFailed(source);
             });
         };
         std::unique_ptr<HidSystemConnection> connection = impl->system->Open(sn.info, onReport, onGone, error);
@@ -242,7 +346,7 @@ void SystemCollectionBackend::Close() {
 HidDeviceController::HidDeviceController(Application& app) : impl_(std::make_shared<Impl>(app, *this)) {}
 
 HidDeviceController::~HidDeviceController() {
-    impl_->system.reset();  // stops following the system's devices
+    impl_->StopSystem();
     for (const HidDevicePtr& d : impl_->devices) {
         if (d->open_ && d->backend_) d->backend_->Close();
         d->open_ = false;
@@ -324,17 +428,23 @@ void HidDeviceController::SendVirtualInput(std::uint64_t id, std::vector<std::ui
 }
 
 bool HidDeviceController::EnableSystemDevices(const HidSystemPaths& paths) {
-    std::unique_ptr<HidSystemSource> system = MakeHidSystemSource(paths);
-    if (!system) return false;
-    impl_->system = std::move(system);
-    impl_->Refresh();
+    return EnableSystemDevices(MakeHidSystemSource(paths));
+}
+
+bool HidDeviceController::EnableSystemDevices(std::unique_ptr<HidSystemSource> source) {
+    if (!source) return false;
+    impl_->StopSystem();
+    impl_->system = std::move(source);
     std::weak_ptr<Impl> weak = impl_;
     Application* app = &impl_->app;
-    impl_->system->Watch([weak, app] {
-        app->Post([weak] {
-            if (auto self = weak.lock()) self->Refresh();
+    impl_->lister = std::make_unique<NodeLister>(*impl_->system, [weak, app](std::vector<HidSystemNode> now) {
+        app->Post([weak, now = std::move(now)]() mutable {
+            if (auto self = weak.lock()) self->Apply(std::move(now));
         });
     });
+    impl_->Refresh();
+    NodeLister* lister = impl_->lister.get();  // outlives the watcher: see StopSystem
+    impl_->system->Watch([lister] { lister->Request(); });
     return true;
 }
 

@@ -34,6 +34,9 @@ struct HidSystemNode {
     std::vector<std::uint8_t> Descriptor;
     bool DescriptorOk = false;   // the descriptor parsed completely
     bool UsesReportIds = false;  // input reports start with their report id
+    // False for a node that is present but whose identity could not be read this time (held
+    // open by another program, or still being set up): the controller lists again later.
+    bool IdentityRead = true;
     std::vector<HidSystemCollection> Collections;
 
     // The same device still: a node number reused by another device is a new node.
@@ -60,8 +63,8 @@ public:
     using GoneHandler = std::function<void()>;
 
     virtual ~HidSystemSource() = default;
-    // The nodes present now, in the system's order. Nodes whose identity cannot be read are
-    // left out.
+    // The nodes present now, in the system's order; called on the controller's listing thread.
+    // A node whose identity cannot be read is either left out or listed with IdentityRead false.
     virtual std::vector<HidSystemNode> ListNodes() = 0;
     // Opens a node for reading and writing; nullptr with error set when it cannot be opened.
     virtual std::unique_ptr<HidSystemConnection> Open(const HidSystemNode& node, ReportHandler onReport,

@@ -1,7 +1,7 @@
 // The HID controller's system devices on Windows. Listing opens each HID interface only long
 // enough to read its attributes and capabilities; a claimed interface gets a reader thread with
 // overlapped reads, and a watcher thread owns a message-only window that receives the
-// device-interface notifications of HID arrivals and removals.
+// device-interface notifications of HID arrivals and removals and tells them once they settle.
 #include "platform/win32/hid_windows_source.h"
 
 #include <dbt.h>
@@ -242,11 +242,18 @@ LRESULT CALLBACK InterfaceWatcher::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LP
     auto* self = reinterpret_cast<InterfaceWatcher*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     switch (msg) {
         case WM_DEVICECHANGE:
+            // A burst (every interface of a device, an unplug and a replug) is told once it
+            // settles: each notification starts the quiet interval again.
             if ((wp == DBT_DEVICEARRIVAL || wp == DBT_DEVICEREMOVECOMPLETE) && lp &&
-                reinterpret_cast<DEV_BROADCAST_HDR*>(lp)->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE && self &&
-                self->onChange_)
-                self->onChange_();
+                reinterpret_cast<DEV_BROADCAST_HDR*>(lp)->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE)
+                SetTimer(hwnd, kSettleTimer, kSettleMs, nullptr);
             return TRUE;
+        case WM_TIMER:
+            if (wp == kSettleTimer) {
+                KillTimer(hwnd, kSettleTimer);
+                if (self && self->onChange_) self->onChange_();
+            }
+            return 0;
         case WM_CLOSE:
             DestroyWindow(hwnd);
             return 0;
@@ -407,7 +414,12 @@ std::vector<HidSystemNode> ListInterfaces() {
         detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
         if (!SetupDiGetDeviceInterfaceDetailW(set, &item, detail, needed, nullptr, nullptr)) continue;
         HidSystemNode node;
-        if (ReadInterface(detail->DevicePath, node)) nodes.push_back(std::move(node));
+        if (!ReadInterface(detail->DevicePath, node)) {
+            // Present but not readable now (another program holds it, or it is being set up).
+            node.Key = node.Path = Utf8Path(detail->DevicePath);
+            node.IdentityRead = false;
+        }
+        nodes.push_back(std::move(node));
     }
     SetupDiDestroyDeviceInfoList(set);
     return nodes;

@@ -57,7 +57,8 @@ std::unique_ptr<HidSystemConnection> OpenConnection(HANDLE handle, const HidCaps
                                                     HidSystemSource::ReportHandler onReport,
                                                     HidSystemSource::GoneHandler onGone, std::string& error);
 
-// The HID interfaces present now, in SetupAPI's order.
+// The HID interfaces present now, in SetupAPI's order; one whose identity cannot be read now is
+// listed by its path alone, with IdentityRead false.
 std::vector<HidSystemNode> ListInterfaces();
 
 // The text of a Windows error code ("The system cannot find the file specified."), without the
@@ -65,7 +66,8 @@ std::vector<HidSystemNode> ListInterfaces();
 std::string ErrorText(DWORD code);
 
 // A thread with a message-only window registered for the notifications of HID interfaces. Start
-// calls onChange on that thread after every arrival or removal of one, until Stop or destruction.
+// calls onChange on that thread once arrivals and removals have paused for kSettleMs, however many
+// came, until Stop or destruction.
 class InterfaceWatcher {
 public:
     InterfaceWatcher() = default;
@@ -79,7 +81,10 @@ public:
     // The message-only window while the watcher runs.
     HWND Window() const { return window_.load(); }
 
+    static constexpr UINT kSettleMs = 250;
+
 private:
+    static constexpr UINT_PTR kSettleTimer = 1;
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void Loop(HANDLE ready);
 

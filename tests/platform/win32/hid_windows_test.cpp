@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/device_link.h"
@@ -20,6 +21,7 @@
 #include "emulator/link_harness.h"
 #include "emulator/receiver_emulator.h"
 #include "platform/hid.h"
+#include "platform/text.h"
 #include "platform/win32/hid_windows_source.h"
 
 namespace talvaron {
@@ -122,6 +124,7 @@ TEST(WinHidSource, ListsInterfacesWithSaneIdentities) {
     for (const HidSystemNode& n : nodes) {
         EXPECT_FALSE(n.Path.empty());
         EXPECT_EQ(n.Key, n.Path);
+        if (!n.IdentityRead) continue;  // present, but held elsewhere for now
         EXPECT_TRUE(n.UsesReportIds);
         ASSERT_EQ(n.Collections.size(), 1u);
         EXPECT_FALSE(n.Collections[0].InputReportIds.empty());
@@ -287,10 +290,21 @@ TEST(WinHidWatcher, StartsDispatchesInterfaceChangesOnlyAndStopsAgain) {
         {DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume), 2},
         {DBT_DEVNODES_CHANGED, 0, 2},
     };
+    const auto settled = [] { Sleep(winhid::InterfaceWatcher::kSettleMs * 2); };
     for (const Case& c : cases) {
         SendMessageW(window, WM_DEVICECHANGE, c.event, c.data);  // runs on the watcher's thread
+        settled();
         EXPECT_EQ(changes, c.changes) << "event " << c.event;
     }
+    // A burst is told once, after it.
+    for (int i = 0; i < 20; ++i) {
+        SendMessageW(window, WM_DEVICECHANGE, i % 2 ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                     reinterpret_cast<LPARAM>(&hid));
+        Sleep(5);
+    }
+    EXPECT_EQ(changes, 2);
+    settled();
+    EXPECT_EQ(changes, 3);
 
     watcher.Stop();
     EXPECT_FALSE(watcher.Window());
@@ -298,7 +312,8 @@ TEST(WinHidWatcher, StartsDispatchesInterfaceChangesOnlyAndStopsAgain) {
     // A second start registers its window again (the class is already there).
     ASSERT_TRUE(watcher.Start([&] { changes += 10; }));
     SendMessageW(watcher.Window(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&hid));
-    EXPECT_EQ(changes, 12);
+    settled();
+    EXPECT_EQ(changes, 13);
 }  // the destructor stops it
 
 // The controller with the Windows source enabled, on the real clock, and the emulated receiver
@@ -309,7 +324,8 @@ TEST(WinHidController, ListsTheEmulatorBesideSystemDevicesAndWritesAProfileOnThe
     HidDeviceController hid(app);
     ASSERT_TRUE(hid.EnableSystemDevices());
     const std::size_t systemDevices = hid.Devices().size();
-    EXPECT_EQ(systemDevices, winhid::ListInterfaces().size());
+    const auto listed = winhid::ListInterfaces();
+    EXPECT_EQ(systemDevices, std::count_if(listed.begin(), listed.end(), [](const auto& n) { return n.IdentityRead; }));
 
     EmulatedLink harness(app, hid, kVid, kPid);
     DeviceLink& link = harness.Link;
@@ -339,6 +355,234 @@ TEST(WinHidController, ListsTheEmulatorBesideSystemDevicesAndWritesAProfileOnThe
     app.ProcessMessages();
     EXPECT_FALSE(link.IsOpen());
 }  // the controller stops its watcher here
+
+// One overlapped read or write on the receiver's end of a pipe, waited for; a read also ends,
+// cancelled, when `stop` is set.
+bool ServerIo(HANDLE pipe, bool write, void* data, DWORD size, DWORD& done, HANDLE stop) {
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    BOOL ok = write ? WriteFile(pipe, data, size, nullptr, &ov) : ReadFile(pipe, data, size, nullptr, &ov);
+    if (!ok && GetLastError() == ERROR_IO_PENDING) {
+        HANDLE waits[2] = {ov.hEvent, stop};
+        if (WaitForMultipleObjects(stop ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) CancelIoEx(pipe, &ov);
+        ok = TRUE;
+    }
+    ok = ok && GetOverlappedResult(pipe, &ov, &done, TRUE);
+    CloseHandle(ov.hEvent);
+    return ok;
+}
+
+// The emulated receiver behind a pipe's far end: it is plugged into a controller of its own (the
+// device's side), the frames the program writes into the pipe reach it, and its reports go back
+// through the pipe.
+class EmulatorBehindPipe {
+public:
+    EmulatorBehindPipe(Application& app, ReceiverEmulator& mouse, HANDLE pipe)
+        : pipe_(pipe), mouse_(mouse), deviceSide_(app), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        mouse.PlugInto(deviceSide_);
+        device_ = deviceSide_.CheckOutByCallback([](HidDevice&) { return true; });
+        deviceSide_.OnDeviceData = [this](HidDevice&, std::uint8_t id, const std::uint8_t* data, std::size_t n) {
+            Bytes report{id};
+            report.insert(report.end(), data, data + n);
+            DWORD done = 0;
+            ServerIo(pipe_, true, report.data(), static_cast<DWORD>(report.size()), done, nullptr);
+        };
+        std::weak_ptr<bool> alive = alive_;
+        reader_ = std::thread([this, &app, alive] {
+            for (;;) {
+                Bytes frame(64);
+                DWORD n = 0;
+                if (!ServerIo(pipe_, false, frame.data(), static_cast<DWORD>(frame.size()), n, stop_)) return;
+                frame.resize(n);
+                app.Post([this, alive, frame] {
+                    if (alive.lock() && device_) device_->Write(frame);
+                });
+            }
+        });
+    }
+    ~EmulatorBehindPipe() {
+        SetEvent(stop_);
+        reader_.join();
+        CloseHandle(stop_);
+        alive_.reset();
+        deviceSide_.CheckIn(device_);
+        mouse_.Unplug();
+    }
+
+private:
+    HANDLE pipe_;
+    ReceiverEmulator& mouse_;
+    HidDeviceController deviceSide_;
+    HANDLE stop_;
+    HidDevicePtr device_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::thread reader_;
+};
+
+// Receivers played by message-mode pipes: the controller lists them through a source of the
+// test's own, opens them through the real overlapped connection and follows the real
+// notification watcher, to which the test sends the system's notifications. Plugging in again
+// makes a new pipe under the same name, as Windows gives a replugged receiver its old path.
+class PipeReceivers : public ::testing::Test {
+protected:
+    static constexpr std::uint16_t kVid = 0x25A7, kPid = 0xFA61;
+
+    class Source : public HidSystemSource {
+    public:
+        explicit Source(PipeReceivers& test) : test_(test) {}
+        std::vector<HidSystemNode> ListNodes() override {
+            std::lock_guard lock(test_.mutex);
+            ++test_.listings;
+            if (test_.server == INVALID_HANDLE_VALUE) return {};
+            HidSystemNode n;
+            n.Key = n.Path = winhid::Utf8Path(test_.name);
+            n.VendorID = kVid;
+            n.ProductID = kPid;
+            n.UsesReportIds = true;
+            n.DescriptorOk = true;
+            n.Collections.resize(1);
+            HidSystemCollection& c = n.Collections[0];
+            c.Caps.UsagePage = kReceiverUsagePage;
+            c.Caps.Usage = kReceiverUsage;
+            c.Caps.InputReportByteLength = kReceiverInputReportLength;
+            c.Caps.OutputReportByteLength = kReceiverOutputReportLength;
+            HidValueCap field;
+            field.ReportID = kReceiverReportId;
+            c.InputValueCaps = c.OutputValueCaps = {field};
+            c.InputReportIds = {kReceiverReportId};
+            return {n};
+        }
+        std::unique_ptr<HidSystemConnection> Open(const HidSystemNode& node, ReportHandler onReport,
+                                                  GoneHandler onGone, std::string& error) override {
+            HANDLE h = CreateFileW(winhid::WidePath(node.Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+            if (h == INVALID_HANDLE_VALUE) {
+                error = "cannot open " + node.Path + ": " + winhid::ErrorText(GetLastError());
+                return nullptr;
+            }
+            return winhid::OpenConnection(h, node.Collections[0].Caps, std::move(onReport), std::move(onGone), error);
+        }
+        void Watch(std::function<void()> onChange) override { ASSERT_TRUE(watcher_.Start(std::move(onChange))); }
+        HWND Window() const { return watcher_.Window(); }
+
+    private:
+        PipeReceivers& test_;
+        winhid::InterfaceWatcher watcher_;
+    };
+
+    void SetUp() override {
+        name = L"\\\\.\\pipe\\talvaron-receiver-" + std::to_wstring(GetCurrentProcessId());
+        PlugIn();
+        auto s = std::make_unique<Source>(*this);
+        source = s.get();
+        ASSERT_TRUE(hid.EnableSystemDevices(std::move(s)));
+        ASSERT_EQ(hid.Devices().size(), 1u);
+    }
+    void TearDown() override { Unplug(); }
+
+    void PlugIn() {
+        std::lock_guard lock(mutex);
+        // The unplugged instance lingers while the controller's handle is open.
+        server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                  PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 64, 64,
+                                  0, nullptr);
+        ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    }
+    void Unplug() {
+        std::lock_guard lock(mutex);
+        if (server != INVALID_HANDLE_VALUE) CloseHandle(server);
+        server = INVALID_HANDLE_VALUE;
+    }
+    void Notify(WPARAM event) {
+        DEV_BROADCAST_DEVICEINTERFACE_W hidInterface{};
+        hidInterface.dbcc_size = sizeof hidInterface;
+        hidInterface.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        SendMessageW(source->Window(), WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&hidInterface));
+    }
+    int Listings() {
+        std::lock_guard lock(mutex);
+        return listings;
+    }
+    template <typename Pred>
+    bool LoopUntil(Pred pred) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred() && std::chrono::steady_clock::now() < end) {
+            app.Schedule(20, [] {});
+            app.HandleMessage();
+        }
+        return pred();
+    }
+    std::mutex mutex;  // guards server and listings, which the listing thread reads
+    std::wstring name;
+    HANDLE server = INVALID_HANDLE_VALUE;
+    int listings = 0;
+    Source* source = nullptr;
+    Application app{ClockKind::Real};
+    HidDeviceController hid{app};
+};
+
+TEST_F(PipeReceivers, ABurstOfNotificationsIsListedOnceAndTheReceiverStaysOpen) {
+    EmulatedLink harness(app, hid, kVid, kPid);
+    ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen(); }));
+    EmulatorBehindPipe receiver(app, harness.Mouse, server);
+    const HidDevicePtr opened = harness.Link.Transport.OpenReceiver;
+    const int before = Listings();
+    for (int i = 0; i < 30; ++i) Notify(i % 2 ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
+    ASSERT_TRUE(LoopUntil([&] { return Listings() > before; }));
+    Sleep(winhid::InterfaceWatcher::kSettleMs * 2);
+    app.ProcessMessages();
+    EXPECT_EQ(Listings(), before + 1);
+    EXPECT_TRUE(harness.Link.IsOpen());
+    EXPECT_EQ(harness.Link.Transport.OpenReceiver, opened);
+    EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);
+}
+
+TEST_F(PipeReceivers, AnUnplugAndReplugWithinOneListingEndsWithTheNewReceiverOpen) {
+    EmulatedLink harness(app, hid, kVid, kPid);
+    ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen(); }));
+    const HidDevicePtr old = harness.Link.Transport.OpenReceiver;
+    Unplug();
+    PlugIn();
+    Notify(DBT_DEVICEREMOVECOMPLETE);
+    Notify(DBT_DEVICEARRIVAL);
+    // The old handle fails; the one listing after the burst still shows the receiver's path.
+    ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen() && harness.Link.Transport.OpenReceiver != old; }));
+    EXPECT_FALSE(old->PluggedIn());
+    EmulatorBehindPipe receiver(app, harness.Mouse, server);
+    EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);
+}
+
+TEST_F(PipeReceivers, AReceiverHeldByAnotherHandleIsOpenedAtTheFirstRetryAfterItsRelease) {
+    // Another program holds the receiver's only instance when the receiver arrives.
+    HANDLE holder = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EmulatedLink harness(app, hid, kVid, kPid);
+    ASSERT_TRUE(LoopUntil([&] { return !harness.Host.DebugLines.empty(); }));
+    EXPECT_FALSE(harness.Link.IsOpen());
+    const std::string why = Utf16ToUtf8(harness.Host.DebugLines[0]);
+    EXPECT_NE(why.find("cannot be opened (cannot open " + winhid::Utf8Path(name) + ": "), std::string::npos) << why;
+
+    // Released: the receiver takes the next client, and the link is that client at its next try.
+    CloseHandle(holder);
+    ASSERT_TRUE(DisconnectNamedPipe(server));
+    OVERLAPPED listening{};
+    listening.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ConnectNamedPipe(server, &listening)) {
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    }
+    const auto released = std::chrono::steady_clock::now();
+    const bool opened = LoopUntil([&] { return harness.Link.IsOpen(); });
+    const auto waited = std::chrono::steady_clock::now() - released;
+    if (!opened) CancelIoEx(server, &listening);
+    DWORD ignored = 0;
+    GetOverlappedResult(server, &listening, &ignored, TRUE);
+    CloseHandle(listening.hEvent);
+    ASSERT_TRUE(opened);
+    EmulatorBehindPipe receiver(app, harness.Mouse, server);
+    EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);
+    EXPECT_EQ(harness.Host.DebugLines.size(), 1u);  // no second failure
+    EXPECT_LT(waited, std::chrono::milliseconds(kFirstOpenRetry * 2));
+}
 
 }  // namespace
 }  // namespace talvaron
