@@ -84,10 +84,12 @@ TEST_F(MacroManager, OkThatCannotWriteTheFileKeepsTheWindowOpenForAnotherTry) {
               0)
         << err.str();
     const std::string s = out.str();
+    // The file and the system's reason ("Is a directory" here, "Access denied" on Windows).
     const std::string message =
-        "> click setup BUTTON_OK\nmessage box: Unable to write to " + MacroFile().string() + ": Is a directory\n";
+        "> click setup BUTTON_OK\nmessage box: Unable to write to " + MacroFile().string() + ": ";
     const auto failed = s.find(message);
     ASSERT_NE(failed, std::string::npos) << s;
+    EXPECT_NE(s[failed + message.size()], '\n') << "the message gives no reason";
     const auto retried = s.find("> remove config/macro.ruv\n");
     ASSERT_NE(retried, std::string::npos) << s;
     EXPECT_NE(s.find("windows: setup main\n", failed), std::string::npos) << s;
