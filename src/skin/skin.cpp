@@ -286,17 +286,23 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
     SkinDescription desc;
     DescriptionRead = ReadSkinDescription(SkinFilePath(folder, iniName), desc);
     MaskPath = SkinFilePath(folder, desc.mask);
-    auto read = [&](std::string_view name, SkinPictureFile& file) {
-        if (!name.empty()) ReadSkinPicture(SkinFilePath(folder, name), file);
-    };
-    read(desc.normal, normalFile_);
-    read(desc.over, overFile_);
-    read(desc.down, downFile_);
-    read(desc.disable, disableFile_);
-    if (keepFiles_)
+    if (keepFiles_) {
+        // The files are kept until the window is shown; the normal picture is decoded now for the
+        // check and the controls' colours.
+        auto read = [&](std::string_view name, SkinPictureFile& file) {
+            if (!name.empty()) ReadSkinPicture(SkinFilePath(folder, name), file);
+        };
+        read(desc.normal, normalFile_);
+        read(desc.over, overFile_);
+        read(desc.down, downFile_);
+        read(desc.disable, disableFile_);
         DecodeInto(normalFile_, Normal);
-    else
-        DecodeStatePictures();
+    } else {
+        Normal = LoadPicture(folder, desc.normal);
+        Over = LoadPicture(folder, desc.over);
+        Down = LoadPicture(folder, desc.down);
+        Disable = LoadPicture(folder, desc.disable);
+    }
     NormalRead = Normal.has_value();
     StartPos = {desc.startX, desc.startY};
     ThumbPicture = LoadPicture(folder, kThumbPictureName);
@@ -318,12 +324,8 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
         if (PictureControl) PictureControl->SetSize(Normal ? Normal->width : 0, Normal ? Normal->height : 0);
         released_ = true;
         Normal.reset();
-        Over.reset();
-        Down.reset();
-        Disable.reset();
         return;
     }
-    normalFile_ = overFile_ = downFile_ = disableFile_ = SkinPictureFile();
     if (Normal) Composite = *Normal;
     if (PictureControl) PictureControl->SetPicture(Composite);
 }
