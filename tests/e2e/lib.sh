@@ -2,7 +2,7 @@
 # with xdotool like a user, observed through its windows, screenshots and files.
 #
 # Needs WINE, WINEPREFIX and DISPLAY (a running Xvfb and an initialised prefix), and xdotool,
-# xwininfo, xwd and ImageMagick's convert.
+# xwininfo and ImageMagick's import and convert.
 
 E2E_SKINS="${E2E_SKINS:?}"           # the skin set the program folder carries
 E2E_SHOTS="${E2E_SHOTS:-}"           # where screenshots go (none when empty)
@@ -134,11 +134,17 @@ click_item() {
 
 # ---- observations
 
+# screen: the whole screen as a picture (ImageMagick's MIFF) on standard output.
+# Not xwd: Wine gives each of its X windows a colormap of its own, and xwd's reading of the root
+# window then composes a window that lies over another one of the same program as black, although
+# the screen shows it. import reads the screen as it is.
+screen() { import -silent -window root miff:- 2>/dev/null; }
+
 # shot NAME: a screenshot of the whole screen into the shots folder.
 shot() {
   [[ -n "$E2E_SHOTS" ]] || return 0
   mkdir -p "$E2E_SHOTS"
-  xwd -root -silent 2>/dev/null | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null
+  screen | convert miff:- "$E2E_SHOTS/$1.png" 2>/dev/null
 }
 
 # shot_window NAME WINDOW_LINE [MARGIN]: a screenshot cut to a window (and MARGIN pixels around it).
@@ -147,7 +153,7 @@ shot_window() {
   local name="$1" m="${3:-0}" x y w h
   read -r _ x y w h _ <<<"$2"
   mkdir -p "$E2E_SHOTS"
-  xwd -root -silent 2>/dev/null | convert xwd:- -crop "$((w + 2 * m))x$((h + 2 * m))+$((x - m < 0 ? 0 : x - m))+$((y - m < 0 ? 0 : y - m))" +repage \
+  screen | convert miff:- -crop "$((w + 2 * m))x$((h + 2 * m))+$((x - m < 0 ? 0 : x - m))+$((y - m < 0 ? 0 : y - m))" +repage \
     "$E2E_SHOTS/$name.png" 2>/dev/null
 }
 
@@ -157,9 +163,23 @@ shot_window() {
 painted() {
   local x y w h sd
   read -r _ x y w h _ <<<"$1"
-  sd="$(xwd -root -silent 2>/dev/null | convert xwd:- -crop "$((w * 3 / 4))x$((h * 3 / 4))+$((x + w / 8))+$((y + h / 8))" +repage \
+  sd="$(screen | convert miff:- -crop "$((w * 3 / 4))x$((h * 3 / 4))+$((x + w / 8))+$((y + h / 8))" +repage \
     -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null)"
   awk -v sd="${sd:-0}" 'BEGIN { exit !(sd > 0.02) }'
+}
+
+# shows_skin WINDOW_LINE INI: true when the window on the screen is its skin's normal picture, save
+# for what is drawn over it (captions, edits, lists, pressed buttons): at most a fifth of its pixels
+# differ by more than a little (the JPEG pictures are not exact). The skins are dark, yet a black
+# window differs in a third to a half of its pixels; the windows as drawn differ in 1 to 12 %.
+shows_skin() {
+  local x y w h pic differ
+  read -r _ x y w h _ <<<"$1"
+  pic="$E2E_SKINS/$(sed -n 's/^Normal=\(.*\)/\1/p' "$E2E_SKINS/$2" | tr -d '\r' | head -1)"
+  [[ -f "$pic" ]] || { e2e_log "no normal picture for $2"; return 1; }
+  differ="$(screen | convert miff:- -crop "${w}x${h}+$x+$y" +repage png:- 2>/dev/null |
+    compare -metric AE -fuzz 12% png:- "$pic" null: 2>&1)"
+  awk -v d="${differ%% *}" -v all=$((w * h)) 'BEGIN { exit !(d ~ /^[0-9.e+]+$/ && d <= all / 5) }'
 }
 
 # frame_and_text WINDOW_LINE R G B: true when a skinned menu shows what its look puts there: its
@@ -168,7 +188,7 @@ painted() {
 frame_and_text() {
   local x y w h img
   read -r _ x y w h _ <<<"$1"
-  img="$(xwd -root -silent 2>/dev/null | convert xwd:- -crop "${w}x${h}+$x+$y" +repage -depth 8 txt:- 2>/dev/null)"
+  img="$(screen | convert miff:- -crop "${w}x${h}+$x+$y" +repage -depth 8 txt:- 2>/dev/null)"
   awk -v w="$w" -v h="$h" -v r="$2" -v g="$3" -v b="$4" '
     match($0, /^[0-9]+,[0-9]+: *\([0-9]+,[0-9]+,[0-9]+/) {
       split(substr($0, 1, RLENGTH), f, /[,:() ]+/)
@@ -184,7 +204,7 @@ frame_and_text() {
 
 # pixel X Y: the colour of one screen pixel as "r g b".
 pixel() {
-  xwd -root -silent 2>/dev/null | convert xwd:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+  screen | convert miff:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
     sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
 }
 

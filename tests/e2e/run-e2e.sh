@@ -20,7 +20,7 @@ SETUP="$BUILD/Talvaron-Setup.exe"
 for f in "$DIST/Talvaron.exe" "$DIST/talvaronctl.exe" "$SETUP"; do
   [[ -f "$f" ]] || { echo "e2e: $f is missing (build the Windows targets Talvaron, dist and installer first)" >&2; exit 2; }
 done
-for tool in xdotool xwininfo xwd convert; do
+for tool in xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
 done
 
@@ -108,32 +108,13 @@ choose_menu_row() {
 
 # ---- the cases
 
-# Under Wine on a bare X server a window that opens over another window of the same program is
-# not drawn (it stays black) while it overlaps it: a limitation of that setup (a few lines of plain
-# Win32 show it too), not of the program. So a window is looked at (and photographed) beside the
-# main window when the screen has room for it there, and put back afterwards; without room, a
-# flat window is only noted.
-screen_width() { xwininfo -root | awk '/Width:/ { print $2 }'; }
-
-# look_at NAME WINDOW_LINE WHAT: screenshot NAME of the window, which must show a picture.
+# look_at NAME WINDOW_LINE WHAT [INI]: screenshot NAME of the window where it opened, which must
+# show a picture; a skinned window (INI) must show its skin's picture.
 look_at() {
-  local name="$1" line="$2" what="$3" id x y w h mx mw
-  read -r id x y w h _ <<<"$line"
-  read -r _ mx _ mw _ _ <<<"$(main_window)"
-  local nx=$((mx + mw + 10))
-  if [[ -n "$mx" ]] && ((x < mx + mw && nx + w <= $(screen_width))); then
-    xdotool windowmove "$id" "$nx" "$y"
-    sleep 1
-    local moved
-    moved="$(visible_windows | awk -v id="$id" '$1 == id')"
-    shot_window "$name" "$moved"
-    painted "$moved" || fail_later "$what shows nothing (one flat colour)"
-    xdotool windowmove "$id" "$x" "$y"
-    sleep 0.5
-  else
-    shot_window "$name" "$line"
-    painted "$line" || e2e_log "note: $what shows one flat colour (over the main window under Wine on a bare X server)"
-  fi
+  local name="$1" line="$2" what="$3" ini="${4:-}"
+  shot_window "$name" "$line"
+  painted "$line" || fail_later "$what shows nothing (one flat colour)"
+  [[ -z "$ini" ]] || shows_skin "$line" "$ini" || fail_later "$what does not show its skin's picture"
 }
 
 # look_and_close W H NAME WHAT INI ITEM: the W x H window the last action opens is looked at as
@@ -143,7 +124,7 @@ look_and_close() {
   wait_for 10 window_sized "$w" "$h" || fail "$what did not open" || return 1
   local win="$WAITED"
   sleep 0.5
-  look_at "$name" "$win" "$what"
+  look_at "$name" "$win" "$what" "$ini"
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" "$ini" "$item"
   wait_gone 10 window_sized "$w" "$h" || fail "$item did not close $what"
 }
@@ -157,7 +138,7 @@ tray_picture() {
   local t x y w h
   t="$(tray_window)" || { echo none; return 0; }
   read -r _ x y w h _ <<<"$t"
-  xwd -root -silent 2>/dev/null | convert xwd:- -crop "${w}x${h}+$x+$y" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+  screen | convert miff:- -crop "${w}x${h}+$x+$y" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
 }
 tray_changed_from() { local now; now="$(tray_picture)"; [[ "$now" != none && "$now" != "$1" ]]; }
 
@@ -221,24 +202,11 @@ case_menu_with_submenu() {
   wait_for 10 submenu || { xdotool key Escape; fail "resting on 'Editor' opened no submenu"; return 1; }
   local sub="$WAITED"
   sleep 0.5
-  # The menus open over the main window, which Wine draws over them: the main window steps aside
-  # to the left while the menus are looked at (they keep what they showed behind them).
-  local main mid mx my mw mnx
-  main="$(main_window)"
-  read -r mid mx my mw _ _ <<<"$main"
-  read -r _ mnx _ <<<"$first"
-  local aside=$((mnx - mw - 10))
-  if ((aside >= 0)); then
-    xdotool windowmove "$mid" "$aside" "$my"
-    sleep 1
-    painted "$first" || fail_later "the menu shows nothing (one flat colour)"
-    painted "$sub" || fail_later "the submenu shows nothing (one flat colour)"
-    # The skinned look: the red frame and the light item texts on the panel.
-    frame_and_text "$first" 255 0 0 || fail_later "the menu lacks its red frame or its item texts"
-    frame_and_text "$sub" 255 0 0 || fail_later "the submenu lacks its red frame or its item texts"
-  else
-    painted "$first" || e2e_log "note: the menu shows one flat colour (over the main window under Wine on a bare X server)"
-  fi
+  painted "$first" || fail_later "the menu shows nothing (one flat colour)"
+  painted "$sub" || fail_later "the submenu shows nothing (one flat colour)"
+  # The skinned look: the red frame and the light item texts on the panel.
+  frame_and_text "$first" 255 0 0 || fail_later "the menu lacks its red frame or its item texts"
+  frame_and_text "$sub" 255 0 0 || fail_later "the submenu lacks its red frame or its item texts"
   shot menu-submenu
   local x y w h
   read -r _ x y w h _ <<<"$first"
@@ -246,11 +214,10 @@ case_menu_with_submenu() {
   read -r _ sx sy sw sh _ <<<"$sub"
   local right=$((sx + sw > x + w ? sx + sw : x + w)) bottom=$((sy + sh > y + h ? sy + sh : y + h))
   if [[ -n "$E2E_SHOTS" ]]; then
-    xwd -root -silent 2>/dev/null | convert xwd:- -crop "$((right - x + 20))x$((bottom - y + 20))+$((x - 10))+$((y - 10))" +repage \
+    screen | convert miff:- -crop "$((right - x + 20))x$((bottom - y + 20))+$((x - 10))+$((y - 10))" +repage \
       "$E2E_SHOTS/menu-submenu-close.png" 2>/dev/null
   fi
   xdotool key Escape; sleep 0.3; xdotool key Escape; sleep 0.5
-  ((aside >= 0)) && xdotool windowmove "$mid" "$mx" "$my" && sleep 0.5
   wait_gone 10 window_line_exists "$first" || fail "Escape did not close the menus"
 }
 window_line_exists() { visible_windows | awk -v id="${1%% *}" '$1 == id { found = 1 } END { exit !found }'; }
@@ -298,7 +265,7 @@ case_macro_recorded_through_the_keyboard_hook() {
   wait_for 10 window_sized "$MACRO_W" "$MACRO_H" || fail "the macro window did not open" || return 1
   local win="$WAITED"
   sleep 0.5
-  look_at setup-macros "$win" "the macro window"
+  look_at setup-macros "$win" "the macro window" skin_macro_manager.ini
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
   xdotool type --delay 80 E2eBurst; sleep 0.2; xdotool key Return; sleep 0.5
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
@@ -306,7 +273,7 @@ case_macro_recorded_through_the_keyboard_hook() {
   xdotool key --delay 150 a b
   sleep 0.5
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
-  look_at setup-macros-recorded "$win" "the macro window after the recording"
+  look_at setup-macros-recorded "$win" "the macro window after the recording" skin_macro_manager.ini
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_OK
   wait_gone 10 window_sized "$MACRO_W" "$MACRO_H" || fail "OK did not close the macro window" || return 1
   [[ -f "$PROG/config/macro.ruv" ]] || fail "OK wrote no config\\macro.ruv" || return 1
