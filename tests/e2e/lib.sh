@@ -42,12 +42,15 @@ wait_exit() {
 
 # Visible top-level X windows: "id x y width height name" per line, front first. Two calls for the
 # whole screen (the X server's tree, and which of its windows are viewable), so that waits can poll.
+# With E2E_DESKTOP set to the X window of a Wine virtual desktop, the program's windows are that
+# window's children.
 visible_windows() {
-  local ids="" id
-  for id in $(xdotool search --onlyvisible --maxdepth 1 --classname '.*' 2>/dev/null); do
+  local ids="" id tree=(-root)
+  [[ -n "${E2E_DESKTOP:-}" ]] && tree=(-id "$E2E_DESKTOP")
+  for id in $(xdotool search --onlyvisible --maxdepth $((${#tree[@]} == 2 ? 2 : 1)) --classname '.*' 2>/dev/null); do
     ids+=" $(printf '0x%x' "$id")"
   done
-  xwininfo -root -tree 2>/dev/null | awk -v ids="$ids " '
+  xwininfo "${tree[@]}" -tree 2>/dev/null | awk -v ids="$ids " '
     /^     0x[0-9a-f]+ / {
       if (index(ids, " " $1 " ") == 0) next
       name = ""
@@ -144,7 +147,7 @@ screen() { import -silent -window root miff:- 2>/dev/null; }
 shot() {
   [[ -n "$E2E_SHOTS" ]] || return 0
   mkdir -p "$E2E_SHOTS"
-  screen | convert miff:- "$E2E_SHOTS/$1.png" 2>/dev/null
+  screen | convert miff:- "$E2E_SHOTS/${E2E_SHOT_PREFIX:-}$1.png" 2>/dev/null
 }
 
 # shot_window NAME WINDOW_LINE [MARGIN]: a screenshot cut to a window (and MARGIN pixels around it).
@@ -154,7 +157,7 @@ shot_window() {
   read -r _ x y w h _ <<<"$2"
   mkdir -p "$E2E_SHOTS"
   screen | convert miff:- -crop "$((w + 2 * m))x$((h + 2 * m))+$((x - m < 0 ? 0 : x - m))+$((y - m < 0 ? 0 : y - m))" +repage \
-    "$E2E_SHOTS/$name.png" 2>/dev/null
+    "$E2E_SHOTS/${E2E_SHOT_PREFIX:-}$name.png" 2>/dev/null
 }
 
 # painted WINDOW_LINE: true when the window shows a picture, not one flat colour (a window the

@@ -215,7 +215,7 @@ case_menu_with_submenu() {
   local right=$((sx + sw > x + w ? sx + sw : x + w)) bottom=$((sy + sh > y + h ? sy + sh : y + h))
   if [[ -n "$E2E_SHOTS" ]]; then
     screen | convert miff:- -crop "$((right - x + 20))x$((bottom - y + 20))+$((x - 10))+$((y - 10))" +repage \
-      "$E2E_SHOTS/menu-submenu-close.png" 2>/dev/null
+      "$E2E_SHOTS/${E2E_SHOT_PREFIX:-}menu-submenu-close.png" 2>/dev/null
   fi
   xdotool key Escape; sleep 0.3; xdotool key Escape; sleep 0.5
   wait_gone 10 window_line_exists "$first" || fail "Escape did not close the menus"
@@ -425,6 +425,52 @@ for ((i = 0; i < ${#program_cases[@]}; i += 2)); do
     run_case "${program_cases[i]}" fail "not run: the program is not running"
   fi
 done
+
+# The windows that open over the main window once more, in a Wine virtual desktop: there every
+# window of the program is a child of the desktop's one X window.
+# A program folder of its own, so that the program starts as new (the profiles the first run
+# changed would change what the cases see); and a second copy goes to the same desktop, or it
+# would not find the first one.
+DESKTOP_NAME=talvaron-e2e
+DESKTOP_ARG="/desktop=$DESKTOP_NAME,${E2E_DESKTOP_SIZE:-1600x1000}"
+case_desktop_start() {
+  PROG="$E2E_WORK/TalvaronDesktop"
+  cp -r "$DIST" "$PROG"
+  TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=$ARRIVE_MS wine_start PROGRAM_PID explorer "$DESKTOP_ARG" "$PROG/Talvaron.exe"
+  running_pids+=("$PROGRAM_PID")
+  wait_for 40 window_named "^$DESKTOP_NAME - Wine desktop\$" || fail "no Wine virtual desktop within 40 s" || return 1
+  E2E_DESKTOP="${WAITED%% *}"
+  wait_for $((ARRIVE_MS / 1000 + 40)) main_window || fail "the main window did not show in the virtual desktop" || return 1
+  sleep 1
+  shot_window main-buttons "$(main_window)"
+  painted "$(main_window)" || fail_later "the main window shows nothing (one flat colour)"
+}
+case_desktop_destroy() {
+  wine_run 40 explorer "$DESKTOP_ARG" "$PROG/Talvaron.exe" Destroy
+  (($? == 124)) && fail "'Talvaron.exe Destroy' did not end within 40 s" && return 1
+  wait_gone 15 main_window || fail "the main window is still shown after 'Destroy'"
+}
+E2E_SHOT_PREFIX=desktop-
+run_case "virtual desktop: the window shows on the receiver's arrival" case_desktop_start
+desktop_cases=(
+  "virtual desktop: the message box" case_message_box
+  "virtual desktop: a skinned menu with a submenu" case_menu_with_submenu
+  "virtual desktop: the key-combination window" case_setup_window_combination
+  "virtual desktop: the macro window records keys through the keyboard hook" case_macro_recorded_through_the_keyboard_hook
+  "virtual desktop: the colour dialog opens and returns" case_colour_dialog
+  "virtual desktop: the save and open dialogs open and return" case_file_dialogs
+  "virtual desktop: 'Destroy' ends the program" case_desktop_destroy
+)
+for ((i = 0; i < ${#desktop_cases[@]}; i += 2)); do
+  if [[ -n "${E2E_DESKTOP:-}" ]] && main_window >/dev/null; then
+    run_case "${desktop_cases[i]}" "${desktop_cases[i + 1]}"
+  else
+    run_case "${desktop_cases[i]}" fail "not run: the program's window is not shown in the virtual desktop"
+  fi
+done
+kill "$PROGRAM_PID" 2>/dev/null; wait "$PROGRAM_PID" 2>/dev/null
+E2E_DESKTOP="" E2E_SHOT_PREFIX=""
+
 run_case "a low battery raises the tray icon's balloon once" case_low_battery_balloon
 run_case "the installer installs, the program runs from its folder, the uninstaller removes it" case_installer
 
