@@ -13,7 +13,9 @@
 #include <string>
 #include <thread>
 
+#include "emulator/link_harness.h"
 #include "platform/application.h"
+#include "platform/hid.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/keyboard.h"
@@ -308,6 +310,65 @@ TEST_F(Win32Backend, KeyboardHookAnswersDuringWaitsAndLeavesTheWorkToTheLoop) {
     }
     std::printf("longest keyboard hook call: %.1f us\n", LongestKeyboardHookCallMicros());
     EXPECT_LT(LongestKeyboardHookCallMicros(), 1000.0);
+}
+
+// Keys typed while a profile write waits for a slow receiver's echoes: each is decided by the hook
+// while the write goes on, every one is recorded in order once the loop runs, and no hook call
+// comes near the system's timeout, after which Windows would remove the hook without a word.
+TEST_F(Win32Backend, KeysTypedDuringAProfileWriteWithSlowEchoesAreAllRecorded) {
+    Form form(desktop);
+    ShowInFront(form, u"Talvaron write and type test");
+    HidDeviceController hid(app);
+    EmulatedLink harness(app, hid, 0x25A7, 0xFA61);
+    harness.Mouse.Config.EchoLatency = 60;  // several times a USB round trip
+    harness.Mouse.PlugInto(hid);
+    hid.Enumerate();
+    app.ProcessMessages();
+    ASSERT_TRUE(harness.Link.IsOpen());
+
+    constexpr int kKeys = 16;
+    std::atomic<bool> writing{false};
+    int decidedDuringWrite = 0, decided = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> recorded;
+    KeyboardHook hook(
+        desktop,
+        [&](std::uint32_t, std::uint32_t) {
+            ++decided;
+            if (writing) ++decidedDuringWrite;
+            return true;
+        },
+        [&](std::uint32_t vk, std::uint32_t flags) { recorded.emplace_back(vk, flags); });
+    Pump(app, 100);
+    ResetLongestKeyboardHookCall();
+    std::thread typist([] {
+        ::Sleep(60);
+        for (int i = 0; i < kKeys; ++i) {
+            INPUT key[2]{};
+            key[0].type = key[1].type = INPUT_KEYBOARD;
+            key[0].ki.wVk = key[1].ki.wVk = static_cast<WORD>('A' + i);
+            key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, key, sizeof(INPUT));
+            ::Sleep(10);
+        }
+    });
+    writing = true;
+    const WriteOutcome outcome = WriteProfileAndConfirm(app, harness.Link, 60 * 1000);
+    writing = false;
+    typist.join();
+    Pump(app, 300);
+    EXPECT_EQ(outcome, WriteOutcome::Confirmed) << Describe(outcome);
+    EXPECT_EQ(harness.Mouse.Mouse.Confirmations, 1);
+    EXPECT_EQ(decided, 2 * kKeys);
+    EXPECT_EQ(decidedDuringWrite, 2 * kKeys) << "the write ended before the typing did";
+    ASSERT_EQ(recorded.size(), 2u * kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+        EXPECT_EQ(recorded[2 * i], std::make_pair(static_cast<std::uint32_t>('A' + i), 0u));
+        EXPECT_EQ(recorded[2 * i + 1], std::make_pair(static_cast<std::uint32_t>('A' + i), kKeyFlagUp));
+    }
+    std::printf("longest keyboard hook call during the write: %.1f us\n", LongestKeyboardHookCallMicros());
+    EXPECT_LT(LongestKeyboardHookCallMicros(), 1000.0);
+    harness.Mouse.Unplug();
+    app.ProcessMessages();
 }
 
 // The system's controls on a form: a click gives an edit the focus, typed characters pass the

@@ -17,11 +17,14 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 
 #include "platform/application.h"
 #include "platform/schedule_queue.h"
 #include "platform/win32/sent_message_wait.h"
+#include "platform/win32/win32_window.h"
 
 namespace talvaron {
 
@@ -49,12 +52,23 @@ void MakeDpiAware() {
     SetProcessDPIAware();
 }
 
+// Each application's way into its local queue (see Impl::local), for QueueOnThisThread.
+std::map<const Application*, std::function<void(std::function<void()>)>>& LocalQueues() {
+    static std::map<const Application*, std::function<void(std::function<void()>)>> queues;
+    return queues;
+}
+
 }  // namespace
 
 struct Application::Impl {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     HWND window = nullptr;
     std::function<bool()> idleHandler;
+
+    // Work queued by the user-interface thread itself from where it must not call into the system
+    // (the keyboard hook): run by this loop before it waits again, not inside the system's own
+    // modal loops.
+    std::deque<std::function<void()>> local;
 
     std::mutex mutex;  // guards `posted`
     std::deque<std::function<void()>> posted;
@@ -72,6 +86,12 @@ struct Application::Impl {
 
     bool RunOnePosted() {
         std::function<void()> msg;
+        if (!local.empty()) {
+            msg = std::move(local.front());
+            local.pop_front();
+            if (msg) msg();
+            return true;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (posted.empty()) return false;
@@ -83,6 +103,7 @@ struct Application::Impl {
     }
 
     bool HasPosted() {
+        if (!local.empty()) return true;
         std::lock_guard<std::mutex> lock(mutex);
         return !posted.empty();
     }
@@ -178,9 +199,16 @@ Application::Application(ClockKind) : impl_(std::make_unique<Impl>()) {
     HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, impl_.get());
     impl_->window = window;
     impl_->queue.OnChange = [impl = impl_.get()] { impl->Arm(); };
+    LocalQueues()[this] = [impl = impl_.get()](std::function<void()> work) { impl->local.push_back(std::move(work)); };
+}
+
+void QueueOnThisThread(Application& app, std::function<void()> work) {
+    auto it = LocalQueues().find(&app);
+    if (it != LocalQueues().end()) it->second(std::move(work));
 }
 
 Application::~Application() {
+    LocalQueues().erase(this);
     impl_->queue.OnChange = nullptr;
     if (impl_->window) {
         HWND window = impl_->window;
@@ -225,6 +253,7 @@ bool Application::HandleMessage() {
         bool quit = false;
         if (impl_->Step(quit)) return true;
         if (quit) return false;
+        if (!impl_->local.empty()) continue;  // queued by a hook call inside the last peek
         ++impl_->idleWaits;
         MsgWaitForMultipleObjectsEx(0, nullptr, impl_->WaitTime(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }

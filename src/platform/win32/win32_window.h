@@ -5,10 +5,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace talvaron {
 
+class Application;
 class Form;
 
 // The form's top-level window, created on first use with the form's ClassName, Caption and
@@ -32,6 +34,11 @@ bool ForceForeground(HWND window);
 // microseconds (the system allows a hook call only a moment).
 double LongestKeyboardHookCallMicros();
 void ResetLongestKeyboardHookCall();
+
+// Queues work from the application's own user-interface thread without any call into the system:
+// the loop runs it (after what is already queued) before it waits again. For the keyboard hook,
+// whose calls must not wait for the system's server. Not run inside the system's modal loops.
+void QueueOnThisThread(Application& app, std::function<void()> work);
 
 // Called by the forms' window procedure on WM_ACTIVATEAPP: tells the ApplicationEvents listeners,
 // once per change, that the program became (or stopped being) the active one.
