@@ -82,6 +82,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         if (!demo->LogError().empty()) DebugOutput(desktop, Utf8ToUtf16(demo->LogError()));
     }
     const int code = program.Run();
+    // What woke the program while it ran: a figure for the tests of an idle program.
+    DebugOutput(desktop, Utf8ToUtf16("message loop: " + std::to_string(app.IdleWaits()) + " waits, " +
+                                     std::to_string(app.DueRuns()) + " timer runs in " +
+                                     std::to_string(app.Now() / 1000) + " s"));
     demo.reset();
     return code;
 }
