@@ -13,6 +13,8 @@ if [[ "${1:-}" == "--inside" ]]; then
   set -e
   rule="$2" hid="$3" action="$4"
   export SYSTEMD_DEVICE_VERIFY_SYSFS=0  # the fake tree is not a sysfs mount
+  rule_name="$(basename "$rule")" rule_text="$(cat "$rule")"
+  mount -t tmpfs -o mode=1777 none /tmp  # the namespace's own folders go here, and go with it
   old_dev="$(mktemp -d)"
   mount --rbind /dev "$old_dev"
   mount -t tmpfs none /dev
@@ -29,7 +31,7 @@ if [[ "${1:-}" == "--inside" ]]; then
   echo 240:7 >"$parent/hidraw/hidraw7/dev"
   ln -s "../../devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/$hid/hidraw/hidraw7" /sys/class/hidraw/hidraw7
   rules="$(mktemp -d)"
-  cp "$rule" "$rules/"
+  printf '%s\n' "$rule_text" >"$rules/$rule_name"
   mount --bind "$rules" /usr/lib/udev/rules.d
   mount -t tmpfs none /etc/udev/rules.d
   exec udevadm test --action="$action" /sys/class/hidraw/hidraw7 2>&1

@@ -3,8 +3,9 @@
 # lintian on it (no errors; only the warnings kept in lintian-kept.txt), compares its files with
 # contents.txt and the assembled skin set, checks the udev rule with udev on fake devices and the
 # desktop entry and AppStream metainfo with their validators, then installs it on this machine
-# with dpkg -i, runs the installed programs (talvaron under Xvfb with the emulated receiver when
-# the package has it) and purges it again, checking that nothing of it is left.
+# with dpkg -i, runs the installed programs (talvaronctl also as a user without access to a fake
+# receiver, talvaron under Xvfb with the emulated receiver when the package has it) and purges it
+# again, checking that nothing of it is left.
 #
 #   tests/deb/run-deb.sh BUILD-DIR
 # Needs root (dpkg). Refuses to run when a talvaron package is installed already.
@@ -147,6 +148,11 @@ if (cd "$work" && talvaronctl profile new p.pro >/dev/null && talvaronctl profil
   ok "the installed talvaronctl writes and checks a profile"
 else
   fail "the installed talvaronctl cannot write and check a profile"
+fi
+if out="$("$HERE/check-access-message.sh" /usr/bin/talvaronctl "$vid" "$pid" 2>&1)"; then
+  sed -e 's/^ok: /ok: installed /' <<<"$out"
+else
+  printf '%s\n' "$out"; fail "the installed talvaronctl without access to the receiver"
 fi
 [[ "$(man -w talvaronctl 2>&1)" == /usr/share/man/man1/talvaronctl.1.gz ]] && ok "man talvaronctl" || fail "man -w talvaronctl: $(man -w talvaronctl 2>&1)"
 
