@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::string_view kGroup = "Desktop Entry";
 
-// One argument of an Exec line: quoted when it holds a blank or a character the Exec syntax
-// reserves, with '"', '`', '$' and '\' escaped inside the quotes; '%' is doubled everywhere, since
-// a single one starts a field code.
+// One argument of an Exec line before the string escapes of the file: quoted when it holds a blank
+// or a character the Exec syntax reserves, with '"', '`', '$' and '\' escaped inside the quotes;
+// '%' is doubled everywhere, since a single one starts a field code.
 std::string ExecArgument(std::string_view arg) {
     constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
     std::string plain;
@@ -32,7 +32,8 @@ std::string ExecArgument(std::string_view arg) {
     return quoted + "\"";
 }
 
-// A string value of a desktop entry: '\' escaped, so that a path keeps its backslashes.
+// A string value of a desktop entry as written in the file: '\' escaped. An Exec value goes through
+// this after its quoting, so a backslash in a quoted argument ends up as four.
 std::string StringValue(std::string_view value) {
     std::string out;
     for (char c : value) {
@@ -69,7 +70,7 @@ std::string AutostartEntryText(std::string_view executable) {
            "Name=Talvaron\n"
            "Comment=Talvaron mouse settings in the tray\n"
            "TryExec=" + StringValue(executable) + "\n"
-           "Exec=" + ExecArgument(executable) + " Hide\n"
+           "Exec=" + StringValue(ExecArgument(executable)) + " Hide\n"
            "Icon=talvaron\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

@@ -42,7 +42,7 @@ TEST(Autostart, WrittenQueriedAndRemoved) {
 }
 
 // The program's path is quoted and escaped the way an Exec line needs, so that the session runs
-// exactly that file.
+// exactly that file: the quoting's backslashes are themselves escaped in the file.
 TEST(Autostart, ExecLineQuotesThePath) {
     const struct {
         const char* executable;
@@ -51,7 +51,7 @@ TEST(Autostart, ExecLineQuotesThePath) {
         {"talvaron", "Exec=talvaron Hide"},
         {"/usr/bin/talvaron", "Exec=/usr/bin/talvaron Hide"},
         {"/opt/My Apps/talvaron", "Exec=\"/opt/My Apps/talvaron\" Hide"},
-        {"/home/a$b/t`x\"y\\z", "Exec=\"/home/a\\$b/t\\`x\\\"y\\\\z\" Hide"},
+        {"/home/a$b/t`x\"y\\z", "Exec=\"/home/a\\\\$b/t\\\\`x\\\\\"y\\\\\\\\z\" Hide"},
         {"/home/u/100%/talvaron", "Exec=/home/u/100%%/talvaron Hide"},
     };
     for (const auto& c : cases) {
