@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test three ways: the native build, the same
 # tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows cross-build under
-# Wine; then it checks the skin set against its generator, and last it runs every fuzz target for a
-# short smoke time (scripts/fuzz.sh, TALVARON_FUZZ_SECONDS each, default 10). Ends with one summary
-# line; the exit status is non-zero when anything failed.
+# Wine; then it checks the skin set against its generator, runs every fuzz target for a short smoke
+# time (scripts/fuzz.sh, TALVARON_FUZZ_SECONDS each, default 10), and last it builds the Debian
+# package, checks it and installs and purges it (tests/deb/run-deb.sh). Ends with one summary line;
+# the exit status is non-zero when anything failed.
 #
 # TALVARON_LEGS picks some of the legs, e.g. TALVARON_LEGS="windows" or "native skins"
-# (default: all of native sanitize windows skins fuzz).
+# (default: all of native sanitize windows skins fuzz deb).
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
-ALL_LEGS=(native sanitize windows skins fuzz)
+ALL_LEGS=(native sanitize windows skins fuzz deb)
 legs_text="${TALVARON_LEGS:-${ALL_LEGS[*]}}"
 read -r -a LEGS <<<"${legs_text//,/ }"
 ((${#LEGS[@]})) || LEGS=("${ALL_LEGS[@]}")
@@ -99,6 +100,21 @@ if wanted fuzz; then
   else
     printf '%s\n' "$out" | sed -e 's/^/[fuzz] /'
     failed=$((failed+1)); failures+=("fuzz")
+  fi
+fi
+
+# The Debian package from the native build's tree (configured here when the native leg did not run):
+# built, checked with lintian and the validators, installed with dpkg and purged again.
+if wanted deb; then
+  log "deb: build, check, install and purge the package"
+  mkdir -p "$ROOT/build/native"
+  if [[ ! -f "$ROOT/build/native/CMakeCache.txt" ]] &&
+     ! cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$ROOT/build/native.configure.log" 2>&1; then
+    cat "$ROOT/build/native.configure.log" >&2; failed=$((failed+1)); failures+=("deb (configure)")
+  elif "$ROOT/tests/deb/run-deb.sh" "$ROOT/build/native" 2>&1 | sed -e 's/^/[deb] /'; then
+    passed=$((passed+1))
+  else
+    failed=$((failed+1)); failures+=("deb")
   fi
 fi
 

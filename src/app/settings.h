@@ -15,12 +15,13 @@
 
 #include "device/profile_files.h"
 #include "device/profile_table.h"
+#include "version/version.h"
 
 namespace talvaron {
 
 // The receiver the program opens when config.ini names none.
-inline constexpr std::int32_t kBuiltInVendorId = 0x25A7;
-inline constexpr std::int32_t kBuiltInProductId = 0xFA61;
+inline constexpr std::int32_t kBuiltInVendorId = build::kReceiverVendorId;
+inline constexpr std::int32_t kBuiltInProductId = build::kReceiverProductId;
 
 inline constexpr std::string_view kSettingSection = "Setting";
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/file_arguments.h"
+#include "version/version.h"
 
 namespace talvaron::cli {
 
@@ -146,6 +147,7 @@ int ReadArguments(const Command& command, const Syntax& syntax, std::span<const 
 void PrintUsage(std::ostream& os) {
     os << "usage: talvaronctl COMMAND\ncommands:\n";
     for (const Command& c : kCommands) os << "  talvaronctl " << c.usage << "\n";
+    os << "  talvaronctl --version\n  talvaronctl --help\n";
 }
 
 }  // namespace
@@ -154,6 +156,14 @@ int RunCli(const Args& args, std::ostream& out, std::ostream& err) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintUsage(args.empty() ? err : out);
         return args.empty() ? kExitUsage : kExitOk;
+    }
+    if (args[0] == "--version") {
+        if (args.size() != 1) {
+            err << "talvaronctl: usage: talvaronctl --version\n";
+            return kExitUsage;
+        }
+        out << "talvaronctl " << build::kVersion << "\n";
+        return kExitOk;
     }
     for (const Command& c : kCommands) {
         const Syntax syntax = ReadSyntax(c.usage);

@@ -121,9 +121,9 @@ int Apply(const Arguments& args, std::ostream& out, std::ostream& err) {
     else hid.EnableSystemDevices();
     hid.Enumerate();
     if (!one.link.IsOpen()) {
-        err << "talvaronctl: no receiver found";
-        if (!hid.LastError().empty()) err << " (" << hid.LastError() << ")";
-        err << "\n";
+        // A receiver that is there but cannot be opened says why (no access: which udev rule).
+        if (hid.LastError().empty()) err << "talvaronctl: no receiver found\n";
+        else err << "talvaronctl: the receiver cannot be opened: " << hid.LastError() << "\n";
         return kExitDevice;
     }
     out << "writing to " << one.link.Transport.OpenReceiver->Name() << "\n";

@@ -7,6 +7,7 @@
 #include "device/profile_files.h"
 #include "platform/text.h"
 #include "support/test_support.h"
+#include "version/version.h"
 
 namespace talvaron::cli {
 namespace {
@@ -74,6 +75,18 @@ TEST(CommandLine, OptionsGoAnywhereAndTheLastOneCounts) {
     const CliRun negative = Cli({"profile", "frames", "--indicator", "-5", file});
     EXPECT_EQ(negative.code, kExitOk) << negative.err;
     EXPECT_EQ(negative.out, plain.out);
+}
+
+// The version is the build's, alone on its line; the help lists the option.
+TEST(CommandLine, VersionPrintsTheBuildsVersion) {
+    const CliRun r = Cli({"--version"});
+    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.out, "talvaronctl " + std::string(build::kVersion) + "\n");
+    EXPECT_EQ(r.err, "");
+    const CliRun extra = Cli({"--version", "x"});
+    EXPECT_EQ(extra.code, kExitUsage);
+    EXPECT_EQ(extra.err, "talvaronctl: usage: talvaronctl --version\n");
+    EXPECT_NE(Cli({"--help"}).out.find("\n  talvaronctl --version\n"), std::string::npos);
 }
 
 }  // namespace

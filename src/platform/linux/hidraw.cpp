@@ -12,6 +12,7 @@
 
 #include "platform/files.h"
 #include "platform/linux/hidraw_descriptor.h"
+#include "version/version.h"
 
 namespace talvaron::hidraw {
 
@@ -53,6 +54,16 @@ void Signal(int fd) {
 
 }  // namespace
 
+std::string OpenErrorText(const std::filesystem::path& path, int error) {
+    std::string text = "cannot open " + path.string() + ": " + std::strerror(error);
+    if (error == EACCES || error == EPERM) {
+        text += "; the udev rule " + std::string(build::kUdevRulePath) +
+                " (in the talvaron package) gives the user at the seat access to the receiver; once it is "
+                "installed, run: " + std::string(build::kUdevReloadCommand) + " (or replug the receiver)";
+    }
+    return text;
+}
+
 std::vector<HidSystemNode> ListNodes(const HidSystemPaths& paths) {
     std::vector<HidSystemNode> nodes;
     for (const std::string& name : NodeNames(paths.ClassFolder)) {
@@ -83,7 +94,7 @@ bool Node::Open(const std::filesystem::path& path, HidSystemSource::ReportHandle
     Close();
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0) {
-        error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        error = OpenErrorText(path, errno);
         return false;
     }
     if (::pipe2(stop_, O_CLOEXEC) != 0) {

@@ -21,6 +21,10 @@ namespace talvaron::hidraw {
 // left out.
 std::vector<HidSystemNode> ListNodes(const HidSystemPaths& paths);
 
+// Why path could not be opened (errno error). A refused access names the udev rule that gives the
+// user at the seat access to the receiver and how to make an installed rule take effect.
+std::string OpenErrorText(const std::filesystem::path& path, int error);
+
 // One opened node. Input reports (report id first when the device numbers its reports) are
 // handed to onReport on the reader thread; onGone is called there once when the device fails.
 class Node : public HidSystemConnection {

@@ -2,11 +2,14 @@
 // system devices over a fake sysfs tree.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/hid.h"
+#include "platform/linux/hidraw.h"
 #include "platform/linux/hidraw_descriptor.h"
 #include "support/test_support.h"
 
@@ -136,6 +139,20 @@ TEST(HidrawEnumeration, FakeSysfsTreeListsCollectionsAndFollowsChanges) {
     std::vector<std::string> tail(rec.events.end() - 4, rec.events.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"gone 64097", "gone 64097", "arrive 64097", "arrive 64097"}));
     hid.CheckIn(claimed);
+}
+
+// A node the user may not open names the rule that grants access and the command that applies it;
+// other failures say only what happened.
+TEST(HidrawOpen, RefusedAccessNamesTheUdevRule) {
+    for (const int error : {EACCES, EPERM}) {
+        const std::string text = hidraw::OpenErrorText("/dev/hidraw3", error);
+        EXPECT_EQ(text.rfind("cannot open /dev/hidraw3: ", 0), 0u) << text;
+        EXPECT_NE(text.find("/usr/lib/udev/rules.d/70-talvaron.rules"), std::string::npos) << text;
+        EXPECT_NE(text.find("udevadm control --reload"), std::string::npos) << text;
+        EXPECT_NE(text.find("udevadm trigger --subsystem-match=hidraw"), std::string::npos) << text;
+    }
+    const std::string missing = hidraw::OpenErrorText("/dev/hidraw3", ENOENT);
+    EXPECT_EQ(missing, "cannot open /dev/hidraw3: " + std::string(std::strerror(ENOENT)));
 }
 
 TEST(HidrawEnumeration, MissingClassFolderIsReported) {
