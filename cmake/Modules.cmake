@@ -7,9 +7,12 @@
 # is not among deps (targets, talvaron_<folder> for src/<folder>), or a header inside a platform
 # backend: whatever a module's files include is declared in its DEPS, so the folders'
 # dependencies are all visible here, and modules see only the portable platform headers.
+# BACKEND_HEADERS names the few backend headers (as included, "platform/<backend>/<file>.h") that a
+# tool bound to one backend may include; every one of them needs a comment at the call saying why.
 function(talvaron_check_includes name dir)
+  cmake_parse_arguments(C "" "" "BACKEND_HEADERS" ${ARGN})
   set(allowed ${name})
-  foreach(dep ${ARGN})
+  foreach(dep ${C_UNPARSED_ARGUMENTS})
     if(dep MATCHES "^talvaron_(.+)$")
       list(APPEND allowed ${CMAKE_MATCH_1})
     endif()
@@ -20,7 +23,8 @@ function(talvaron_check_includes name dir)
     foreach(line ${includes})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([A-Za-z0-9_]+)/.*$" "\\1" folder "${line}")
       file(RELATIVE_PATH shown ${TALVARON_SOURCE_DIR} ${f})
-      if(line MATCHES "\"platform/[^/\"]+/")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*$" "\\1" header "${line}")
+      if(line MATCHES "\"platform/[^/\"]+/" AND NOT header IN_LIST C_BACKEND_HEADERS)
         message(FATAL_ERROR "${shown}: ${line}: modules use the portable platform headers only, never a "
                             "backend's own")
       endif()

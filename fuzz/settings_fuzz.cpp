@@ -5,7 +5,7 @@
 //
 // Input: config.ini, a NUL byte, currentDpi.ini, a NUL byte, config-set.ini. An empty config.ini
 // part leaves the file out, so that the factory copy is taken.
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "platform/ini.h"

@@ -12,10 +12,10 @@
 
 #include "app/battery_notice.h"
 #include "app/language.h"
-#include "app/settings.h"
 #include "device/device_link.h"
 #include "device/profile_table.h"
 #include "pages/button_page.h"
+#include "settings/settings.h"
 #include "skin/menu_skin.h"
 #include "pages/dpi_page.h"
 #include "platform/color_dialog.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "app/settings.h"
 #include "device/profile_table.h"
 #include "macros/setup_form.h"
 #include "pages/hint_form.h"
+#include "settings/settings.h"
 
 namespace talvaron {
 

@@ -3,7 +3,6 @@
 #include <ostream>
 #include <string>
 
-#include "app/settings.h"
 #include "cli/cli.h"
 #include "cli/file_arguments.h"
 #include "device/device_link.h"
@@ -12,6 +11,7 @@
 #include "emulator/receiver_emulator.h"
 #include "platform/hid.h"
 #include "platform/text.h"
+#include "settings/settings.h"
 
 namespace talvaron::cli {
 

@@ -519,7 +519,7 @@ void TFormSetup::MacroClick(TSkinButton& button) {
         if (i < 0) return;
         SelectMacro(i);
         SetEditingEnabled(false, true);
-        const RegionRect row = TntListBoxMacro.ItemRect(i);
+        const PixelRect row = TntListBoxMacro.ItemRect(i);
         TntEditMacroName.SetText(u"");
         TntEditMacroName.SetBounds(TntListBoxMacro.Left() + row.left, TntListBoxMacro.Top() + row.top,
                                    row.right - row.left, row.bottom - row.top);

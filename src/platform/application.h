@@ -90,6 +90,8 @@ private:
     friend class Timer;
     // The timers and scheduled events of this application (shared code of the backends).
     ScheduleQueue& Queue() const;
+    // Whether a posted message waits to run (each backend keeps its own queue of them).
+    bool HasPostedMessages() const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -16,6 +16,20 @@ constexpr std::uint8_t RedOf(Color c) { return static_cast<std::uint8_t>(c & 0xF
 constexpr std::uint8_t GreenOf(Color c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
 constexpr std::uint8_t BlueOf(Color c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
 
+// left/top inclusive, right/bottom exclusive, as a Windows RECT.
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    // Sizes of extreme rectangles saturate instead of overflowing.
+    int Width() const { return Span(left, right); }
+    int Height() const { return Span(top, bottom); }
+    static int Span(int from, int to) {
+        const long long d = static_cast<long long>(to) - from;
+        return d > 0x7FFFFFFF ? 0x7FFFFFFF : d < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int>(d);
+    }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool operator==(const PixelRect&) const = default;
+};
+
 // Top-down rows of blue, green, red bytes with no row padding.
 struct Bitmap {
     int width = 0;
@@ -44,6 +58,13 @@ struct Bitmap {
             std::memcpy(pixels.data() + done, pixels.data(), n);
             done += n;
         }
+    }
+    // Fills the part of the area that lies inside the picture.
+    void Fill(const PixelRect& area, Color c) {
+        const int left = area.left > 0 ? area.left : 0, right = area.right < width ? area.right : width;
+        const int top = area.top > 0 ? area.top : 0, bottom = area.bottom < height ? area.bottom : height;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) SetPixel(x, y, c);
     }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 3; }

@@ -80,4 +80,19 @@ Control* Control::FocusedIn(const Form& form) {
     return it->second;
 }
 
+// Characters handed over by the program (on Windows the system's own typing goes through the
+// control's window instead).
+void Edit::KeyPress(char16_t ch) {
+    if (!enabled_) return;
+    if (OnKeyPress) OnKeyPress(*this, ch);
+    if (ch == 0 || ReadOnly) return;
+    if (ch == 8) {
+        if (!text_.empty()) SetText(text_.substr(0, text_.size() - 1));
+        return;
+    }
+    if (ch < 0x20) return;  // Enter, Esc and other control characters type nothing
+    if (MaxLength > 0 && text_.size() >= static_cast<std::size_t>(MaxLength)) return;
+    SetText(text_ + ch);
+}
+
 }  // namespace talvaron

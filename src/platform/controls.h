@@ -121,7 +121,7 @@ public:
     void Select(int row);
     int TopIndex() const { return top_; }
     // The row's rectangle within the control (it may lie outside while scrolled away).
-    RegionRect ItemRect(int row) const;
+    PixelRect ItemRect(int row) const;
     // Call after changing Items.
     void ItemsChanged();
     std::function<void(ListBox&)> OnClick;

@@ -6,12 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "platform/os.h"
 
 namespace talvaron {
 
@@ -30,42 +25,6 @@ bool ReadInto(const fs::path& path, Container& out, std::uintmax_t maxBytes) {
     if (!in && !in.eof()) return false;
     out.resize(static_cast<std::size_t>(in.gcount() > 0 ? in.gcount() : 0));
     return true;
-}
-
-bool FlushToDisk(const fs::path& path) {
-#ifdef _WIN32
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    BOOL ok = FlushFileBuffers(h);
-    CloseHandle(h);
-    return ok != 0;
-#else
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int rc = ::fsync(fd);
-    ::close(fd);
-    return rc == 0;
-#endif
-}
-
-// The reason of the system call that failed last on this thread.
-std::error_code LastSystemError() {
-#ifdef _WIN32
-    return std::error_code(static_cast<int>(GetLastError()), std::system_category());
-#else
-    return std::error_code(errno, std::generic_category());
-#endif
-}
-
-bool ReplaceFile(const fs::path& from, const fs::path& to, std::error_code& error) {
-#ifdef _WIN32
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) return true;
-    error = LastSystemError();
-    return false;
-#else
-    fs::rename(from, to, error);
-    return !error;
-#endif
 }
 
 }  // namespace
@@ -96,20 +55,20 @@ bool WriteFileAtomic(const fs::path& path, std::span<const std::uint8_t> bytes, 
     {
         errno = 0;
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return fail(LastSystemError());
+        if (!out) return fail(os::LastSystemError());
         if (!bytes.empty()) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
-            const std::error_code why = LastSystemError();
+            const std::error_code why = os::LastSystemError();
             out.close();
             std::error_code ec;
             fs::remove(tmp, ec);
             return fail(why);
         }
     }
-    if (flushBeforeReplace.load(std::memory_order_relaxed)) FlushToDisk(tmp);
+    if (flushBeforeReplace.load(std::memory_order_relaxed)) os::FlushToDisk(tmp);
     std::error_code why;
-    if (!ReplaceFile(tmp, path, why)) {
+    if (!os::MoveFileOver(tmp, path, why)) {
         std::error_code ec;
         fs::remove(tmp, ec);
         return fail(why);
@@ -146,17 +105,12 @@ bool CreateFolder(const fs::path& path, std::error_code* error) {
 }
 
 fs::path ExecutableFolder() {
-#ifdef _WIN32
-    std::wstring buf(32768, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    buf.resize(n);
-    return fs::path(buf).parent_path();
-#else
-    std::error_code ec;
-    auto exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec);
+    const fs::path exe = os::ExecutablePath();
+    if (exe.empty()) {
+        std::error_code ec;
+        return fs::current_path(ec);
+    }
     return exe.parent_path();
-#endif
 }
 
 }  // namespace talvaron

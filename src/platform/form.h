@@ -26,12 +26,6 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 
-// One rectangle of a window shape: left/top inclusive, right/bottom exclusive.
-struct RegionRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const RegionRect&) const = default;
-};
-
 enum class MouseButton { Left, Right, Middle };
 
 inline constexpr int kModalOk = 1;
@@ -65,10 +59,10 @@ public:
     // Window shape as one-pixel-high rectangles in client coordinates; an empty list given to
     // SetRegion still is a shape (nothing of the window shows). ClearRegion restores the full
     // rectangle. Each call repaints the window.
-    void SetRegion(std::vector<RegionRect> rects);
+    void SetRegion(std::vector<PixelRect> rects);
     void ClearRegion();
     bool HasRegion() const;
-    const std::vector<RegionRect>& Region() const;
+    const std::vector<PixelRect>& Region() const;
     // Whether the screen point lies on the window (its rectangle and its shape).
     bool ContainsScreenPoint(Point screen) const;
 
@@ -140,7 +134,7 @@ public:
     // Shows the picture again when only `changed` (in the picture's coordinates) differs from
     // what the control shows: only that area is copied and repainted. A picture of another size
     // than the one shown is shown whole.
-    void UpdatePicture(const Bitmap& picture, const RegionRect& changed);
+    void UpdatePicture(const Bitmap& picture, const PixelRect& changed);
     const Bitmap& Picture() const;
     // Frees the picture (and the system's copy of it) while nobody can see it; the control keeps
     // its size and shows nothing until the next SetPicture.

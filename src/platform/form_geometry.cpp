@@ -10,7 +10,7 @@ bool Form::ContainsScreenPoint(Point screen) const {
     const Point p = ScreenToClient(screen);
     if (p.x < 0 || p.y < 0 || p.x >= Width() || p.y >= Height()) return false;
     if (!HasRegion()) return true;
-    for (const RegionRect& r : Region())
+    for (const PixelRect& r : Region())
         if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
     return false;
 }

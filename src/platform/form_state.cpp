@@ -22,7 +22,7 @@ void UpdateAutoSize(Form& form) {
     form.SetBounds(f.left, f.top, w, h);
 }
 
-bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const RegionRect& changed, RegionRect& copied) {
+bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const PixelRect& changed, PixelRect& copied) {
     Bitmap& shown = image.picture;
     if (shown.width != picture.width || shown.height != picture.height || shown.pixels.size() != picture.pixels.size())
         return false;
@@ -51,7 +51,7 @@ bool Form::IsModal() const { return StateOf(*this).modal; }
 bool Form::DoubleBuffered() const { return StateOf(*this).doubleBuffered; }
 void Form::SetDoubleBuffered(bool on) { StateOf(*this).doubleBuffered = on; }
 bool Form::HasRegion() const { return StateOf(*this).hasRegion; }
-const std::vector<RegionRect>& Form::Region() const { return StateOf(*this).region; }
+const std::vector<PixelRect>& Form::Region() const { return StateOf(*this).region; }
 const std::vector<Image*>& Form::Controls() const { return StateOf(*this).controls; }
 
 void Form::SetAutoSize(bool on) {

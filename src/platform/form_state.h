@@ -19,7 +19,7 @@ struct FormState {
     bool visible = true;
     bool doubleBuffered = false;
     bool hasRegion = false;
-    std::vector<RegionRect> region;
+    std::vector<PixelRect> region;
     std::vector<Image*> controls;  // front first
 };
 
@@ -40,7 +40,7 @@ ImageState& StateOf(const Image& image);
 // differs from the one shown: the caller shows it whole. Otherwise the paint is counted and the
 // changed area, clipped to the picture, is copied into the shown picture; `copied` is that area
 // (empty when nothing of it lies inside).
-bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const RegionRect& changed, RegionRect& copied);
+bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const PixelRect& changed, PixelRect& copied);
 
 // Takes the control out of a form's list.
 void RemoveControl(std::vector<Image*>& list, const Image* control);

@@ -29,7 +29,7 @@ void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
     } else {
         TextFont font;
         font.pointSize = 9;
-        TextRect r = MeasureText(item.Caption, {0, 0, 1000, 100}, kTextSingleLine | kTextNoPrefix, font);
+        PixelRect r = MeasureText(item.Caption, {0, 0, 1000, 100}, kTextSingleLine | kTextNoPrefix, font);
         width = r.Width() + 24;
         height = 22;
     }

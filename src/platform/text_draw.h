@@ -4,23 +4,13 @@
 // lacks).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/bitmap.h"
 
 namespace talvaron {
-
-struct TextRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    // Sizes of extreme rectangles saturate instead of overflowing.
-    int Width() const { return Span(left, right); }
-    int Height() const { return Span(top, bottom); }
-    static int Span(int from, int to) {
-        const long long d = static_cast<long long>(to) - from;
-        return d > 0x7FFFFFFF ? 0x7FFFFFFF : d < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int>(d);
-    }
-};
 
 // Flags with the meaning of the classic DrawText flags.
 enum TextFlags : std::uint32_t {
@@ -48,9 +38,13 @@ struct TextFont {
 // to rect for drawing and to the bitmap. Returns the height of the text as DrawText does. Line
 // breaks (CR, LF, CR LF) start new lines unless kTextSingleLine is given. Measuring keeps rect's
 // left and top and sets right and bottom to the extent of the text.
-int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std::uint32_t flags,
+int DrawTextInto(Bitmap& target, const std::u16string& text, PixelRect& rect, std::uint32_t flags,
                  const TextFont& font);
 // Convenience: measure without a target bitmap.
-TextRect MeasureText(const std::u16string& text, const TextRect& rect, std::uint32_t flags, const TextFont& font);
+PixelRect MeasureText(const std::u16string& text, const PixelRect& rect, std::uint32_t flags, const TextFont& font);
+// Sets how many bytes the cache of rendered glyphs may hold and returns the previous limit; with a
+// small limit text is drawn the same, only more slowly. GDI keeps no such cache: there it changes
+// nothing and returns 0.
+std::size_t SetGlyphCacheLimit(std::size_t bytes);
 
 }  // namespace talvaron

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "macros/setup_form.h"
 #include "pages/hint_form.h"
@@ -322,91 +323,101 @@ ProgramCopy& SimWorld::Running() {
 TForm1& SimWorld::MainForm() { return *Running().Program->Form1; }
 
 void SimWorld::DoStep(const std::vector<std::string>& w) {
+    // Each verb with the number of words its step has (the verb included; 0 when its handler
+    // checks them itself) and its handler.
+    struct Verb {
+        std::string_view name;
+        std::size_t words;
+        void (SimWorld::*run)(const std::vector<std::string>&);
+    };
+    static constexpr Verb kVerbs[] = {
+        {"start", 0, &SimWorld::StepStart},
+        {"plug", 1, &SimWorld::StepPlug},
+        {"unplug", 1, &SimWorld::StepUnplug},
+        {"emulator", 0, &SimWorld::StepEmulator},
+        {"report", 0, &SimWorld::StepReport},
+        {"wait", 2, &SimWorld::StepWait},
+        {"click", 0, &SimWorld::StepClick},
+        {"hover", 0, &SimWorld::StepClick},
+        {"slide", 0, &SimWorld::StepSlide},
+        {"menu", 0, &SimWorld::StepMenu},
+        {"tray", 2, &SimWorld::StepTray},
+        {"state", 1, &SimWorld::StepState},
+        {"show", 0, &SimWorld::StepShow},
+        {"frames", 1, &SimWorld::StepFrames},
+        {"screenshot", 0, &SimWorld::StepScreenshot},
+        {"color", 0, &SimWorld::StepColor},
+        {"file", 0, &SimWorld::StepFile},
+        {"remove", 0, &SimWorld::StepRemove},
+        {"key", 0, &SimWorld::StepKey},
+        {"type", 0, &SimWorld::StepType},
+        {"focus", 0, &SimWorld::StepFocus},
+        {"row", 0, &SimWorld::StepRow},
+        {"activate", 0, &SimWorld::StepActivate},
+    };
     const std::string& verb = w[0];
-    auto need = [&](std::size_t n) {
-        if (w.size() != n) throw StepError{"'" + verb + "' takes " + std::to_string(n - 1) + " word(s)"};
-    };
-    auto number = [&](const std::string& s) {
-        long long v = 0;
-        if (!ParseInt(s, v)) throw StepError{"'" + s + "' is not a number"};
-        return v;
-    };
-    if (verb == "start") {
-        Start(std::vector<std::string>(w.begin() + 1, w.end()));
-    } else if (verb == "plug") {
-        need(1);
-        Plug();
-    } else if (verb == "unplug") {
-        need(1);
-        Unplug();
-    } else if (verb == "emulator") {
-        StepEmulator(w);
-    } else if (verb == "report") {
-        StepReport(w);
-    } else if (verb == "wait") {
-        need(2);
-        long long ms = number(w[1]);
-        if (ms < 0) throw StepError{"a wait cannot go back in time"};
-        waitUntil_ = clock_.Now() + ms;
-    } else if (verb == "click" || verb == "hover") {
-        StepClick(w);
-    } else if (verb == "slide") {
-        StepSlide(w);
-    } else if (verb == "menu") {
-        need(w.size() >= 2 && w[1] == "hover" ? 3 : 2);
-        auto& open = Model().OpenMenus;
-        if (open.empty()) throw StepError{"no menu is open"};
-        PopupMenu* menu = open.back();
-        if (w[1] == "dismiss") {
-            menu->Dismiss();
-        } else if (w[1] == "hover") {
-            // Rests the mouse on an entry: it is highlighted, and its submenu opens.
-            if (!menu->Highlight(w[2])) throw StepError{"the open menu shows no entry '" + w[2] + "'"};
-        } else {
-            MenuItem* item = menu->Items.Find(w[1]);
-            if (!item || item == &menu->Items) throw StepError{"the open menu has no entry '" + w[1] + "'"};
-            if (!menu->Choose(w[1])) throw StepError{"the entry '" + w[1] + "' cannot be chosen now"};
-        }
-    } else if (verb == "tray") {
-        need(2);
-        TForm1& form = MainForm();
-        TrayIcon& tray = form.CoolTrayIcon1;
-        if (!tray.Visible()) throw StepError{"the tray icon is not shown"};
-        if (w[1] == "dblclick") {
-            const MouseButton primary = desktop_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
-            desktop_.PressButton(primary);
-            desktop_.ReleaseButton(primary);
-            desktop_.PressButton(primary);
-            releasePending_ = true;
-            tray.UserDoubleClick();
-            if (releasePending_) {
-                releasePending_ = false;
-                desktop_.ReleaseButton(primary);
-            }
-        } else if (w[1] == "menu") {
-            tray.UserRightClick();
-        } else {
-            throw StepError{"unknown tray action '" + w[1] + "'"};
-        }
-    } else if (verb == "state") {
-        need(1);
-        StepState();
-    } else if (verb == "show") {
-        StepShow(w);
-    } else if (verb == "frames") {
-        need(1);
-        StepFrames();
-    } else if (verb == "screenshot") {
-        StepScreenshot(w);
-    } else if (verb == "color") {
-        StepColor(w);
-    } else if (verb == "file") {
-        StepFile(w);
-    } else if (verb == "remove") {
-        StepRemove(w);
-    } else if (KeyboardStep(w)) {
+    for (const Verb& v : kVerbs) {
+        if (v.name != verb) continue;
+        NeedWords(w, v.words);
+        (this->*v.run)(w);
+        return;
+    }
+    throw StepError{"unknown step '" + verb + "'"};
+}
+
+void SimWorld::NeedWords(const std::vector<std::string>& w, std::size_t n) {
+    if (n != 0 && w.size() != n) throw StepError{"'" + w[0] + "' takes " + std::to_string(n - 1) + " word(s)"};
+}
+
+void SimWorld::StepStart(const std::vector<std::string>& w) { Start(std::vector<std::string>(w.begin() + 1, w.end())); }
+
+void SimWorld::StepPlug(const std::vector<std::string>&) { Plug(); }
+
+void SimWorld::StepUnplug(const std::vector<std::string>&) { Unplug(); }
+
+void SimWorld::StepWait(const std::vector<std::string>& w) {
+    long long ms = 0;
+    if (!ParseInt(w[1], ms)) throw StepError{"'" + w[1] + "' is not a number"};
+    if (ms < 0) throw StepError{"a wait cannot go back in time"};
+    waitUntil_ = clock_.Now() + ms;
+}
+
+void SimWorld::StepMenu(const std::vector<std::string>& w) {
+    NeedWords(w, w.size() >= 2 && w[1] == "hover" ? 3 : 2);
+    auto& open = Model().OpenMenus;
+    if (open.empty()) throw StepError{"no menu is open"};
+    PopupMenu* menu = open.back();
+    if (w[1] == "dismiss") {
+        menu->Dismiss();
+    } else if (w[1] == "hover") {
+        // Rests the mouse on an entry: it is highlighted, and its submenu opens.
+        if (!menu->Highlight(w[2])) throw StepError{"the open menu shows no entry '" + w[2] + "'"};
     } else {
-        throw StepError{"unknown step '" + verb + "'"};
+        MenuItem* item = menu->Items.Find(w[1]);
+        if (!item || item == &menu->Items) throw StepError{"the open menu has no entry '" + w[1] + "'"};
+        if (!menu->Choose(w[1])) throw StepError{"the entry '" + w[1] + "' cannot be chosen now"};
+    }
+}
+
+void SimWorld::StepTray(const std::vector<std::string>& w) {
+    TForm1& form = MainForm();
+    TrayIcon& tray = form.CoolTrayIcon1;
+    if (!tray.Visible()) throw StepError{"the tray icon is not shown"};
+    if (w[1] == "dblclick") {
+        const MouseButton primary = desktop_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
+        desktop_.PressButton(primary);
+        desktop_.ReleaseButton(primary);
+        desktop_.PressButton(primary);
+        releasePending_ = true;
+        tray.UserDoubleClick();
+        if (releasePending_) {
+            releasePending_ = false;
+            desktop_.ReleaseButton(primary);
+        }
+    } else if (w[1] == "menu") {
+        tray.UserRightClick();
+    } else {
+        throw StepError{"unknown tray action '" + w[1] + "'"};
     }
 }
 
@@ -510,7 +521,7 @@ void SimWorld::StepSlide(const std::vector<std::string>& w) {
     desktop_.ReleaseButton(primary);
 }
 
-void SimWorld::StepState() {
+void SimWorld::StepState(const std::vector<std::string>&) {
     ProgramCopy* c = FirstRunning();
     if (!c) {
         Print("running: no");
@@ -673,7 +684,7 @@ void SimWorld::ShowFileDialog() {
     Print("options: " + options);
 }
 
-void SimWorld::StepFrames() {
+void SimWorld::StepFrames(const std::vector<std::string>&) {
     for (std::size_t i = framesSeen_; i < emulator_.Frames.size(); ++i) Print(FrameText(emulator_.Frames[i].Frame));
     framesSeen_ = emulator_.Frames.size();
 }

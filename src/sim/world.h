@@ -93,7 +93,10 @@ private:
     void PlugIntoRunningCopy();
 
     void RunStep(const ScriptStep& step);
+    // Runs one step by its verb (the first word).
     void DoStep(const std::vector<std::string>& w);
+    // Refuses a step that has not n words (the verb included); 0 takes any number.
+    void NeedWords(const std::vector<std::string>& w, std::size_t n);
     ProgramCopy& Running();
     TForm1& MainForm();
     struct Target {
@@ -103,11 +106,17 @@ private:
     };
     Target WindowNamed(const std::string& name, bool mustBeShown);
     void ClickAt(Form& form, int x, int y);
+    void StepStart(const std::vector<std::string>& w);
+    void StepPlug(const std::vector<std::string>& w);
+    void StepUnplug(const std::vector<std::string>& w);
+    void StepWait(const std::vector<std::string>& w);
+    void StepMenu(const std::vector<std::string>& w);
+    void StepTray(const std::vector<std::string>& w);
     void StepClick(const std::vector<std::string>& w);
     void StepSlide(const std::vector<std::string>& w);
-    void StepState();
+    void StepState(const std::vector<std::string>& w);
     void StepShow(const std::vector<std::string>& w);
-    void StepFrames();
+    void StepFrames(const std::vector<std::string>& w);
     void StepFile(const std::vector<std::string>& w);
     void StepRemove(const std::vector<std::string>& w);
     // A path of a step: relative to the program folder (either slash), or absolute.
@@ -118,8 +127,8 @@ private:
     void StepScreenshot(const std::vector<std::string>& w);
     void StepColor(const std::vector<std::string>& w);
     // The keyboard and the setup window's controls (world_keyboard.cpp).
-    bool KeyboardStep(const std::vector<std::string>& w);
     void StepKey(const std::vector<std::string>& w);
+    void StepType(const std::vector<std::string>& w);
     void StepFocus(const std::vector<std::string>& w);
     void StepRow(const std::vector<std::string>& w);
     void StepActivate(const std::vector<std::string>& w);

@@ -35,25 +35,11 @@ TFormSetup* SimWorld::OpenSetup() {
     return setup;
 }
 
-bool SimWorld::KeyboardStep(const std::vector<std::string>& w) {
-    const std::string& verb = w[0];
-    if (verb == "key") {
-        StepKey(w);
-    } else if (verb == "type") {
-        if (w.size() < 2) throw StepError{"'type' needs the text"};
-        std::string text;
-        for (std::size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
-        if (!TypeText(desktop_, Utf8ToUtf16(text))) throw StepError{"no control has the keyboard focus"};
-    } else if (verb == "focus") {
-        StepFocus(w);
-    } else if (verb == "row") {
-        StepRow(w);
-    } else if (verb == "activate") {
-        StepActivate(w);
-    } else {
-        return false;
-    }
-    return true;
+void SimWorld::StepType(const std::vector<std::string>& w) {
+    if (w.size() < 2) throw StepError{"'type' needs the text"};
+    std::string text;
+    for (std::size_t i = 1; i < w.size(); ++i) text += (i > 1 ? " " : "") + w[i];
+    if (!TypeText(desktop_, Utf8ToUtf16(text))) throw StepError{"no control has the keyboard focus"};
 }
 
 void SimWorld::StepKey(const std::vector<std::string>& w) {

@@ -18,18 +18,13 @@ constexpr int kTextInsetLeft = 22;
 constexpr int kTextInsetRight = 12;
 constexpr std::size_t kMaxItemText = 511;
 
-void Fill(Bitmap& b, int l, int t, int r, int btm, Color c) {
-    for (int y = std::max(0, t); y < std::min(b.height, btm); ++y)
-        for (int x = std::max(0, l); x < std::min(b.width, r); ++x) b.SetPixel(x, y, c);
-}
-
 // A one-pixel outline of the rectangle.
 void Frame(Bitmap& b, int l, int t, int r, int btm, Color c) {
     if (r <= l || btm <= t) return;
-    Fill(b, l, t, r, t + 1, c);
-    Fill(b, l, btm - 1, r, btm, c);
-    Fill(b, l, t, l + 1, btm, c);
-    Fill(b, r - 1, t, r, btm, c);
+    b.Fill({l, t, r, t + 1}, c);
+    b.Fill({l, btm - 1, r, btm}, c);
+    b.Fill({l, t, l + 1, btm}, c);
+    b.Fill({r - 1, t, r, btm}, c);
 }
 
 // A line from (x0, y0) towards (x1, y1), the end point left out as the system's line drawing does.
@@ -105,7 +100,7 @@ void MeasureMenuSkinItem(const MenuSkinLook& look, const MenuMetrics& metrics, c
         width = metrics.MenuWidth;
     } else {
         const std::u16string shown = ExpandTabs(text.substr(0, kMaxItemText));
-        const TextRect r = MeasureText(shown, {0, 0, 0, 0}, kTextSingleLine | kTextCalcRect, look.Font);
+        const PixelRect r = MeasureText(shown, {0, 0, 0, 0}, kTextSingleLine | kTextCalcRect, look.Font);
         height = std::max({metrics.MenuHeight, r.Height(), kMinItemHeight});
         width = std::max(metrics.MenuWidth, r.Width() - metrics.CheckWidth + kItemExtraWidth);
     }
@@ -181,7 +176,7 @@ void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const
     if (state.Submenu) {
         // A small triangle pointing right, 3 wide and 6 high.
         const int x = w - 10, y = (h - 6) / 2;
-        for (int i = 0; i < 3; ++i) Fill(item, x + i, y + i, x + i + 1, y + 6 - i, font.color);
+        for (int i = 0; i < 3; ++i) item.Fill({x + i, y + i, x + i + 1, y + 6 - i}, font.color);
     }
     if (state.Checked) {
         if (!look.Check.Empty()) {
@@ -194,7 +189,7 @@ void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const
             }
         }
     }
-    TextRect r{kTextInsetLeft, 0, w - kTextInsetRight, h};
+    PixelRect r{kTextInsetLeft, 0, w - kTextInsetRight, h};
     DrawTextInto(item, ExpandTabs(state.Text.substr(0, kMaxItemText)), r,
                  kTextSingleLine | kTextVCenter | kTextEndEllipsis, font);
 }

@@ -7,20 +7,6 @@
 
 namespace talvaron {
 
-// left/top inclusive, right/bottom exclusive, as a Windows RECT.
-struct PixelRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    // Sizes of extreme rectangles saturate instead of overflowing.
-    int Width() const { return Span(left, right); }
-    int Height() const { return Span(top, bottom); }
-    static int Span(int from, int to) {
-        const long long d = static_cast<long long>(to) - from;
-        return d > 0x7FFFFFFF ? 0x7FFFFFFF : d < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int>(d);
-    }
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool operator==(const PixelRect&) const = default;
-};
-
 // The part of r that lies inside a picture of the given size (empty when none).
 PixelRect ClipRect(const PixelRect& r, int width, int height);
 

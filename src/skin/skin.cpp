@@ -231,8 +231,8 @@ int GaugeBarPercent(const TSkinButton& b) {
     return static_cast<int>(percent < 0 ? 0 : (percent > 100 ? 100 : percent));
 }
 
-std::vector<RegionRect> BuildRegionRects(const Bitmap& mask, Color keyColor) {
-    std::vector<RegionRect> rects;
+std::vector<PixelRect> BuildRegionRects(const Bitmap& mask, Color keyColor) {
+    std::vector<PixelRect> rects;
     rects.reserve(static_cast<std::size_t>(mask.height));
     for (int y = 0; y < mask.height; ++y) {
         const std::uint8_t* row = mask.Row(y);

@@ -271,6 +271,6 @@ int GaugeBarPercent(const TSkinButton& button);
 int GaugeTextPercent(int value, int min, int max);
 
 // The window shape of a mask: every maximal run of pixels that are not keyColor, row by row.
-std::vector<RegionRect> BuildRegionRects(const Bitmap& mask, Color keyColor);
+std::vector<PixelRect> BuildRegionRects(const Bitmap& mask, Color keyColor);
 
 }  // namespace talvaron

@@ -16,8 +16,6 @@ void CopyFrom(Bitmap& composite, const Bitmap* picture, const PixelRect& rect) {
     if (picture) CopyPictureRect(composite, *picture, rect);
 }
 
-TextRect ToTextRect(const PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 // A straight line with round ends, `width` pixels wide.
 void DrawThickLine(Bitmap& bmp, Point a, Point b, int width, Color color) {
     double radius = width / 2.0;
@@ -134,7 +132,7 @@ static void DrawGaugeBar(TSkin& skin, const TSkinButton& b) {
     CopyFrom(skin.Composite, b.GaugeThreshold < percent ? Pick(skin.Over) : Pick(skin.Down), bar);
 }
 
-static TextRect Intersect(TextRect r, const PixelRect& clip) {
+static PixelRect Intersect(PixelRect r, const PixelRect& clip) {
     r.left = std::max(r.left, clip.left);
     r.top = std::max(r.top, clip.top);
     r.right = std::min(r.right, clip.right);
@@ -149,8 +147,6 @@ static PixelRect Union(const PixelRect& a, const PixelRect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-static PixelRect ToPixelRect(const TextRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 // Draws the control's caption; returns the area the text was clipped to.
 static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
     if (b.Caption.empty()) return {};
@@ -164,35 +160,35 @@ static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
         font.pointSize = 8;
         font.bold = true;
         const PixelRect& m = b.Main.Rect;
-        TextRect measured = Intersect(MeasureText(b.Caption, ToTextRect(m), kTextSingleLine | kTextEndEllipsis, font), m);
+        PixelRect measured = Intersect(MeasureText(b.Caption, m, kTextSingleLine | kTextEndEllipsis, font), m);
         int tw = std::max(0, measured.Width()), th = std::max(0, measured.Height());
-        TextRect at{m.left + (m.Width() - tw) / 2, m.top + (m.Height() - th) / 2, 0, 0};
+        PixelRect at{m.left + (m.Width() - tw) / 2, m.top + (m.Height() - th) / 2, 0, 0};
         at.right = at.left + tw;
         at.bottom = at.top + th;
         TextFont halo = font;
         halo.color = (b.TextColor ^ 0xFFFFFF) & 0xFFFFFF;
         const int offsets[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-        PixelRect area = ToPixelRect(at);
+        PixelRect area = at;
         for (const auto& o : offsets) {
-            TextRect r = Intersect({at.left + o[0], at.top + o[1], at.right + o[0], at.bottom + o[1]}, m);
-            area = Union(area, ToPixelRect(r));
+            PixelRect r = Intersect({at.left + o[0], at.top + o[1], at.right + o[0], at.bottom + o[1]}, m);
+            area = Union(area, r);
             DrawTextInto(skin.Composite, b.Caption, r, kTextSingleLine, halo);
         }
         DrawTextInto(skin.Composite, b.Caption, at, kTextSingleLine, font);
         return area;
     }
     case skSpin: {
-        TextRect r = ToTextRect(b.SpinZones[0].Rect);
+        PixelRect r = b.SpinZones[0].Rect;
         DrawTextInto(skin.Composite, b.Caption, r, centred, font);
-        return ToPixelRect(r);
+        return r;
     }
     case skSlider: {
-        TextRect r = ToTextRect(b.TextRect);
+        PixelRect r = b.TextRect;
         DrawTextInto(skin.Composite, b.Caption, r, centred, font);
-        return ToPixelRect(r);
+        return r;
     }
     default: {
-        TextRect r = ToTextRect(b.TextRect);
+        PixelRect r = b.TextRect;
         std::uint32_t align = kTextCenter;
         if (b.TextAlign < 0) {
             align = kTextLeft;
@@ -202,14 +198,14 @@ static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
             r.right -= 4;
         }
         if (b.WordWrap) {
-            TextRect measured = MeasureText(b.Caption, r, kTextWordBreak | kTextEditControl | align, font);
+            PixelRect measured = MeasureText(b.Caption, r, kTextWordBreak | kTextEditControl | align, font);
             r.top += (r.Height() - measured.Height()) / 2;
             DrawTextInto(skin.Composite, b.Caption, r, kTextWordBreak | kTextEditControl | kTextVCenter | align, font);
         } else {
             DrawTextInto(skin.Composite, b.Caption, r,
                          kTextSingleLine | kTextVCenter | kTextEndEllipsis | kTextNoPrefix | align, font);
         }
-        return ToPixelRect(r);
+        return r;
     }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/os.h"
 #include "platform/text.h"
 
 namespace talvaron {
@@ -103,17 +104,7 @@ bool ReadSkinDescription(const std::filesystem::path& file, SkinDescription& out
 }
 
 std::filesystem::path SkinFilePath(const std::filesystem::path& folder, std::string_view name) {
-    std::filesystem::path base = folder;
-#ifndef _WIN32
-    // Folders are handed over the way the program names them on Windows ("skins\MouseImage\");
-    // elsewhere the backslashes must become separators too.
-    std::string folderText = PathToUtf8(folder);
-    if (folderText.find('\\') != std::string::npos) {
-        for (char& c : folderText)
-            if (c == '\\') c = '/';
-        base = PathFromUtf8(folderText);
-    }
-#endif
+    const std::filesystem::path base = os::FolderWithBackslashes(folder);
     if (name.empty()) return base;
     // A drive letter ("C:\x.bmp", "C:x.bmp") or a stream name, and a root of any kind ("/etc/x",
     // "\\server\share\x") point away from the folder whatever it is.

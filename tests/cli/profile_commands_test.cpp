@@ -5,6 +5,7 @@
 
 #include "cli/cli_run.h"
 #include "device/device_profile.h"
+#include "device/profile_image.h"
 #include "device/function_templates.h"
 #include "platform/text.h"
 #include "support/test_support.h"
@@ -12,14 +13,10 @@
 namespace talvaron::cli {
 namespace {
 
+using test::ImageOf;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-std::vector<std::uint8_t> ImageOf(const DeviceProfile& p) {
-    auto b = BytesOf(p);
-    return {b.begin(), b.end()};
-}
 
 TEST(ProfileNewCommand, WritesTheFactoryProfile) {
     TempDir dir;

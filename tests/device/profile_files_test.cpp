@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "device/device_profile.h"
+#include "device/profile_image.h"
 #include "device/profile_files.h"
 #include "support/test_support.h"
 
@@ -10,14 +11,10 @@ namespace talvaron {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ImageOf;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-std::vector<std::uint8_t> ImageOf(const DeviceProfile& p) {
-    auto b = BytesOf(p);
-    return {b.begin(), b.end()};
-}
 
 // A valid profile that differs from every factory profile.
 DeviceProfile Custom(int k) {

@@ -272,25 +272,13 @@ TEST_F(DpiLighting, TheColourDialogIsModal) {
 }
 
 TEST_F(DpiLighting, ColourStepsNeedAnOpenDialogAndAColour) {
-    struct Case {
-        std::string script;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectScriptErrors({
         {"color 1 2 3\n", "line 1: no colour dialog is open"},
         {"color cancel\n", "line 1: no colour dialog is open"},
         {kOpen + "show color\n", "line 5: no colour dialog is open"},
         {kOpen + "click dpi DPIColor1\ncolor 256 0 0\n", "line 6: '256' is not a value 0..255"},
         {kOpen + "click dpi DPIColor1\ncolor 1 2\n", "line 6: 'color' needs a red, a green and a blue value"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        OwnWorld own;
-        std::ostringstream& e = own.err;
-        sim::SimWorld& w = own.world;
-        EXPECT_EQ(w.RunText(c.script), 2);
-        EXPECT_NE(e.str().find(c.message), std::string::npos) << e.str();
-    }
+    });
 }
 
 }  // namespace

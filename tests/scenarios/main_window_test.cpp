@@ -239,11 +239,7 @@ TEST_F(MainWindow, BatteryReportsReachTheGauge) {
 }
 
 TEST_F(MainWindow, ScriptErrorsNameTheLine) {
-    struct Case {
-        const char* script;
-        const char* message;
-    };
-    const Case cases[] = {
+    ExpectScriptErrors({
         {"start\nfly away\n", "line 2: unknown step 'fly'"},
         {"start\nplug\nwait 300\nclick main Nothing\n", "line 4: window 'main' has no item 'Nothing'"},
         {"start\nclick main BUTTON_OK\n", "line 2: window 'main' is not shown"},
@@ -254,15 +250,7 @@ TEST_F(MainWindow, ScriptErrorsNameTheLine) {
         {"remove ../outside\n", "line 1: '../outside' is not inside the program folder"},
         {"remove /\n", "line 1: '/' is not inside the program folder"},
         {"remove .\n", "line 1: '.' is not inside the program folder"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        OwnWorld own;
-        std::ostringstream& e = own.err;
-        sim::SimWorld& w = own.world;
-        EXPECT_EQ(w.RunText(c.script), 2);
-        EXPECT_NE(e.str().find(c.message), std::string::npos) << e.str();
-    }
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -45,6 +46,22 @@ struct OwnWorld {
     std::ostringstream out, err;
     sim::SimWorld world;
 };
+
+// A script that stops at a step it cannot run, and the message (with its line) it must stop with.
+struct ScriptErrorCase {
+    std::string script;
+    const char* message;
+};
+
+// Plays each script on a fresh desktop: it ends with a script error (status 2) that says the message.
+inline void ExpectScriptErrors(std::initializer_list<ScriptErrorCase> cases) {
+    for (const ScriptErrorCase& c : cases) {
+        SCOPED_TRACE(c.script);
+        OwnWorld own;
+        EXPECT_EQ(own.world.RunText(c.script), 2);
+        EXPECT_NE(own.err.str().find(c.message), std::string::npos) << own.err.str();
+    }
+}
 
 class ScenarioTest : public ::testing::Test {
 protected:

@@ -121,7 +121,7 @@ TEST(MenuSkinMeasure, SeparatorsTextAndMinimumWidth) {
     MeasureMenuSkinItem(look, m, u"-", true, 0, w, h);
     EXPECT_EQ(h, 8);
     MeasureMenuSkinItem(look, m, u"Copy", false, 0, w, h);
-    const TextRect text = MeasureText(u"Copy", {0, 0, 0, 0}, kTextSingleLine | kTextCalcRect, look.Font);
+    const PixelRect text = MeasureText(u"Copy", {0, 0, 0, 0}, kTextSingleLine | kTextCalcRect, look.Font);
     EXPECT_EQ(w, text.Width() - m.CheckWidth + 47);
     EXPECT_EQ(h, std::max({m.MenuHeight, text.Height(), 18}));
     MeasureMenuSkinItem(look, m, u"Copy", false, 300, w, h);

@@ -229,7 +229,7 @@ TEST(SkinDrawing, CaptionsOfEachKind) {
 
 // Dialog skins are built at each opening, after the language was chosen: a skin given the
 // language's character set draws its captions in it from its first drawing, exactly as a skin
-// switched to it afterwards does.
+// switched to it afterwards does (linux/ shows that the character set reaches the drawing).
 TEST(SkinDrawing, ASkinBuiltForALanguageDrawsInItsCharsetFromTheStart) {
     SkinFolder f;
     f.Skin({"Caption,0,0,160,30"}, 160, 30);
@@ -244,13 +244,6 @@ TEST(SkinDrawing, ASkinBuiltForALanguageDrawsInItsCharsetFromTheStart) {
         draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr, kChinese), 0);
     const Bitmap switched = draw(Load(f), kChinese);
     EXPECT_TRUE(built.pixels == switched.pixels);
-#ifndef _WIN32
-    // With a Chinese font installed, the Chinese character set draws Latin letters in it too: the
-    // comparison above then shows that the character set reached the drawing.
-    if (std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")) {
-        EXPECT_FALSE(built.pixels == draw(Load(f), 0).pixels);
-    }
-#endif
 }
 
 TEST(SkinDrawing, PresentAndStaticPictures) {

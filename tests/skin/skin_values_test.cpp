@@ -239,8 +239,8 @@ TEST(SkinRegion, RowsOfNonKeyPixels) {
     mask.SetPixel(4, 0, 0x123456);
     mask.SetPixel(4, 2, 0);  // a single pixel in the last column
     EXPECT_EQ(BuildRegionRects(mask, 0xFFFFFF),
-              (std::vector<RegionRect>{{1, 0, 3, 1}, {4, 0, 5, 1}, {4, 2, 5, 3}}));
-    EXPECT_EQ(BuildRegionRects(Bitmap(3, 2, 0), 0xFFFFFF), (std::vector<RegionRect>{{0, 0, 3, 1}, {0, 1, 3, 2}}));
+              (std::vector<PixelRect>{{1, 0, 3, 1}, {4, 0, 5, 1}, {4, 2, 5, 3}}));
+    EXPECT_EQ(BuildRegionRects(Bitmap(3, 2, 0), 0xFFFFFF), (std::vector<PixelRect>{{0, 0, 3, 1}, {0, 1, 3, 2}}));
 
     Application app;
     Desktop desktop(app);
@@ -289,7 +289,7 @@ TEST(SkinRegion, OnlyMasksOf8To32BitsGiveARegion) {
         EXPECT_EQ(skin.ApplyWindowRegion(0xFFFFFF), c.shaped);
         EXPECT_EQ(form.HasRegion(), c.shaped);
         if (c.shaped) {
-            EXPECT_EQ(form.Region(), (std::vector<RegionRect>{{0, 0, 1, 1}}));
+            EXPECT_EQ(form.Region(), (std::vector<PixelRect>{{0, 0, 1, 1}}));
         }
     }
 }

@@ -1,64 +1,25 @@
 // Measuring and drawing captions: sizes, ellipsis, word breaking, prefixes, alignment, clipping,
-// and the same pixels every time (the FreeType backend keeps rendered glyphs in a cache).
+// and the same pixels every time (linux/ tests FreeType's cache of rendered glyphs).
 // The same tests run against FreeType natively and against GDI under Wine, so they assert on
 // relations (wider, taller, further right), never on exact pixels of a font.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <filesystem>
 #include <vector>
 
 #include "platform/text_draw.h"
+#include "text_draw_fixture.h"
 
 namespace talvaron {
-#ifndef _WIN32
-// The FreeType backend's limit on the bytes its cache of rendered glyphs holds (text_freetype.cpp);
-// returns the previous limit.
-std::size_t SetGlyphCacheLimit(std::size_t bytes);
-#endif
-
 namespace {
 
-constexpr Color kWhite = 0xFFFFFF;
-constexpr Color kBlack = 0;
-
-struct Ink {
-    int count = 0;
-    TextRect box{1 << 30, 1 << 30, -1, -1};  // right/bottom inclusive here
-};
-
-Ink InkOf(const Bitmap& b, Color background) {
-    Ink ink;
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x) {
-            if (b.Pixel(x, y) == background) continue;
-            ++ink.count;
-            ink.box.left = std::min(ink.box.left, x);
-            ink.box.top = std::min(ink.box.top, y);
-            ink.box.right = std::max(ink.box.right, x);
-            ink.box.bottom = std::max(ink.box.bottom, y);
-        }
-    return ink;
-}
-
-TextFont Font(int size = 9, bool bold = false, Color color = kBlack) {
-    TextFont f;
-    f.pointSize = size;
-    f.bold = bold;
-    f.color = color;
-    return f;
-}
-
-TextRect Rect(int l, int t, int r, int b) { return TextRect{l, t, r, b}; }
-
-constexpr std::uint32_t kLine = kTextSingleLine | kTextNoPrefix;
+using namespace test;
 
 TEST(TextMeasure, GrowsWithTextSizeAndWeight) {
-    const TextRect wide = Rect(0, 0, 2000, 200);
-    const TextRect shortText = MeasureText(u"Apply", wide, kLine, Font());
-    const TextRect longText = MeasureText(u"Apply to device", wide, kLine, Font());
-    const TextRect bigger = MeasureText(u"Apply", wide, kLine, Font(14));
-    const TextRect bold = MeasureText(u"Apply", wide, kLine, Font(9, true));
+    const PixelRect wide = Rect(0, 0, 2000, 200);
+    const PixelRect shortText = MeasureText(u"Apply", wide, kLine, Font());
+    const PixelRect longText = MeasureText(u"Apply to device", wide, kLine, Font());
+    const PixelRect bigger = MeasureText(u"Apply", wide, kLine, Font(14));
+    const PixelRect bold = MeasureText(u"Apply", wide, kLine, Font(9, true));
     EXPECT_GT(shortText.Width(), 10);
     EXPECT_GT(shortText.Height(), 8);
     EXPECT_EQ(shortText.left, 0);
@@ -69,7 +30,7 @@ TEST(TextMeasure, GrowsWithTextSizeAndWeight) {
     EXPECT_GT(bigger.Height(), shortText.Height());
     EXPECT_GE(bold.Width(), shortText.Width());
     Bitmap target(10, 10, kWhite);
-    TextRect r = wide;
+    PixelRect r = wide;
     EXPECT_EQ(DrawTextInto(target, u"Apply", r, kLine | kTextCalcRect, Font()), shortText.Height());
     EXPECT_EQ(r.Width(), shortText.Width());
     EXPECT_EQ(InkOf(target, kWhite).count, 0);  // measuring draws nothing
@@ -77,27 +38,27 @@ TEST(TextMeasure, GrowsWithTextSizeAndWeight) {
 
 TEST(TextMeasure, WordBreakMakesMoreLinesAndLineBreaksCount) {
     const std::u16string text = u"Polling rate and pointer speed";
-    const TextRect oneLine = MeasureText(text, Rect(0, 0, 2000, 500), kTextWordBreak | kTextNoPrefix, Font());
-    const TextRect narrow = MeasureText(text, Rect(0, 0, 70, 500), kTextWordBreak | kTextEditControl | kTextNoPrefix, Font());
+    const PixelRect oneLine = MeasureText(text, Rect(0, 0, 2000, 500), kTextWordBreak | kTextNoPrefix, Font());
+    const PixelRect narrow = MeasureText(text, Rect(0, 0, 70, 500), kTextWordBreak | kTextEditControl | kTextNoPrefix, Font());
     EXPECT_GE(narrow.Height(), 3 * oneLine.Height());
     EXPECT_LE(narrow.Width(), 70);
     // A word wider than the line is broken inside only with edit-control breaking; otherwise it
     // keeps one line and the measured width grows.
     const std::u16string word = u"Wwwwwwwwwwwwwwwwwwwwwwww";
-    const TextRect kept = MeasureText(word, Rect(0, 0, 40, 500), kTextWordBreak | kTextNoPrefix, Font());
-    const TextRect broken = MeasureText(word, Rect(0, 0, 40, 500), kTextWordBreak | kTextEditControl | kTextNoPrefix, Font());
+    const PixelRect kept = MeasureText(word, Rect(0, 0, 40, 500), kTextWordBreak | kTextNoPrefix, Font());
+    const PixelRect broken = MeasureText(word, Rect(0, 0, 40, 500), kTextWordBreak | kTextEditControl | kTextNoPrefix, Font());
     EXPECT_EQ(kept.Height(), oneLine.Height());
     EXPECT_GT(kept.Width(), 40);
     EXPECT_GT(broken.Height(), oneLine.Height());
     EXPECT_LE(broken.Width(), 40);
     // Explicit line breaks start new lines unless the text is a single line.
-    const TextRect twoLines = MeasureText(u"one\r\ntwo", Rect(0, 0, 2000, 500), kTextNoPrefix, Font());
-    const TextRect single = MeasureText(u"one\r\ntwo", Rect(0, 0, 2000, 500), kLine, Font());
+    const PixelRect twoLines = MeasureText(u"one\r\ntwo", Rect(0, 0, 2000, 500), kTextNoPrefix, Font());
+    const PixelRect single = MeasureText(u"one\r\ntwo", Rect(0, 0, 2000, 500), kLine, Font());
     EXPECT_EQ(twoLines.Height(), 2 * single.Height());
 }
 
 TEST(TextMeasure, PrefixHidesSingleAmpersandsAndDoublesCollapse) {
-    const TextRect wide = Rect(0, 0, 2000, 100);
+    const PixelRect wide = Rect(0, 0, 2000, 100);
     const int plain = MeasureText(u"File", wide, kLine, Font()).Width();
     const int withAmp = MeasureText(u"&File", wide, kLine, Font()).Width();
     const int prefixed = MeasureText(u"&File", wide, kTextSingleLine, Font()).Width();
@@ -110,7 +71,7 @@ TEST(TextMeasure, PrefixHidesSingleAmpersandsAndDoublesCollapse) {
 
 TEST(TextDraw, PrefixUnderlinesTheNextCharacter) {
     Bitmap plain(120, 30, kWhite), prefixed(120, 30, kWhite);
-    TextRect r1 = Rect(2, 2, 118, 28), r2 = r1;
+    PixelRect r1 = Rect(2, 2, 118, 28), r2 = r1;
     DrawTextInto(plain, u"Exit", r1, kTextSingleLine, Font());
     DrawTextInto(prefixed, u"E&xit", r2, kTextSingleLine, Font());
     const Ink a = InkOf(plain, kWhite), b = InkOf(prefixed, kWhite);
@@ -122,12 +83,12 @@ TEST(TextDraw, EllipsisReplacesTheCutEnd) {
     // In a narrow box the end of a long text is cut; with the ellipsis the last visible marks are
     // low dots instead of full-height letters.
     const std::u16string text = u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
-    const TextRect box = Rect(0, 0, 80, 30);
+    const PixelRect box = Rect(0, 0, 80, 30);
     Bitmap cut(80, 30, kWhite), dotted(80, 30, kWhite);
-    TextRect r1 = box, r2 = box;
+    PixelRect r1 = box, r2 = box;
     DrawTextInto(cut, text, r1, kLine | kTextVCenter, Font());
     DrawTextInto(dotted, text, r2, kLine | kTextVCenter | kTextEndEllipsis, Font());
-    const TextRect measured = MeasureText(text, box, kLine | kTextEndEllipsis, Font());
+    const PixelRect measured = MeasureText(text, box, kLine | kTextEndEllipsis, Font());
     EXPECT_LE(measured.Width(), 80);
     const Ink whole = InkOf(cut, kWhite);
     // Ink of the last 6 columns that hold any.
@@ -155,7 +116,7 @@ TEST(TextDraw, AlignmentPutsInkLeftCentreOrRight) {
     int width = 0;
     for (const Case& c : cases) {
         Bitmap b(400, 40, kWhite);
-        TextRect r = Rect(50, 5, 350, 35);
+        PixelRect r = Rect(50, 5, 350, 35);
         DrawTextInto(b, u"DPI", r, kLine | kTextVCenter | c.flags, Font());
         const Ink ink = InkOf(b, kWhite);
         ASSERT_GT(ink.count, 0);
@@ -178,7 +139,7 @@ TEST(TextDraw, AlignmentPutsInkLeftCentreOrRight) {
 TEST(TextDraw, InkStaysInsideTheRectangleAndTheBitmapWithTransparentBackground) {
     const Color red = MakeColor(255, 0, 0);
     Bitmap b(60, 20, kWhite);
-    TextRect r = Rect(-30, -5, 40, 12);  // partly outside the bitmap
+    PixelRect r = Rect(-30, -5, 40, 12);  // partly outside the bitmap
     DrawTextInto(b, u"Brightness level", r, kTextSingleLine, Font(12, true, red));
     const Ink ink = InkOf(b, kWhite);
     ASSERT_GT(ink.count, 0);
@@ -193,116 +154,38 @@ TEST(TextDraw, InkStaysInsideTheRectangleAndTheBitmapWithTransparentBackground) 
         }
     EXPECT_TRUE(reddish);
     // Rectangles wholly outside, reversed or enormous are harmless.
-    const TextRect badRects[] = {Rect(100, 100, 200, 200), Rect(40, 10, 0, 0),
+    const PixelRect badRects[] = {Rect(100, 100, 200, 200), Rect(40, 10, 0, 0),
                                  Rect(-2000000000, -2000000000, 2000000000, 2000000000),
                                  Rect(2147483000, 2147483000, 2147483647, 2147483647)};
     const std::uint32_t flagSets[] = {kTextWordBreak | kTextEditControl, kLine | kTextCenter | kTextVCenter,
                                       kLine | kTextRight | kTextEndEllipsis, kTextCalcRect | kTextWordBreak};
-    for (const TextRect& bad : badRects)
+    for (const PixelRect& bad : badRects)
         for (std::uint32_t flags : flagSets) {
             Bitmap c(60, 20, kWhite);
-            TextRect r = bad;
+            PixelRect r = bad;
             DrawTextInto(c, u"Text && more text", r, flags, Font());
             MeasureText(u"Text", bad, flags, Font());
         }
     Bitmap empty;
-    TextRect any = Rect(0, 0, 10, 10);
+    PixelRect any = Rect(0, 0, 10, 10);
     DrawTextInto(empty, u"Text", any, kLine, Font());
 }
 
 TEST(TextDraw, EditControlDropsAPartlyVisibleLastLine) {
-    const TextRect oneLine = MeasureText(u"Ag", Rect(0, 0, 500, 100), kLine, Font());
+    const PixelRect oneLine = MeasureText(u"Ag", Rect(0, 0, 500, 100), kLine, Font());
     const int h = oneLine.Height();
     Bitmap full(200, 100, kWhite), edit(200, 100, kWhite);
-    TextRect r1 = Rect(0, 0, 200, h + h / 2), r2 = r1;
+    PixelRect r1 = Rect(0, 0, 200, h + h / 2), r2 = r1;
     DrawTextInto(full, u"Ag\nAg", r1, kTextNoPrefix, Font());
     DrawTextInto(edit, u"Ag\nAg", r2, kTextNoPrefix | kTextEditControl, Font());
     EXPECT_GT(InkOf(full, kWhite).box.bottom, h);
     EXPECT_LT(InkOf(edit, kWhite).box.bottom, h);
 }
 
-// Captions in several fonts that share letters, drawn one after another into fresh bitmaps.
-std::vector<Bitmap> DrawCaptionSet() {
-    struct Case {
-        const char16_t* text;
-        int size;
-        bool bold;
-        int charset;
-        std::uint32_t flags;
-    };
-    const Case cases[] = {
-        {u"Apply to device", 9, false, 1, kLine | kTextVCenter},
-        {u"Apply to device", 9, true, 1, kLine | kTextCenter | kTextVCenter},
-        {u"Apply to device", 14, false, 1, kLine | kTextRight},
-        {u"E&xit, A&&B Привет", 8, true, 204, kTextSingleLine},
-        {u"Polling rate and pointer speed", 9, false, 1, kTextWordBreak | kTextEditControl | kTextNoPrefix},
-        {u"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 12, true, 1, kLine | kTextEndEllipsis},
-        {u"按键设置 Apply", 10, false, 134, kLine | kTextVCenter},
-        {u"按键设置 Apply", 10, true, 1, kLine | kTextVCenter},
-        {u"Apply", 30, true, 1, kLine},
-    };
-    std::vector<Bitmap> out;
-    for (const Case& c : cases) {
-        out.emplace_back(150, 60, MakeColor(30, 40, 50));
-        TextRect r = Rect(-2, 3, 146, 58);
-        TextFont font = Font(c.size, c.bold, MakeColor(250, 200, 90));
-        font.charset = c.charset;
-        DrawTextInto(out.back(), c.text, r, c.flags, font);
-    }
-    return out;
-}
-
-void ExpectSamePixels(const std::vector<Bitmap>& expected, const std::vector<Bitmap>& actual) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NE(InkOf(actual[i], MakeColor(30, 40, 50)).count, 0);
-        EXPECT_TRUE(expected[i].pixels == actual[i].pixels);
-    }
-}
-
 TEST(TextDraw, DrawingAgainGivesTheSamePixels) {
     const std::vector<Bitmap> first = DrawCaptionSet();
     ExpectSamePixels(first, DrawCaptionSet());
 }
-
-#ifndef _WIN32
-// The glyph cache must not change what is drawn: with no room at all every glyph is rendered
-// afresh, with a little room it is dropped again and again in the middle of a line, and with the
-// normal room glyphs of other sizes and weights in the cache must not be taken by mistake.
-TEST(TextDraw, TheGlyphCacheDrawsTheSameAsFreshGlyphsWhateverItsLimit) {
-    const std::size_t normal = SetGlyphCacheLimit(0);
-    const std::vector<Bitmap> fresh = DrawCaptionSet();
-    for (std::size_t limit : {std::size_t{3000}, normal, normal}) {
-        SCOPED_TRACE(limit);
-        SetGlyphCacheLimit(limit);
-        ExpectSamePixels(fresh, DrawCaptionSet());
-    }
-    SetGlyphCacheLimit(normal);
-    const TextRect a = MeasureText(u"Apply to device", Rect(0, 0, 500, 50), kLine, Font(9, true));
-    SetGlyphCacheLimit(0);
-    const TextRect b = MeasureText(u"Apply to device", Rect(0, 0, 500, 50), kLine, Font(9, true));
-    SetGlyphCacheLimit(normal);
-    EXPECT_EQ(a.right, b.right);
-}
-
-TEST(TextDraw, CjkGlyphsDrawInkWhenACjkFontIsInstalled) {
-    if (!std::filesystem::exists("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc") &&
-        !std::filesystem::exists("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"))
-        GTEST_SKIP() << "no CJK font installed";
-    for (int charset : {1, 134, 136}) {
-        SCOPED_TRACE(charset);
-        TextFont font = Font(10);
-        font.charset = charset;
-        Bitmap b(200, 40, kWhite);
-        TextRect r = Rect(0, 0, 200, 40);
-        DrawTextInto(b, u"\u6309\u952e\u8bbe\u7f6e", r, kLine | kTextVCenter, font);  // "button settings"
-        const Ink ink = InkOf(b, kWhite);
-        EXPECT_GT(ink.count, 60);
-        EXPECT_GT(ink.box.right - ink.box.left, 30);
-    }
-}
-#endif
 
 }  // namespace
 }  // namespace talvaron

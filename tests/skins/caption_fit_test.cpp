@@ -100,8 +100,8 @@ std::vector<Caption> Captions() {
 
 // Where the skin draws an item's caption: its text rectangle, less the 4-pixel margin on the side
 // it is aligned to.
-TextRect CaptionRect(const TSkinButton& b, const Caption& c) {
-    TextRect r{b.TextRect.left + c.leftInset, b.TextRect.top, b.TextRect.right, b.TextRect.bottom};
+PixelRect CaptionRect(const TSkinButton& b, const Caption& c) {
+    PixelRect r{b.TextRect.left + c.leftInset, b.TextRect.top, b.TextRect.right, b.TextRect.bottom};
     if (c.align == kLeft) r.left += 4;
     if (c.align == kRight) r.right -= 4;
     return r;
@@ -127,7 +127,7 @@ TEST(CaptionFit, EveryLanguageTextFitsItsItem) {
             ADD_FAILURE() << c.file << ": no item " << c.item;
             continue;
         }
-        const TextRect room = CaptionRect(*b, c);
+        const PixelRect room = CaptionRect(*b, c);
         const std::uint32_t align = c.align == kLeft ? kTextLeft : c.align == kRight ? kTextRight : kTextCenter;
         const std::uint32_t flags =
             c.wordWrap ? kTextWordBreak | kTextEditControl | align : kTextSingleLine | kTextNoPrefix | align;
@@ -137,7 +137,7 @@ TEST(CaptionFit, EveryLanguageTextFitsItsItem) {
             font.charset = LanguageCharsetOf(t);
             for (const Text& text : c.texts) {
                 const std::u16string s = Compose(t, text);
-                const TextRect used = MeasureText(s, room, flags, font);
+                const PixelRect used = MeasureText(s, room, flags, font);
                 const std::string where = std::string(c.file) + ": " + c.item + ", " + LanguageName(t) + " \"" +
                                           Utf16ToUtf8(s) + "\"";
                 EXPECT_LE(used.Width(), room.Width()) << where << " is too wide";

@@ -71,7 +71,7 @@ struct ShapedForm {
         picture.SetPicture(bmp);
         form.SetBounds(200, 150, 0, 0);
         form.SetAutoSize(true);
-        std::vector<RegionRect> shape;
+        std::vector<PixelRect> shape;
         for (int y = 0; y < 90; ++y) shape.push_back({y < 30 ? 30 : 0, y, 120, y + 1});
         form.SetRegion(shape);
         form.Caption = u"Talvaron backend test";

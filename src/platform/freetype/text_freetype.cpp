@@ -366,7 +366,7 @@ struct Layout {
     int height = 0;
 };
 
-Layout Arrange(const std::u16string& text, const TextRect& rect, std::uint32_t flags, Typesetter& type) {
+Layout Arrange(const std::u16string& text, const PixelRect& rect, std::uint32_t flags, Typesetter& type) {
     Layout layout;
     const bool single = (flags & kTextSingleLine) != 0;
     std::vector<Line> paragraphs(1);
@@ -399,7 +399,7 @@ std::uint8_t Mix(std::uint8_t dst, std::uint8_t src, unsigned alpha) {
     return static_cast<std::uint8_t>((dst * (255u - alpha) + src * alpha + 127) / 255);
 }
 
-void Blend(Bitmap& target, const TextRect& clip, int x, int y, unsigned alpha, Color color) {
+void Blend(Bitmap& target, const PixelRect& clip, int x, int y, unsigned alpha, Color color) {
     if (x < clip.left || y < clip.top || x >= clip.right || y >= clip.bottom || alpha == 0) return;
     std::uint8_t* p = target.Row(y) + static_cast<std::size_t>(x) * 3;
     p[0] = Mix(p[0], BlueOf(color), alpha);
@@ -408,7 +408,7 @@ void Blend(Bitmap& target, const TextRect& clip, int x, int y, unsigned alpha, C
 }
 
 // The glyph's coverage blended in, cut to the clip rectangle once instead of pixel by pixel.
-void BlendGlyph(Bitmap& target, const TextRect& clip, const CachedGlyph& image, int x, int baseline, Color color) {
+void BlendGlyph(Bitmap& target, const PixelRect& clip, const CachedGlyph& image, int x, int baseline, Color color) {
     const long long left = static_cast<long long>(x) + image.left, top = static_cast<long long>(baseline) - image.top;
     const int col0 = static_cast<int>(std::clamp<long long>(clip.left - left, 0, image.width));
     const int col1 = static_cast<int>(std::clamp<long long>(clip.right - left, 0, image.width));
@@ -428,7 +428,7 @@ void BlendGlyph(Bitmap& target, const TextRect& clip, const CachedGlyph& image, 
     }
 }
 
-void DrawLine(Bitmap& target, const TextRect& clip, const Line& line, int x, int baseline, Typesetter& type,
+void DrawLine(Bitmap& target, const PixelRect& clip, const Line& line, int x, int baseline, Typesetter& type,
               Color color) {
     for (const Glyph& g : line) {
         if (x >= clip.right) break;  // the rest of the line is cut off
@@ -447,7 +447,7 @@ int Offset(int base, int by) {
     return static_cast<int>(std::clamp<long long>(static_cast<long long>(base) + by, INT_MIN, INT_MAX));
 }
 
-int Render(Bitmap* target, const std::u16string& text, TextRect& rect, std::uint32_t flags, const TextFont& font) {
+int Render(Bitmap* target, const std::u16string& text, PixelRect& rect, std::uint32_t flags, const TextFont& font) {
     FontCache& fonts = FontCache::Shared();
     std::lock_guard<std::mutex> hold(fonts.lock);
     Typesetter type(fonts, font);
@@ -458,7 +458,7 @@ int Render(Bitmap* target, const std::u16string& text, TextRect& rect, std::uint
         return layout.height;
     }
     if (target == nullptr || target->Empty() || !type.Usable()) return layout.height;
-    TextRect clip{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target->width),
+    PixelRect clip{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target->width),
                   std::min(rect.bottom, target->height)};
     if (clip.right <= clip.left || clip.bottom <= clip.top) return layout.height;
     const bool single = (flags & kTextSingleLine) != 0;
@@ -482,8 +482,6 @@ int Render(Bitmap* target, const std::u16string& text, TextRect& rect, std::uint
 
 }  // namespace
 
-// Sets how many bytes the cache of rendered glyphs may hold and returns the previous limit; with a
-// small limit text is drawn the same, only more slowly.
 std::size_t SetGlyphCacheLimit(std::size_t bytes) {
     FontCache& fonts = FontCache::Shared();
     std::lock_guard<std::mutex> hold(fonts.lock);
@@ -492,13 +490,13 @@ std::size_t SetGlyphCacheLimit(std::size_t bytes) {
     return previous;
 }
 
-int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std::uint32_t flags,
+int DrawTextInto(Bitmap& target, const std::u16string& text, PixelRect& rect, std::uint32_t flags,
                  const TextFont& font) {
     return Render(&target, text, rect, flags, font);
 }
 
-TextRect MeasureText(const std::u16string& text, const TextRect& rect, std::uint32_t flags, const TextFont& font) {
-    TextRect r = rect;
+PixelRect MeasureText(const std::u16string& text, const PixelRect& rect, std::uint32_t flags, const TextFont& font) {
+    PixelRect r = rect;
     Render(nullptr, text, r, flags | kTextCalcRect, font);
     return r;
 }

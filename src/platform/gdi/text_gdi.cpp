@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdi/dib24.h"
 #include "platform/text_draw.h"
 
 namespace talvaron {
@@ -32,7 +33,7 @@ UINT ToDrawTextFlags(std::uint32_t flags) {
     return gdi;
 }
 
-RECT ToRect(const TextRect& r) {
+RECT ToRect(const PixelRect& r) {
     auto cut = [](int v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); };
     return RECT{cut(r.left), cut(r.top), cut(r.right), cut(r.bottom)};
 }
@@ -66,13 +67,7 @@ public:
 
     // A top-down 24-bit DIB of width x height selected into the context; its bits, or null.
     std::uint8_t* AttachSurface(int width, int height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = Dib24Info(width, height);
         void* bits = nullptr;
         dib_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (dib_ == nullptr || bits == nullptr) return nullptr;
@@ -88,16 +83,16 @@ private:
     HGDIOBJ oldBitmap_ = nullptr;
 };
 
-int Measure(TextDc& text, const std::wstring& wide, TextRect& rect, UINT flags) {
+int Measure(TextDc& text, const std::wstring& wide, PixelRect& rect, UINT flags) {
     RECT r = ToRect(rect);
     const int height = DrawTextW(text.Dc(), wide.c_str(), static_cast<int>(wide.size()), &r, flags | DT_CALCRECT);
-    rect = TextRect{r.left, r.top, r.right, r.bottom};
+    rect = PixelRect{r.left, r.top, r.right, r.bottom};
     return height;
 }
 
 }  // namespace
 
-int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std::uint32_t flags,
+int DrawTextInto(Bitmap& target, const std::u16string& text, PixelRect& rect, std::uint32_t flags,
                  const TextFont& font) {
     TextDc dc(font);
     if (!dc.Ok()) return 0;
@@ -108,13 +103,13 @@ int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std
     const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
     const int right = std::min(rect.right, target.width), bottom = std::min(rect.bottom, target.height);
     if (target.Empty() || right <= left || bottom <= top) {
-        TextRect probe = rect;
+        PixelRect probe = rect;
         return Measure(dc, wide, probe, gdiFlags);
     }
     const int w = right - left, h = bottom - top;
     std::uint8_t* bits = dc.AttachSurface(w, h);
     if (bits == nullptr) return 0;
-    const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+    const std::size_t stride = Dib24Stride(w);
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
     for (int y = 0; y < h; ++y)
         std::memcpy(bits + stride * y, target.Row(top + y) + static_cast<std::size_t>(left) * 3, rowBytes);
@@ -128,13 +123,15 @@ int DrawTextInto(Bitmap& target, const std::u16string& text, TextRect& rect, std
     return height;
 }
 
-TextRect MeasureText(const std::u16string& text, const TextRect& rect, std::uint32_t flags, const TextFont& font) {
-    TextRect r = rect;
+PixelRect MeasureText(const std::u16string& text, const PixelRect& rect, std::uint32_t flags, const TextFont& font) {
+    PixelRect r = rect;
     TextDc dc(font);
-    if (!dc.Ok()) return TextRect{rect.left, rect.top, rect.left, rect.top};
+    if (!dc.Ok()) return PixelRect{rect.left, rect.top, rect.left, rect.top};
     const std::wstring wide(text.begin(), text.end());
     Measure(dc, wide, r, ToDrawTextFlags(flags));
     return r;
 }
+
+std::size_t SetGlyphCacheLimit(std::size_t) { return 0; }
 
 }  // namespace talvaron

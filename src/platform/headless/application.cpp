@@ -78,6 +78,8 @@ void Application::CancelScheduled(std::uint64_t id) { impl_->queue.Cancel(id); }
 
 ScheduleQueue& Application::Queue() const { return impl_->queue; }
 
+bool Application::HasPostedMessages() const { return impl_->HasPosted(); }
+
 bool Application::ProcessMessages() {
     bool any = false;
     while (!Terminated() && impl_->RunOne()) any = true;
@@ -152,40 +154,14 @@ void Application::AdvanceBy(Millis ms) {
     ProcessMessages();
 }
 
-bool Application::RunUntilIdle(Millis limit) {
-    Millis end = Now() + limit;
-    for (;;) {
-        ProcessMessages();
-        if (Terminated()) return true;
-        Millis due = 0;
-        if (!impl_->queue.NextDue(due)) {
-            if (impl_->HasPosted()) continue;
-            return true;
-        }
-        if (due > end) return false;
-        if (impl_->clock == ClockKind::Virtual)
-            *impl_->virtualNow = std::max(*impl_->virtualNow, due);
-        else
-            HandleMessage();
-    }
-}
-
 std::uint64_t Application::IdleWaits() const { return impl_->idleWaits; }
 
 void Application::ShareClockWith(Application& other) { impl_->virtualNow = other.impl_->virtualNow; }
 
 void Application::SetIdleHandler(std::function<bool()> handler) { impl_->idleHandler = std::move(handler); }
 
-bool Application::NextDueTime(Millis& due) const { return impl_->queue.NextDue(due); }
-
 void Application::AdvanceClockTo(Millis time) {
     if (impl_->clock == ClockKind::Virtual) *impl_->virtualNow = std::max(*impl_->virtualNow, time);
-}
-
-bool Application::HasPendingWork() const {
-    if (impl_->HasPosted()) return true;
-    Millis due = 0;
-    return NextDueTime(due) && due <= Now();
 }
 
 }  // namespace talvaron

@@ -27,11 +27,6 @@ void Blit(Bitmap& dst, const Bitmap& src, int left, int top) {
     }
 }
 
-void FillRect(Bitmap& b, int l, int t, int r, int btm, Color c) {
-    for (int y = std::max(0, t); y < std::min(b.height, btm); ++y)
-        for (int x = std::max(0, l); x < std::min(b.width, r); ++x) b.SetPixel(x, y, c);
-}
-
 // The plain system look of a menu level: a grey frame, light panel, dark text; the highlighted
 // entry on a light blue bar.
 constexpr int kPlainFrame = 4;
@@ -43,26 +38,26 @@ struct LaidItem {
 };
 
 void DrawPlainLevel(Bitmap& window, const std::vector<LaidItem>& laid, const MenuItem* highlighted) {
-    FillRect(window, 0, 0, window.width, window.height, MakeColor(0x80, 0x80, 0x80));
-    FillRect(window, 1, 1, window.width - 1, window.height - 1, MakeColor(0xF2, 0xF2, 0xF2));
+    window.Fill({0, 0, window.width, window.height}, MakeColor(0x80, 0x80, 0x80));
+    window.Fill({1, 1, window.width - 1, window.height - 1}, MakeColor(0xF2, 0xF2, 0xF2));
     int y = kPlainFrame;
     TextFont font;
     font.pointSize = 9;
     for (const LaidItem& l : laid) {
         const MenuItem* item = l.item;
         if (item->IsSeparator()) {
-            FillRect(window, 8, y + l.height / 2, window.width - 8, y + l.height / 2 + 1, MakeColor(0xC8, 0xC8, 0xC8));
+            window.Fill({8, y + l.height / 2, window.width - 8, y + l.height / 2 + 1}, MakeColor(0xC8, 0xC8, 0xC8));
         } else {
-            if (item == highlighted) FillRect(window, 2, y, window.width - 2, y + l.height, MakeColor(0x91, 0xC9, 0xF7));
+            if (item == highlighted) window.Fill({2, y, window.width - 2, y + l.height}, MakeColor(0x91, 0xC9, 0xF7));
             font.color = item->Enabled ? MakeColor(0, 0, 0) : MakeColor(0x9A, 0x9A, 0x9A);
-            TextRect r{22, y, window.width - (item->Count() != 0 ? 16 : 4), y + l.height};
+            PixelRect r{22, y, window.width - (item->Count() != 0 ? 16 : 4), y + l.height};
             DrawTextInto(window, item->Caption, r, kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, font);
             if (item->Checked) {
-                TextRect c{6, y, 20, y + l.height};
+                PixelRect c{6, y, 20, y + l.height};
                 DrawTextInto(window, u"\u2713", c, kTextSingleLine | kTextVCenter, font);
             }
             if (item->Count() != 0) {
-                TextRect a{window.width - 18, y, window.width - 4, y + l.height};
+                PixelRect a{window.width - 18, y, window.width - 4, y + l.height};
                 DrawTextInto(window, u"\u25B8", a, kTextSingleLine | kTextVCenter, font);
             }
         }
@@ -131,7 +126,7 @@ Bitmap CaptureWindow(const Form& form) {
         if ((*it)->Visible()) Blit(out, (*it)->Picture(), (*it)->Left(), (*it)->Top());
     if (form.HasRegion()) {
         Bitmap shaped(out.width, out.height, kDesktopColor);
-        for (const RegionRect& r : form.Region())
+        for (const PixelRect& r : form.Region())
             for (int y = std::max(0, r.top); y < std::min(out.height, r.bottom); ++y)
                 for (int x = std::max(0, r.left); x < std::min(out.width, r.right); ++x)
                     shaped.SetPixel(x, y, out.Pixel(x, y));
@@ -150,13 +145,13 @@ Bitmap CaptureDesktop(const Desktop& desktop) {
             Blit(screen, pic, (*it)->Left(), (*it)->Top());
             continue;
         }
-        for (const RegionRect& r : (*it)->Region())
+        for (const PixelRect& r : (*it)->Region())
             for (int y = std::max(0, r.top); y < std::min(pic.height, r.bottom); ++y)
                 for (int x = std::max(0, r.left); x < std::min(pic.width, r.right); ++x)
                     screen.SetPixel((*it)->Left() + x, (*it)->Top() + y, pic.Pixel(x, y));
     }
     // The taskbar with the notification area: each visible tray icon at 16 x 16, right to left.
-    FillRect(screen, 0, screen.height - 32, screen.width, screen.height, MakeColor(0x20, 0x24, 0x2A));
+    screen.Fill({0, screen.height - 32, screen.width, screen.height}, MakeColor(0x20, 0x24, 0x2A));
     int slot = 0;
     for (TrayIcon* tray : model.Trays) {
         if (!tray->Visible()) continue;

@@ -7,11 +7,6 @@ namespace talvaron {
 
 namespace {
 
-void Fill(Bitmap& b, int l, int t, int r, int btm, Color c) {
-    for (int y = std::max(0, t); y < std::min(b.height, btm); ++y)
-        for (int x = std::max(0, l); x < std::min(b.width, r); ++x) b.SetPixel(x, y, c);
-}
-
 // The background of a selected row (its text is drawn white).
 constexpr Color kSelectionColor = MakeColor(0x33, 0x66, 0xCC);
 constexpr Color kDisabledText = MakeColor(0x80, 0x80, 0x80);
@@ -51,23 +46,10 @@ void Edit::SetText(std::u16string text) {
     if (OnChange) OnChange(*this);
 }
 
-void Edit::KeyPress(char16_t ch) {
-    if (!enabled_) return;
-    if (OnKeyPress) OnKeyPress(*this, ch);
-    if (ch == 0 || ReadOnly) return;
-    if (ch == 8) {
-        if (!text_.empty()) SetText(text_.substr(0, text_.size() - 1));
-        return;
-    }
-    if (ch < 0x20) return;  // Enter, Esc and other control characters type nothing
-    if (MaxLength > 0 && text_.size() >= static_cast<std::size_t>(MaxLength)) return;
-    SetText(text_ + ch);
-}
-
 void Edit::Paint(Bitmap& canvas) {
     TextFont f = font_;
     if (!enabled_) f.color = kDisabledText;
-    TextRect r{2, 0, canvas.width - 2, canvas.height};
+    PixelRect r{2, 0, canvas.width - 2, canvas.height};
     DrawTextInto(canvas, text_, r, kTextSingleLine | kTextVCenter | kTextNoPrefix | (Centered ? kTextCenter : kTextLeft), f);
 }
 
@@ -83,7 +65,7 @@ void ListBox::Select(int row) {
     Invalidate();
 }
 
-RegionRect ListBox::ItemRect(int row) const {
+PixelRect ListBox::ItemRect(int row) const {
     const int top = (row - top_) * ItemHeight;
     return {0, top, Width(), top + ItemHeight};
 }
@@ -117,15 +99,15 @@ void ListBox::MouseDown(int, int y) {
 
 void ListBox::Paint(Bitmap& canvas) {
     for (int row = top_; row < static_cast<int>(Items.size()); ++row) {
-        const RegionRect r = ItemRect(row);
+        const PixelRect r = ItemRect(row);
         if (r.top >= canvas.height) break;
         TextFont f = font_;
         if (!enabled_) f.color = kDisabledText;
         if (row == selected_) {
-            Fill(canvas, r.left, r.top, r.right, r.bottom, kSelectionColor);
+            canvas.Fill(r, kSelectionColor);
             f.color = 0xFFFFFF;
         }
-        TextRect tr{r.left + 2, r.top, r.right - 2, r.bottom};
+        PixelRect tr{r.left + 2, r.top, r.right - 2, r.bottom};
         DrawTextInto(canvas, Items[static_cast<std::size_t>(row)], tr,
                      kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, f);
     }
@@ -182,7 +164,7 @@ void ListView::Paint(Bitmap& canvas) {
         }
         TextFont f = font_;
         if (!enabled_) f.color = kDisabledText;
-        TextRect tr{x, top, width - 2, top + RowHeight};
+        PixelRect tr{x, top, width - 2, top + RowHeight};
         DrawTextInto(canvas, item.Caption, tr, kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, f);
     }
 }

@@ -141,7 +141,7 @@ bool Form::Minimized() const { return impl_->minimized; }
 void Form::Minimize() { impl_->minimized = true; }
 void Form::Restore() { impl_->minimized = false; }
 
-void Form::SetRegion(std::vector<RegionRect> rects) {
+void Form::SetRegion(std::vector<PixelRect> rects) {
     impl_->region = std::move(rects);
     impl_->hasRegion = true;
 }
@@ -194,8 +194,8 @@ void Image::SetPicture(const Bitmap& picture) {
     SetSize(picture.width, picture.height);
 }
 void Image::DropPicture() { impl_->picture = Bitmap(); }
-void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
-    RegionRect copied;
+void Image::UpdatePicture(const Bitmap& picture, const PixelRect& changed) {
+    PixelRect copied;
     if (!UpdateShownPicture(*impl_, picture, changed, copied)) SetPicture(picture);
 }
 

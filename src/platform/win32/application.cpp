@@ -240,6 +240,8 @@ void Application::CancelScheduled(std::uint64_t id) {
 
 ScheduleQueue& Application::Queue() const { return impl_->queue; }
 
+bool Application::HasPostedMessages() const { return impl_->HasPosted(); }
+
 bool Application::ProcessMessages() {
     bool any = false;
     bool quit = false;
@@ -286,35 +288,12 @@ void Application::AdvanceBy(Millis ms) {
     ProcessMessages();
 }
 
-bool Application::RunUntilIdle(Millis limit) {
-    const Millis end = Now() + limit;
-    for (;;) {
-        ProcessMessages();
-        if (Terminated()) return true;
-        Millis due = 0;
-        if (!impl_->queue.NextDue(due)) {
-            if (impl_->HasPosted()) continue;
-            return true;
-        }
-        if (due > end) return false;
-        HandleMessage();
-    }
-}
-
 std::uint64_t Application::IdleWaits() const { return impl_->idleWaits; }
 
 void Application::ShareClockWith(Application&) {}
 
 void Application::SetIdleHandler(std::function<bool()> handler) { impl_->idleHandler = std::move(handler); }
 
-bool Application::NextDueTime(Millis& due) const { return impl_->queue.NextDue(due); }
-
 void Application::AdvanceClockTo(Millis) {}
-
-bool Application::HasPendingWork() const {
-    if (impl_->HasPosted()) return true;
-    Millis due = 0;
-    return NextDueTime(due) && due <= Now();
-}
 
 }  // namespace talvaron

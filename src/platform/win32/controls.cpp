@@ -11,6 +11,7 @@
 #include <map>
 
 #include "platform/controls.h"
+#include "platform/gdi/dib24.h"
 #include "platform/win32/win32_window.h"
 
 namespace talvaron {
@@ -100,18 +101,12 @@ std::u16string WindowText(HWND window) {
 
 // A 24-bit bitmap the system can copy into an image list.
 HBITMAP MakeBitmap(const Bitmap& picture) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = Dib24Info(picture.width, picture.height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap) return nullptr;
     const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
-    const std::size_t stride = (row + 3) & ~static_cast<std::size_t>(3);
+    const std::size_t stride = Dib24Stride(picture.width);
     for (int y = 0; y < picture.height; ++y)
         std::copy(picture.Row(y), picture.Row(y) + row, static_cast<std::uint8_t*>(bits) + stride * y);
     return bitmap;
@@ -212,20 +207,6 @@ void Edit::SetText(std::u16string text) {
     if (OnChange) OnChange(*this);
 }
 
-// Characters handed over by the program itself (the system's own typing goes through the window).
-void Edit::KeyPress(char16_t ch) {
-    if (!enabled_) return;
-    if (OnKeyPress) OnKeyPress(*this, ch);
-    if (ch == 0 || ReadOnly) return;
-    if (ch == 8) {
-        if (!text_.empty()) SetText(text_.substr(0, text_.size() - 1));
-        return;
-    }
-    if (ch < 0x20) return;
-    if (MaxLength > 0 && text_.size() >= static_cast<std::size_t>(MaxLength)) return;
-    SetText(text_ + ch);
-}
-
 void Edit::Paint(Bitmap&) {}
 void Edit::MouseDown(int, int) {}
 
@@ -245,7 +226,7 @@ void ListBox::Select(int row) {
     }
 }
 
-RegionRect ListBox::ItemRect(int row) const {
+PixelRect ListBox::ItemRect(int row) const {
     int top = top_;
     if (HWND window = HandleOf(this)) top = static_cast<int>(SendMessageW(window, LB_GETTOPINDEX, 0, 0));
     const int y = (row - top) * ItemHeight;

@@ -15,6 +15,7 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/form_state.h"
+#include "platform/gdi/dib24.h"
 #include "platform/win32/win32_window.h"
 
 namespace talvaron {
@@ -64,10 +65,10 @@ ImageState& StateOf(const Image& image) { return BackendAccess::Of(image); }
 namespace {
 
 // The window region of a shape: all its rectangles in one region.
-HRGN MakeRegion(const std::vector<RegionRect>& rects) {
+HRGN MakeRegion(const std::vector<PixelRect>& rects) {
     std::vector<RECT> valid;
     valid.reserve(rects.size());
-    for (const RegionRect& r : rects)
+    for (const PixelRect& r : rects)
         if (r.right > r.left && r.bottom > r.top) valid.push_back(RECT{r.left, r.top, r.right, r.bottom});
     if (valid.empty()) return CreateRectRgn(0, 0, 0, 0);
     std::vector<std::uint8_t> data(sizeof(RGNDATAHEADER) + valid.size() * sizeof(RECT));
@@ -215,7 +216,7 @@ void Form::Restore() {
     if (impl_->window && IsIconic(impl_->window)) ShowWindow(impl_->window, SW_RESTORE);
 }
 
-void Form::SetRegion(std::vector<RegionRect> rects) {
+void Form::SetRegion(std::vector<PixelRect> rects) {
     impl_->region = std::move(rects);
     impl_->hasRegion = true;
     ApplyRegion(impl_->window, *impl_);
@@ -316,13 +317,7 @@ void DrawForm(HWND window, Form& form, HDC dc) {
         const Image& c = **it;
         const Bitmap& picture = c.Picture();
         if (!c.Visible() || picture.Empty()) continue;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = picture.width;
-        info.bmiHeader.biHeight = -picture.height;  // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = Dib24Info(picture.width, picture.height);
         // Pixel for pixel, cut to the control's rectangle.
         const int saved = SaveDC(memory);
         IntersectClipRect(memory, c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height());
@@ -520,12 +515,9 @@ void Image::SetVisible(bool on) {
 
 namespace {
 
-// The system's bitmaps want rows of a multiple of four bytes.
-std::size_t DibStride(int width) { return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3); }
-
 // Copies the area of the picture into the same place of the system's copy.
-void CopyToDib(std::vector<std::uint8_t>& dib, const Bitmap& picture, const RegionRect& area) {
-    const std::size_t stride = DibStride(picture.width);
+void CopyToDib(std::vector<std::uint8_t>& dib, const Bitmap& picture, const PixelRect& area) {
+    const std::size_t stride = Dib24Stride(picture.width);
     const std::size_t bytes = static_cast<std::size_t>(area.right - area.left) * 3;
     for (int y = area.top; y < area.bottom; ++y)
         std::memcpy(dib.data() + stride * y + area.left * 3, picture.Row(y) + area.left * 3, bytes);
@@ -535,7 +527,7 @@ void CopyToDib(std::vector<std::uint8_t>& dib, const Bitmap& picture, const Regi
 
 void Image::SetPicture(const Bitmap& picture) {
     impl_->picture = picture;
-    impl_->dib.assign(DibStride(picture.width) * static_cast<std::size_t>(picture.height), 0);
+    impl_->dib.assign(Dib24Stride(picture.width) * static_cast<std::size_t>(picture.height), 0);
     if (picture.width > 0) CopyToDib(impl_->dib, picture, {0, 0, picture.width, picture.height});
     ++impl_->paintCount;
     InvalidateArea(*impl_);
@@ -547,8 +539,8 @@ void Image::DropPicture() {
     std::vector<std::uint8_t>().swap(impl_->dib);
 }
 
-void Image::UpdatePicture(const Bitmap& picture, const RegionRect& changed) {
-    RegionRect r;
+void Image::UpdatePicture(const Bitmap& picture, const PixelRect& changed) {
+    PixelRect r;
     if (!UpdateShownPicture(*impl_, picture, changed, r)) return SetPicture(picture);
     if (r.left >= r.right) return;
     // The same area of the system's copy, and only that area repainted.

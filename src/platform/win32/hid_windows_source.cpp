@@ -63,19 +63,14 @@ void AddReportId(std::vector<std::uint8_t>& ids, std::uint8_t id) {
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
 }
 
-// One value-capability list of an opened interface; empty when the parser data has none.
-std::vector<HIDP_VALUE_CAPS> QueryValueCaps(HIDP_REPORT_TYPE type, USHORT count, PHIDP_PREPARSED_DATA data) {
-    std::vector<HIDP_VALUE_CAPS> caps(count);
+// One capability list (value or button capabilities, by what `get` reads) of an opened interface;
+// empty when the parser data has none.
+template <typename Cap>
+std::vector<Cap> QueryCaps(NTSTATUS(NTAPI* get)(HIDP_REPORT_TYPE, Cap*, PUSHORT, PHIDP_PREPARSED_DATA),
+                           HIDP_REPORT_TYPE type, USHORT count, PHIDP_PREPARSED_DATA data) {
+    std::vector<Cap> caps(count);
     USHORT n = count;
-    if (count == 0 || HidP_GetValueCaps(type, caps.data(), &n, data) != HIDP_STATUS_SUCCESS) return {};
-    caps.resize(n);
-    return caps;
-}
-
-std::vector<HIDP_BUTTON_CAPS> QueryButtonCaps(HIDP_REPORT_TYPE type, USHORT count, PHIDP_PREPARSED_DATA data) {
-    std::vector<HIDP_BUTTON_CAPS> caps(count);
-    USHORT n = count;
-    if (count == 0 || HidP_GetButtonCaps(type, caps.data(), &n, data) != HIDP_STATUS_SUCCESS) return {};
+    if (count == 0 || get(type, caps.data(), &n, data) != HIDP_STATUS_SUCCESS) return {};
     caps.resize(n);
     return caps;
 }
@@ -381,9 +376,9 @@ bool ReadInterface(const std::wstring& path, HidSystemNode& node) {
     std::vector<HIDP_BUTTON_CAPS> inputButtons;
     if (HidD_GetPreparsedData(h.Get(), &data)) {
         if (HidP_GetCaps(data, &caps) == HIDP_STATUS_SUCCESS) {
-            inputValues = QueryValueCaps(HidP_Input, caps.NumberInputValueCaps, data);
-            outputValues = QueryValueCaps(HidP_Output, caps.NumberOutputValueCaps, data);
-            inputButtons = QueryButtonCaps(HidP_Input, caps.NumberInputButtonCaps, data);
+            inputValues = QueryCaps(HidP_GetValueCaps, HidP_Input, caps.NumberInputValueCaps, data);
+            outputValues = QueryCaps(HidP_GetValueCaps, HidP_Output, caps.NumberOutputValueCaps, data);
+            inputButtons = QueryCaps(HidP_GetButtonCaps, HidP_Input, caps.NumberInputButtonCaps, data);
             facts.Caps = &caps;
             facts.InputValueCaps = inputValues;
             facts.OutputValueCaps = outputValues;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/dib24.h"
 #include "skin/menu_skin_system.h"
 
 namespace talvaron {
@@ -114,17 +115,11 @@ bool ReplaceImport(const char* dll, void* current, void* replacement) {
 
 // A bitmap's rows padded to whole 32-bit words, as device-independent bitmaps keep them.
 std::vector<BYTE> DibRows(const Bitmap& b, BITMAPINFO& info) {
-    const int stride = (b.width * 3 + 3) & ~3;
-    std::vector<BYTE> rows(static_cast<std::size_t>(stride) * b.height);
+    const std::size_t stride = Dib24Stride(b.width);
+    std::vector<BYTE> rows(stride * static_cast<std::size_t>(b.height));
     for (int y = 0; y < b.height; ++y)
-        std::memcpy(rows.data() + static_cast<std::size_t>(stride) * y, b.Row(y), static_cast<std::size_t>(b.width) * 3);
-    info = BITMAPINFO{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = b.width;
-    info.bmiHeader.biHeight = -b.height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
+        std::memcpy(rows.data() + stride * y, b.Row(y), static_cast<std::size_t>(b.width) * 3);
+    info = Dib24Info(b.width, b.height);
     return rows;
 }
 
@@ -139,13 +134,7 @@ void PutBitmap(HDC dc, int dx, int dy, const Bitmap& b, int sx, int sy, int w, i
 
 // A 24-bit top-down section of w x h pixels on the memory context; its rows in `bits`.
 HBITMAP SelectSection(HDC memory, int w, int h, void*& bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = Dib24Info(w, h);
     bits = nullptr;
     HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (dib && !bits) {
@@ -157,10 +146,10 @@ HBITMAP SelectSection(HDC memory, int w, int h, void*& bits) {
 }
 
 // Copies the rectangle r of a section `stride` bytes a row into (dx, dy) of `out`.
-void CopySection(const BYTE* bits, int stride, const RECT& r, Bitmap& out, int dx, int dy) {
+void CopySection(const BYTE* bits, std::size_t stride, const RECT& r, Bitmap& out, int dx, int dy) {
     for (int row = r.top; row < r.bottom; ++row)
         std::memcpy(out.Row(dy + row - r.top) + static_cast<std::size_t>(dx) * 3,
-                    bits + static_cast<std::size_t>(stride) * row + static_cast<std::size_t>(r.left) * 3,
+                    bits + stride * row + static_cast<std::size_t>(r.left) * 3,
                     static_cast<std::size_t>(r.right - r.left) * 3);
 }
 
@@ -177,7 +166,7 @@ bool ScreenArea(int x, int y, int w, int h, Bitmap& out) {
     if (dib) {
         copied = BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY) != FALSE;
         GdiFlush();
-        if (copied) CopySection(static_cast<BYTE*>(bits), (w * 3 + 3) & ~3, RECT{0, 0, w, h}, out, 0, 0);
+        if (copied) CopySection(static_cast<BYTE*>(bits), Dib24Stride(w), RECT{0, 0, w, h}, out, 0, 0);
     }
     if (memory) DeleteDC(memory);
     if (dib) DeleteObject(dib);
@@ -215,7 +204,7 @@ bool CopyOwnWindow(HWND window, const RECT& area, Bitmap& out) {
             const auto* header = reinterpret_cast<const RGNDATAHEADER*>(data.data());
             const auto* rects = reinterpret_cast<const RECT*>(data.data() + header->dwSize);
             for (DWORD i = 0; i < header->nCount; ++i)
-                CopySection(static_cast<BYTE*>(bits), (w * 3 + 3) & ~3, rects[i], out,
+                CopySection(static_cast<BYTE*>(bits), Dib24Stride(w), rects[i], out,
                             rects[i].left + wr.left - area.left, rects[i].top + wr.top - area.top);
         }
         if (keep) DeleteObject(keep);

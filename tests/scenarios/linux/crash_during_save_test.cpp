@@ -2,24 +2,21 @@
 // this one traces, and the child is killed on entering its k-th system call, for k = 1, 2, ...
 // until a save gets through. After each kill every file is the old or the new version (never a
 // mix or a fragment), and the program starts with what is on disk.
-#include "scenario_fixture.h"
+#include "scenarios/scenario_fixture.h"
 
-#ifdef __linux__
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 #include <functional>
 #include <map>
 #include <set>
 
-#include "app/settings.h"
 #include "device/profile_files.h"
 #include "macros/macro_store.h"
+#include "settings/settings.h"
 
-#ifdef __linux__
 namespace talvaron::test {
 namespace {
 
@@ -254,4 +251,3 @@ TEST_F(CrashDuringSave, SettingsFilesAreOldOrNewAndTheProgramStartsWithThem) {
 
 }  // namespace
 }  // namespace talvaron::test
-#endif  // __linux__ (tracing a child process)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
 #include "platform/text.h"
 #include "device/device_profile.h"
+#include "settings/settings.h"
 #include "support/test_support.h"
 
 namespace talvaron {
