@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick xdotool x11-apps x11-utils nsis dpkg-dev nasm
+  qt6-base-dev libudev-dev dbus
 )
 
 missing=()

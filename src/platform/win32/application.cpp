@@ -16,11 +16,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <deque>
-#include <mutex>
 
 #include "platform/application.h"
-#include "platform/schedule_queue.h"
+#include "platform/realclock/real_loop.h"
 #include "platform/win32/sent_message_wait.h"
 
 namespace talvaron {
@@ -51,41 +49,8 @@ void MakeDpiAware() {
 
 }  // namespace
 
-struct Application::Impl {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+struct Application::Impl : RealLoop {
     HWND window = nullptr;
-    std::function<bool()> idleHandler;
-
-    std::mutex mutex;  // guards `posted`
-    std::deque<std::function<void()>> posted;
-    std::atomic<bool> postPending{false};  // a kPostedMessage is on its way
-    std::atomic<bool> terminated{false};
-
-    // User-interface thread only.
-    mutable ScheduleQueue queue;
-    std::uint64_t idleWaits = 0;
-
-    Millis Now() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    }
-
-    bool RunOnePosted() {
-        std::function<void()> msg;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (posted.empty()) return false;
-            msg = std::move(posted.front());
-            posted.pop_front();
-        }
-        if (msg) msg();
-        return true;
-    }
-
-    bool HasPosted() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return !posted.empty();
-    }
 
     bool RunOneDue() {
         if (!queue.RunOneDue(Now())) return false;
@@ -115,7 +80,7 @@ struct Application::Impl {
     // One step of the loop without waiting: something posted, then something due, then one
     // window message. False when there was nothing to do.
     bool Step(bool& quit) {
-        if (RunOnePosted()) return true;
+        if (posted.RunOne()) return true;
         if (RunOneDue()) return true;
         MSG msg;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
@@ -132,8 +97,8 @@ struct Application::Impl {
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         switch (msg) {
         case kPostedMessage:
-            postPending = false;
-            while (!terminated && RunOnePosted()) {
+            posted.WakeTaken();
+            while (!terminated && posted.RunOne()) {
             }
             return 0;
         case kWakeMessage:
@@ -162,6 +127,8 @@ struct Application::Impl {
     }
 };
 
+RealLoop& RealLoopOf(const Application& app) { return *app.impl_; }
+
 Application::Application(ClockKind) : impl_(std::make_unique<Impl>()) {
     MakeDpiAware();
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -189,28 +156,11 @@ Application::~Application() {
     }
 }
 
-ClockKind Application::Clock() const { return ClockKind::Real; }
-Millis Application::Now() const { return impl_->Now(); }
 
 void Application::Post(std::function<void()> message) {
-    {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->posted.push_back(std::move(message));
-    }
-    // One message on the way is enough: its handler runs everything queued by then.
-    if (!impl_->postPending.exchange(true)) PostMessageW(impl_->window, kPostedMessage, 0, 0);
+    if (impl_->posted.Push(std::move(message))) PostMessageW(impl_->window, kPostedMessage, 0, 0);
 }
 
-std::uint64_t Application::Schedule(Millis delay, std::function<void()> fn) {
-    return impl_->queue.Add(Now() + std::max<Millis>(0, delay), std::move(fn));
-}
-
-void Application::CancelScheduled(std::uint64_t id) {
-    impl_->queue.Cancel(id);
-    impl_->Arm();
-}
-
-ScheduleQueue& Application::Queue() const { return impl_->queue; }
 
 bool Application::ProcessMessages() {
     bool any = false;
@@ -241,51 +191,11 @@ void Application::Terminate() {
     if (impl_->window) PostMessageW(impl_->window, kWakeMessage, 0, 0);
 }
 
-bool Application::Terminated() const { return impl_->terminated.load(); }
 
 // Still answers the keyboard hook and other threads' sent messages while it blocks.
 void Application::Sleep(Millis ms) {
     if (ms > 0) WaitServingSentMessages(nullptr, static_cast<DWORD>(ms));
 }
 
-void Application::AdvanceBy(Millis ms) {
-    const Millis end = Now() + std::max<Millis>(0, ms);
-    // A deadline at the end, so that a loop with nothing else scheduled wakes up in time.
-    const std::uint64_t wake = Schedule(end - Now(), [] {});
-    while (Now() < end && !Terminated()) HandleMessage();
-    CancelScheduled(wake);
-    ProcessMessages();
-}
-
-bool Application::RunUntilIdle(Millis limit) {
-    const Millis end = Now() + limit;
-    for (;;) {
-        ProcessMessages();
-        if (Terminated()) return true;
-        Millis due = 0;
-        if (!impl_->queue.NextDue(due)) {
-            if (impl_->HasPosted()) continue;
-            return true;
-        }
-        if (due > end) return false;
-        HandleMessage();
-    }
-}
-
-std::uint64_t Application::IdleWaits() const { return impl_->idleWaits; }
-
-void Application::ShareClockWith(Application&) {}
-
-void Application::SetIdleHandler(std::function<bool()> handler) { impl_->idleHandler = std::move(handler); }
-
-bool Application::NextDueTime(Millis& due) const { return impl_->queue.NextDue(due); }
-
-void Application::AdvanceClockTo(Millis) {}
-
-bool Application::HasPendingWork() const {
-    if (impl_->HasPosted()) return true;
-    Millis due = 0;
-    return NextDueTime(due) && due <= Now();
-}
 
 }  // namespace talvaron
