@@ -171,6 +171,19 @@ choose_menu_row() {
   click_at $p
 }
 
+# record_macro WINDOW_LINE NAME KEY...: in the macro window, makes a new macro NAME and records the
+# keys (xdotool key names) typed between the two clicks on its record button.
+record_macro() {
+  local win="$1" name="$2"; shift 2
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
+  xdotool type --delay 80 "$name"; sleep 0.2; xdotool key Return; sleep 0.5
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
+  sleep 0.5
+  xdotool key --delay 150 "$@"
+  sleep 0.5
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
+}
+
 # ---- observations
 
 # shot NAME: a screenshot of the whole screen into the shots folder.

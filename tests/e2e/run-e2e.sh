@@ -244,13 +244,7 @@ case_macro_recorded_through_the_keyboard_hook() {
   local win="$WAITED"
   sleep 0.5
   look_at setup-macros "$win" "the macro window"
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
-  xdotool type --delay 80 E2eBurst; sleep 0.2; xdotool key Return; sleep 0.5
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
-  sleep 0.5
-  xdotool key --delay 150 a b
-  sleep 0.5
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
+  record_macro "$win" E2eBurst a b
   look_at setup-macros-recorded "$win" "the macro window after the recording"
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_OK
   wait_gone 10 window_sized "$MACRO_W" "$MACRO_H" || fail "OK did not close the macro window" || return 1

@@ -70,6 +70,7 @@ read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
 main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
 main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
 page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1" "${@:2}"; }
+process_alive() { kill -0 "$1" 2>/dev/null; }
 window_line_exists() { visible_windows | awk -v id="${1%% *}" '$1 == id { found = 1 } END { exit !found }'; }
 
 # Xvfb keeps the contents of a window opened after the first one in the window itself, without
@@ -168,35 +169,30 @@ case_button_reassigned_and_applied() {
     fail "the saved profile does not show button 2 as Click"
 }
 
-case_setup_window_combination() {
+# open_setup_window ROW W H SHOT WHAT: chooses ROW of button 3's menu, waits for the W x H window
+# it opens (in SETUP_WIN) and photographs it as SHOT.
+open_setup_window() {
   open_button_menu 3 || fail "no menu opened on Btn3" || return 1
-  choose_menu_row $MENU_ROW_HotKey
-  wait_for 10 window_sized "$COMBO_W" "$COMBO_H" || fail "the key-combination window did not open" || return 1
-  local win="$WAITED"
+  choose_menu_row "$1"
+  wait_for 10 window_sized "$2" "$3" || fail "$5 did not open" || return 1
+  SETUP_WIN="$WAITED"
   sleep 0.5
-  window_shot setup-combination "$win"
-  window_painted "$win" || fail_later "the key-combination window shows one flat colour"
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_combo.ini BUTTON_CANCEL
+  window_shot "$4" "$SETUP_WIN"
+  window_painted "$SETUP_WIN" || fail_later "$5 shows one flat colour"
+}
+
+case_setup_window_combination() {
+  open_setup_window $MENU_ROW_HotKey "$COMBO_W" "$COMBO_H" setup-combination "the key-combination window" || return 1
+  OFFSET_X=0 OFFSET_Y=0 click_item "$SETUP_WIN" skin_combo.ini BUTTON_CANCEL
   wait_gone 10 window_sized "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
 }
 
 # Keys typed while the macro window has the focus are recorded (no global capture on Linux).
 case_macro_recorded_in_the_focused_window() {
-  open_button_menu 3 || fail "no menu opened on Btn3" || return 1
-  choose_menu_row $MENU_ROW_MacroManagement
-  wait_for 10 window_sized "$MACRO_W" "$MACRO_H" || fail "the macro window did not open" || return 1
-  local win="$WAITED"
-  sleep 0.5
-  window_shot setup-macros "$win"
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
-  xdotool type --delay 80 E2eBurst; sleep 0.2; xdotool key Return; sleep 0.5
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
-  sleep 0.5
-  xdotool key --delay 150 a b
-  sleep 0.5
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
-  window_shot setup-macros-recorded "$win"
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_OK
+  open_setup_window $MENU_ROW_MacroManagement "$MACRO_W" "$MACRO_H" setup-macros "the macro window" || return 1
+  record_macro "$SETUP_WIN" E2eBurst a b
+  window_shot setup-macros-recorded "$SETUP_WIN"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$SETUP_WIN" skin_macro_manager.ini BUTTON_OK
   wait_gone 10 window_sized "$MACRO_W" "$MACRO_H" || fail "OK did not close the macro window" || return 1
   [[ -f "$PROG/config/macro.ruv" ]] || fail "OK wrote no config/macro.ruv" || return 1
   "$PROG/talvaronctl" macro show "$PROG/config/macro.ruv" >"$E2E_WORK/macros.txt"
@@ -206,7 +202,7 @@ case_macro_recorded_in_the_focused_window() {
 
 case_destroy_ends_the_running_copy() {
   (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail "the Destroy copy did not end" || return 1
-  wait_gone 10 kill -0 "$PROGRAM_PID" || fail "the running copy did not end"
+  wait_gone 10 process_alive "$PROGRAM_PID" || fail "the running copy did not end"
 }
 
 e2e_log "talvaron from $DIST on display $DISPLAY ($(qtpaths6 --qt-version 2>/dev/null || echo Qt 6))"
