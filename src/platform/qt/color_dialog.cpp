@@ -41,6 +41,7 @@ bool ColorDialog::Execute() {
     const bool ok = dialog.exec() == QDialog::Accepted;
     impl_->dialog = nullptr;
     open_ = false;
+    ReturnActivation();
     for (int i = 0; i < customSlots; ++i) CustomColors[static_cast<std::size_t>(i)] = FromQColor(QColorDialog::customColor(i));
     if (!ok) return false;
     Color = chosen_ ? choice_ : FromQColor(dialog.selectedColor());

@@ -67,6 +67,7 @@ bool FileDialog::Execute() {
     impl_->dialog = &dialog;
     const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     impl_->dialog = nullptr;
+    ReturnActivation();
     if (!ok) return false;
     FileName = fs::path(dialog.selectedFiles().front().toStdU16String());
     return true;

@@ -228,6 +228,11 @@ QWidget* DialogParent() {
     return nullptr;
 }
 
+void ReturnActivation(const Form* owner) {
+    QWidget* back = owner && owner->Visible() ? WidgetOf(*owner) : DialogParent();
+    if (back) back->activateWindow();
+}
+
 // ---- Form
 
 Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
@@ -294,10 +299,7 @@ int Form::ShowModal() {
     impl_->modal = false;
     Hide();
     impl_->widget->setWindowModality(Qt::NonModal);
-    // The activation goes back to the window it belongs to (or the program's window in front), as
-    // it does on Windows: the user's next click there is a click, not an activation.
-    QWidget* back = Owner && Owner->Visible() ? WidgetOf(*Owner) : DialogParent();
-    if (back) back->activateWindow();
+    ReturnActivation(Owner);
     if (ModalResult == 0) ModalResult = kModalCancel;
     return ModalResult;
 }

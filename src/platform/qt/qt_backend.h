@@ -41,6 +41,10 @@ Form* FormOfWidget(const QWidget* widget);
 Bitmap ComposeOwnWindows(const Desktop& desktop);
 // The window that dialogs and message boxes belong to: the active form, else the main one shown.
 QWidget* DialogParent();
+// After a modal window or dialog closed: the activation goes back to `owner` when it shows, else to
+// the program's window in front, as it does on Windows; the user's next click there is a click,
+// not an activation.
+void ReturnActivation(const Form* owner = nullptr);
 
 // A key that reached one of our windows: the program's keyboard hooks see it first (as virtual
 // key numbers); unless one withholds it, it goes on to the control with the form's focus.

@@ -35,6 +35,7 @@ void ShowPlainMessage(Desktop& desktop, const std::u16string& text) {
     QMessageBox box(QMessageBox::NoIcon, title, ToQString(text), QMessageBox::Ok, DialogParent());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    ReturnActivation();
 }
 
 void DebugOutput(Desktop&, const std::u16string& line) {

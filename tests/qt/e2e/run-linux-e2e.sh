@@ -200,6 +200,41 @@ case_macro_recorded_in_the_focused_window() {
     fail "the macro did not record the keys A and B typed into the window: $(tr '\n' '|' <"$E2E_WORK/macros.txt")"
 }
 
+# dialog_answered TITLE_REGEX SHOT KEYS...: the dialog now open (Qt's, titled TITLE_REGEX) is
+# photographed as SHOT, then typed KEYS (xdotool key names) must close it, leaving the main window.
+dialog_answered() {
+  local title="$1" name="$2"; shift 2
+  wait_for 10 window_named "$title" || fail "no dialog titled $title opened" || return 1
+  sleep 0.5
+  window_shot "$name" "$WAITED"
+  window_painted "$WAITED" || fail_later "the dialog $title shows one flat colour"
+  xdotool key --delay 50 "$@"
+  wait_gone 10 window_named "$title" || fail "the dialog $title did not close on $*" || return 1
+  main_window >/dev/null || fail "the main window went away"
+}
+
+case_colour_dialog() {
+  main_click "DPI Page"
+  sleep 0.5
+  window_shot main-dpi "$(main_window)"
+  page_click skin_dpi_control.ini DPIColor2
+  dialog_answered 'Colou?r' colour-dialog Escape || return 1
+  page_click skin_dpi_control.ini DPIColor2
+  dialog_answered 'Colou?r' colour-dialog-again Return
+}
+
+case_file_dialogs() {
+  main_click Save
+  wait_for 10 window_named '^Save' || fail "no save dialog after Save" || return 1
+  xdotool type --delay 50 e2e-saved
+  dialog_answered '^Save' save-dialog Return || return 1
+  wait_for 10 test -f "$PROG/config/e2e-saved.pro" || fail "the save dialog's answer wrote no config/e2e-saved.pro" || return 1
+  main_click Load
+  wait_for 10 window_named '^Open' || fail "no open dialog after Load" || return 1
+  xdotool type --delay 50 e2e-saved.pro
+  dialog_answered '^Open' open-dialog Return
+}
+
 case_destroy_ends_the_running_copy() {
   (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail "the Destroy copy did not end" || return 1
   wait_gone 10 process_alive "$PROGRAM_PID" || fail "the running copy did not end"
@@ -215,6 +250,8 @@ program_cases=(
   "a button reassigned through the menu and Apply write the expected frames" case_button_reassigned_and_applied
   "the key-combination window" case_setup_window_combination
   "a macro recorded by typing into the focused macro window" case_macro_recorded_in_the_focused_window
+  "the colour dialog opens and returns" case_colour_dialog
+  "the save and open dialogs open and return" case_file_dialogs
   "'Destroy' ends the running copy" case_destroy_ends_the_running_copy
 )
 run_program_cases "${program_cases[@]}"
