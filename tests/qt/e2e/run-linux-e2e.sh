@@ -66,6 +66,7 @@ MAIN_INI=skin_config.ini
 read -r MAIN_W MAIN_H <<<"$(skin_size $MAIN_INI)"
 read -r PAGE_X PAGE_Y _ <<<"$(item_rect $MAIN_INI "Page position")"
 read -r COMBO_W COMBO_H <<<"$(skin_size skin_combo.ini)"
+read -r HINT_W HINT_H <<<"$(skin_size skin_message_hint.ini)"
 read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
 main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
 main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
@@ -145,6 +146,20 @@ case_second_start_brings_it_to_front() {
   (cd "$PROG" && timeout 20 ./talvaron) || fail "the second copy did not end by itself" || return 1
   PROGRAM_PID=$first
   wait_for 10 main_window || fail "the second start did not bring the window back" || return 1
+}
+
+# With the factory profile Btn1 is the only button that clicks: it cannot be reassigned, and the
+# program's message box says so, over the main window.
+case_message_box() {
+  main_click "Button Page"
+  page_click skin_button_control.ini Btn1
+  wait_for 10 window_sized "$HINT_W" "$HINT_H" || fail "no message box after a click on Btn1" || return 1
+  local box="$WAITED"
+  sleep 0.5
+  window_shot message-box "$box"
+  window_painted "$box" || fail_later "the message box shows one flat colour"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$box" skin_message_hint.ini BUTTON_OK1
+  wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "OK did not close the message box"
 }
 
 case_skinned_menu() {
@@ -246,6 +261,7 @@ program_cases=(
   "the window shows on the receiver's arrival" case_window_shows_on_arrival
   "a click on the tray icon (Activate) opens the window" case_tray_click_opens_the_window
   "a second start brings the window to the front and ends" case_second_start_brings_it_to_front
+  "the message box over the main window" case_message_box
   "a skinned menu" case_skinned_menu
   "a button reassigned through the menu and Apply write the expected frames" case_button_reassigned_and_applied
   "the key-combination window" case_setup_window_combination
