@@ -7,6 +7,17 @@ DEPS_DIR="${TALVARON_DEPS_DIR:-/var/cache/talvaron-deps}"
 MINGW_PREFIX="$DEPS_DIR/mingw-w64"
 log() { printf '== %s\n' "$*" >&2; }
 
+# require_files WHAT FILE...: stops (status 2) naming the first file that is missing, and WHAT
+# would make it. require_tools TOOL...: the same for programs on PATH.
+require_files() {
+  local what="$1" f; shift
+  for f in "$@"; do [[ -e "$f" ]] || { echo "$(basename "$0"): $f is missing ($what)" >&2; exit 2; }; done
+}
+require_tools() {
+  local t
+  for t in "$@"; do command -v "$t" >/dev/null || { echo "$(basename "$0"): $t is missing (scripts/setup.sh installs it)" >&2; exit 2; }; done
+}
+
 # Wine's tools. Debian's wine64 package installs its loader as /usr/lib/wine/wine64 with
 # wineserver beside it and puts neither on PATH (the wine package adds wrappers in /usr/bin). A Wine
 # on PATH is used when there is one, otherwise the one in WINE_DIR.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The program's main job: builds the program, assembles its folder in out/demo and plays the
-# demonstration scenario (scripts/demo.sim) on the in-memory desktop with the emulated receiver:
+# The program's main job. On a machine with a desktop (DISPLAY or WAYLAND_DISPLAY set) it builds
+# the Linux program and starts it from out/linux, with the emulated receiver (TALVARON_DEMO=1)
+# when no receiver is attached. Without a desktop it builds the program, assembles its folder in
+# out/demo and plays the demonstration scenario (scripts/demo.sim) on the in-memory desktop with the emulated receiver:
 # start to the tray, plug in, open the window, switch pages, profiles and language, apply. The
 # transcript is printed and screenshots of every window land in out/demo/screenshots. When a real
 # Talvaron receiver is attached, the profile is also written to it with talvaronctl.
@@ -9,6 +11,22 @@ source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/setup.sh"
 
 build="$ROOT/build/native"
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  log "building the Linux program (this takes a few minutes the first time)"
+  cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j"$JOBS" --target talvaron talvaronctl dist >/dev/null
+  [[ -x "$build/dist/talvaron" ]] || { echo "run.sh: talvaron was not built (is Qt 6 installed? scripts/setup.sh installs it)" >&2; exit 1; }
+  prog="$ROOT/out/linux"
+  mkdir -p "$prog"
+  cp -r "$build/dist/." "$prog/"
+  if "$prog/talvaronctl" list 2>/dev/null | grep -qv -i 'no receiver'; then
+    log "starting talvaron from $prog with the attached receiver"
+    exec "$prog/talvaron" "$@"
+  fi
+  log "no receiver attached: starting talvaron from $prog with the emulated receiver (TALVARON_DEMO=1)"
+  TALVARON_DEMO=1 exec "$prog/talvaron" "$@"
+fi
 log "building the program (this takes a few minutes the first time)"
 cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$JOBS" --target talvaronctl talvaron-sim dist >/dev/null

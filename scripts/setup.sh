@@ -11,6 +11,8 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick xdotool x11-apps x11-utils nsis dpkg-dev nasm
   # the Debian package and its checks
   fakeroot lintian desktop-file-utils appstream udev man-db dbus-daemon
+  # the Linux desktop program
+  qt6-base-dev libudev-dev dbus
 )
 
 missing=()

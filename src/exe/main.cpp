@@ -9,19 +9,12 @@
 #include <shellapi.h>
 
 #include <cwchar>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/program.h"
-#include "emulator/demo_receiver.h"
-#include "platform/application.h"
-#include "platform/form.h"
-#include "platform/hid.h"
+#include "desktop_run.h"
 #include "platform/instance_link.h"
-#include "platform/pointer_settings.h"
-#include "platform/shell.h"
 #include "platform/text.h"
 
 namespace {
@@ -55,37 +48,13 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace talvaron;
-    Application app(ClockKind::Real);
-    Desktop desktop(app);
-    HidDeviceController hid(app);
-    std::unique_ptr<PointerSettings> pointer = SystemPointerSettings(desktop);
-
-    DemoOptions demoOptions;
-    std::string demoError;
-    if (!ReadDemoOptions(EnvironmentValue, demoOptions, demoError)) {
-        ShowPlainMessage(desktop, Utf8ToUtf16(demoError));
-        return 1;
-    }
-    // A demonstration shows the emulated receiver alone, whatever hardware is attached.
-    if (!demoOptions.Enabled) hid.EnableSystemDevices();
-
-    const std::filesystem::path folder = CurrentExecutablePath(desktop).parent_path();
-    TalvaronProgram program(app, desktop, hid, *pointer, folder, CommandLineWords());
-    if (program.Ended()) return 0;
-
-    std::unique_ptr<DemoReceiver> demo;
-    if (demoOptions.Enabled) {
-        // It arrives as a receiver with the identity this program's settings look for.
-        demo = std::make_unique<DemoReceiver>(app, hid, demoOptions,
-                                              static_cast<std::uint16_t>(program.Settings.VendorId),
-                                              static_cast<std::uint16_t>(program.Settings.ProductId));
-        if (!demo->LogError().empty()) DebugOutput(desktop, Utf8ToUtf16(demo->LogError()));
-    }
-    const int code = program.Run();
-    // What woke the program while it ran: a figure for the tests of an idle program.
-    DebugOutput(desktop, Utf8ToUtf16("message loop: " + std::to_string(app.IdleWaits()) + " waits, " +
-                                     std::to_string(app.DueRuns()) + " timer runs in " +
-                                     std::to_string(app.Now() / 1000) + " s"));
-    demo.reset();
-    return code;
+    DesktopRun run;
+    run.Environment = EnvironmentValue;
+    // The program folder is the executable's own.
+    run.ChooseFolder = [](Desktop& desktop, std::filesystem::path& folder, std::string&) {
+        folder = CurrentExecutablePath(desktop).parent_path();
+        return true;
+    };
+    run.Words = CommandLineWords();
+    return RunOnDesktop(run);
 }

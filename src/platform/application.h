@@ -19,6 +19,7 @@ enum class ClockKind { Virtual, Real };
 
 class ScheduleQueue;
 class Timer;
+struct RealLoop;
 
 class Application {
 public:
@@ -88,6 +89,8 @@ public:
 
 private:
     friend class Timer;
+    // The real-clock backends' shared loop state (realclock/).
+    friend RealLoop& RealLoopOf(const Application& app);
     // The timers and scheduled events of this application (shared code of the backends).
     ScheduleQueue& Queue() const;
     // Whether a posted message waits to run (each backend keeps its own queue of them).

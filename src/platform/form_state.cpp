@@ -39,6 +39,19 @@ bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const PixelRec
     return true;
 }
 
+void ShowPicture(ImageState& image, const Bitmap& picture) {
+    Bitmap& shown = image.picture;
+    if (shown.width == picture.width && shown.height == picture.height && shown.pixels.size() == picture.pixels.size()) {
+        // A skin hands its whole window over after every small change (a battery report each
+        // second): memcpy, because the sanitizers' memmove, which the vector's copy uses, copies
+        // byte by byte and took most of a long run's time.
+        if (!picture.pixels.empty()) std::memcpy(shown.pixels.data(), picture.pixels.data(), picture.pixels.size());
+    } else {
+        shown = picture;
+    }
+    ++image.paintCount;
+}
+
 // ---- Form
 
 Desktop& Form::GetDesktop() const { return *StateOf(*this).desktop; }

@@ -42,6 +42,10 @@ ImageState& StateOf(const Image& image);
 // (empty when nothing of it lies inside).
 bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const PixelRect& changed, PixelRect& copied);
 
+// The part of Image::SetPicture that is the same everywhere: the picture becomes the one shown and
+// the paint is counted. The caller then sizes the control to it.
+void ShowPicture(ImageState& image, const Bitmap& picture);
+
 // Takes the control out of a form's list.
 void RemoveControl(std::vector<Image*>& list, const Image* control);
 // An auto-sized form takes the size that holds its visible controls.

@@ -16,6 +16,7 @@
 namespace talvaron {
 
 class Desktop;
+class MenuPainter;
 class PopupMenu;
 
 class MenuItem {
@@ -83,6 +84,8 @@ public:
     // and an enabled entry with a submenu opens it. False when the menu is closed or has no such
     // entry there.
     bool Highlight(std::string_view name);
+    // The same for an entry given by itself (the one the mouse rests on; names need not be unique).
+    bool HighlightEntry(MenuItem* item);
     // The highlighted entry (null when none) and the open submenus, outermost first.
     MenuItem* Highlighted() const { return highlighted_; }
     const std::vector<MenuItem*>& OpenSubmenus() const { return submenus_; }
@@ -93,6 +96,14 @@ public:
     struct Impl;
 
 private:
+    // What every backend's run of the menu does alike. StartRun opens it at a point with nothing
+    // highlighted (false when it is open already); WaitWhileOpen runs the message loop until the
+    // menu closes; EndRun tells the look (if any) that every open level closed, and clears the
+    // highlight.
+    bool StartRun(int x, int y);
+    void WaitWhileOpen();
+    void EndRun(MenuPainter* painter);
+
     Desktop& desktop_;
     bool open_ = false;
     Point position_;

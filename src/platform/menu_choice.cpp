@@ -1,7 +1,10 @@
-// What every backend's menus share beyond the item tree: which entries the user can choose, and
-// the plain menu's item size.
+// What every backend's menus share beyond the item tree: which entries the user can choose, the
+// plain menu's item size, and the highlight moving through the open levels.
 #include "platform/menu.h"
 
+#include <algorithm>
+
+#include "platform/application.h"
 #include "platform/text_draw.h"
 
 namespace talvaron {
@@ -34,6 +37,54 @@ void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
         height = 22;
     }
     if (OwnerDraw && item.OnMeasure) item.OnMeasure(item, width, height);
+}
+
+bool PopupMenu::StartRun(int x, int y) {
+    if (open_) return false;
+    position_ = {x, y};
+    open_ = true;
+    highlighted_ = nullptr;
+    submenus_.clear();
+    return true;
+}
+
+void PopupMenu::WaitWhileOpen() {
+    Application& app = desktop_.App();
+    while (open_ && !app.Terminated()) {
+        if (!app.HandleMessage()) break;
+    }
+    open_ = false;
+}
+
+void PopupMenu::EndRun(MenuPainter* painter) {
+    if (painter) {
+        for (int level = static_cast<int>(submenus_.size()); level >= 0; --level) painter->LevelClosed(level);
+        painter->EndRun(*this);
+    }
+    highlighted_ = nullptr;
+    submenus_.clear();
+}
+
+bool PopupMenu::Highlight(std::string_view name) { return HighlightEntry(Items.Find(name)); }
+
+bool PopupMenu::HighlightEntry(MenuItem* item) {
+    if (!open_) return false;
+    if (!item || item == &Items || !item->Visible || item->IsSeparator()) return false;
+    // The entry's parent is the root (level 0) or one of the open submenus.
+    std::size_t level = 0;
+    if (item->Parent() != &Items) {
+        auto at = std::find(submenus_.begin(), submenus_.end(), item->Parent());
+        if (at == submenus_.end()) return false;
+        level = static_cast<std::size_t>(at - submenus_.begin()) + 1;
+    }
+    MenuPainter* painter = GetMenuPainter(desktop_);
+    while (submenus_.size() > level) {
+        if (painter) painter->LevelClosed(static_cast<int>(submenus_.size()));
+        submenus_.pop_back();
+    }
+    highlighted_ = item;
+    if (item->Count() != 0 && item->Enabled) submenus_.push_back(item);
+    return true;
 }
 
 }  // namespace talvaron

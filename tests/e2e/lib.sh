@@ -135,6 +135,58 @@ click_item() {
   click_at "$px" "$py"
 }
 
+# ---- the skinned menus (the caller defines page_click)
+
+MENU_ITEM_H=19  # the skinned menu's item height
+
+# The button menu lists the functions in the order of the function table; three entries appear
+# only on their own button (DPI + on Btn5, DPI - on Btn4, fire key on Btn10, DPI cycle on Btn13).
+MENU_ROW_MacroManagement=0
+MENU_ROW_MouseBtnLeft=1
+MENU_ROW_HotKey=7
+MENU_ROW_Editor=8
+menu_rows_of_button() { case "$1" in 4 | 5 | 10 | 13) echo 13 ;; *) echo 12 ;; esac; }
+
+# open_button_menu N: clicks BtnN on the button page and waits for its popup menu; MENU holds
+# "id x y w h" of the menu window.
+open_button_menu() {
+  local before
+  before="$(visible_windows | cut -d' ' -f1)"
+  page_click skin_button_control.ini "Btn$1"
+  new_window() { visible_windows | awk -v before=" $(tr '\n' ' ' <<<"$before") " 'index(before, " " $1 " ") == 0 { print; found = 1; exit } END { exit !found }'; }
+  wait_for 10 new_window || return 1
+  MENU="$WAITED"
+  MENU_ROWS="$(menu_rows_of_button "$1")"
+}
+
+# menu_row_point ROW: the middle of a row of the open menu ("x y"). The frame takes what the rows
+# leave of the window's height, half above and half below.
+menu_row_point() {
+  local x y w h
+  read -r _ x y w h _ <<<"$MENU"
+  local border=$(((h - MENU_ROWS * MENU_ITEM_H) / 2))
+  echo "$((x + w / 2)) $((y + border + $1 * MENU_ITEM_H + MENU_ITEM_H / 2))"
+}
+
+choose_menu_row() {
+  local p
+  p="$(menu_row_point "$1")"
+  click_at $p
+}
+
+# record_macro WINDOW_LINE NAME KEY...: in the macro window, makes a new macro NAME and records the
+# keys (xdotool key names) typed between the two clicks on its record button.
+record_macro() {
+  local win="$1" name="$2"; shift 2
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
+  xdotool type --delay 80 "$name"; sleep 0.2; xdotool key Return; sleep 0.5
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
+  sleep 0.5
+  xdotool key --delay 150 "$@"
+  sleep 0.5
+  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
+}
+
 # ---- observations
 
 # screen: the whole screen as a picture (ImageMagick's MIFF) on standard output.
@@ -235,4 +287,45 @@ run_case() {
     e2e_log "FAIL $name: ${E2E_REASON:-$E2E_LATER} ($((SECONDS - start)) s)"
     shot "failed-$name"
   fi
+}
+
+# run_program_cases NAME FUNCTION [NAME FUNCTION ...]: runs each case while the program
+# (PROGRAM_PID) runs; once it has ended, the cases left fail as not run.
+run_program_cases() {
+  while (($# >= 2)); do
+    if [[ -n "$PROGRAM_PID" ]] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
+      run_case "$1" "$2"
+    else
+      run_case "$1" fail "not run: the program is not running"
+    fi
+    shift 2
+  done
+}
+
+# ---- the emulated receiver
+
+# frame_count: how many frames the receiver's log (FRAMES) holds.
+frame_count() { [[ -f "$FRAMES" ]] && wc -l <"$FRAMES" || echo 0; }
+
+# frames_written BEFORE OUT: waits until the receiver's frame log (FRAMES) has taken nothing new for
+# two seconds after its first BEFORE lines, and writes the new lines to OUT; fails when none came.
+frames_written() {
+  local before="$1" n=-1 same=0 now
+  for _ in $(seq 100); do
+    now=$(frame_count)
+    if ((now == n && now > before)); then same=$((same + 1)); ((same >= 10)) && break; else same=0; fi
+    n=$now
+    sleep 0.2
+  done
+  ((n > before)) || return 1
+  tail -n +"$((before + 1))" "$FRAMES" >"$2"
+}
+
+# apply_frames OUT: clicks the main window's Apply (main_click, the caller's) and writes the frames
+# the write sent to OUT; fails when it sent none.
+apply_frames() {
+  local before
+  before=$(frame_count)
+  main_click BUTTON_APPLY
+  frames_written "$before" "$1"
 }

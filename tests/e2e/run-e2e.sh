@@ -17,12 +17,8 @@ source "$ROOT/scripts/common.sh"
 BUILD="$(cd "${1:-$ROOT/build/mingw}" && pwd)" || exit 2
 DIST="$BUILD/dist"
 SETUP="$BUILD/Talvaron-Setup.exe"
-for f in "$DIST/Talvaron.exe" "$DIST/talvaronctl.exe" "$SETUP"; do
-  [[ -f "$f" ]] || { echo "e2e: $f is missing (build the Windows targets Talvaron, dist and installer first)" >&2; exit 2; }
-done
-for tool in xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/setup.sh installs it)" >&2; exit 2; }
-done
+require_files "build the Windows targets Talvaron, dist and installer first" "$DIST/Talvaron.exe" "$DIST/talvaronctl.exe" "$SETUP"
+require_tools xdotool xwininfo import convert
 
 own_wine=0
 if [[ -z "${WINEPREFIX:-}" || -z "${DISPLAY:-}" || -z "${WINE:-}" ]]; then
@@ -60,51 +56,12 @@ read -r PAGE_X PAGE_Y _ <<<"$(item_rect $MAIN_INI "Page position")"
 read -r HINT_W HINT_H <<<"$(skin_size skin_message_hint.ini)"
 read -r COMBO_W COMBO_H <<<"$(skin_size skin_combo.ini)"
 read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
-MENU_ITEM_H=19  # the skinned menu's item height
 
 main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
 tray_window() { window_named '^Wine System Tray$'; }
 main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
 page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1" "${@:2}"; }
-frame_count() { [[ -f "$FRAMES" ]] && wc -l <"$FRAMES" || echo 0; }
 ctl() { WINEDEBUG=-all timeout 60 "$WINE" "$CTL" "$@" 2>>"$E2E_WORK/wine.log" | tr -d '\r'; }
-
-# ---- menus
-
-# The button menu lists the functions in the order of the function table; three entries appear
-# only on their own button (DPI + on Btn5, DPI - on Btn4, fire key on Btn10, DPI cycle on Btn13).
-MENU_ROW_MacroManagement=0
-MENU_ROW_MouseBtnLeft=1
-MENU_ROW_HotKey=7
-MENU_ROW_Editor=8
-menu_rows_of_button() { case "$1" in 4 | 5 | 10 | 13) echo 13 ;; *) echo 12 ;; esac; }
-
-# open_button_menu N: clicks BtnN on the button page and waits for its popup menu; MENU holds
-# "id x y w h" of the menu window.
-open_button_menu() {
-  local before
-  before="$(visible_windows | cut -d' ' -f1)"
-  page_click skin_button_control.ini "Btn$1"
-  new_window() { visible_windows | awk -v before=" $(tr '\n' ' ' <<<"$before") " 'index(before, " " $1 " ") == 0 { print; found = 1; exit } END { exit !found }'; }
-  wait_for 10 new_window || return 1
-  MENU="$WAITED"
-  MENU_ROWS="$(menu_rows_of_button "$1")"
-}
-
-# menu_row_point ROW: the middle of a row of the open menu ("x y"). The frame takes what the rows
-# leave of the window's height, half above and half below.
-menu_row_point() {
-  local x y w h
-  read -r _ x y w h _ <<<"$MENU"
-  local border=$(((h - MENU_ROWS * MENU_ITEM_H) / 2))
-  echo "$((x + w / 2)) $((y + border + $1 * MENU_ITEM_H + MENU_ITEM_H / 2))"
-}
-
-choose_menu_row() {
-  local p
-  p="$(menu_row_point "$1")"
-  click_at $p
-}
 
 # ---- the cases
 
@@ -226,20 +183,8 @@ case_button_reassigned_and_applied() {
   open_button_menu 2 || fail "no menu opened on Btn2" || return 1
   choose_menu_row $MENU_ROW_MouseBtnLeft
   wait_gone 10 window_line_exists "$MENU" || fail "the menu stayed open after the choice" || return 1
-  local before
-  before=$(frame_count)
-  main_click BUTTON_APPLY
   # The write is done when the receiver has taken nothing new for two seconds.
-  local n=-1 same=0
-  for _ in $(seq 100); do
-    local now
-    now=$(frame_count)
-    if ((now == n && now > before)); then same=$((same + 1)); ((same >= 10)) && break; else same=0; fi
-    n=$now
-    sleep 0.2
-  done
-  ((n > before)) || fail "Apply sent no frame to the receiver" || return 1
-  tail -n +"$((before + 1))" "$FRAMES" >"$E2E_WORK/applied.txt"
+  apply_frames "$E2E_WORK/applied.txt" || fail "Apply sent no frame to the receiver" || return 1
   [[ -f "$PROG/config/Default1.pro" ]] || fail "Apply saved no config\\Default1.pro" || return 1
   ctl profile frames "$(winepath_w "$PROG/config/Default1.pro")" >"$E2E_WORK/expected.txt"
   [[ -s "$E2E_WORK/expected.txt" ]] || fail "talvaronctl printed no frames for the saved profile" || return 1
@@ -266,13 +211,7 @@ case_macro_recorded_through_the_keyboard_hook() {
   local win="$WAITED"
   sleep 0.5
   look_at setup-macros "$win" "the macro window" skin_macro_manager.ini
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_New
-  xdotool type --delay 80 E2eBurst; sleep 0.2; xdotool key Return; sleep 0.5
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
-  sleep 0.5
-  xdotool key --delay 150 a b
-  sleep 0.5
-  OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_Start_Record
+  record_macro "$win" E2eBurst a b
   look_at setup-macros-recorded "$win" "the macro window after the recording" skin_macro_manager.ini
   OFFSET_X=0 OFFSET_Y=0 click_item "$win" skin_macro_manager.ini BUTTON_OK
   wait_gone 10 window_sized "$MACRO_W" "$MACRO_H" || fail "OK did not close the macro window" || return 1
@@ -418,13 +357,7 @@ program_cases=(
   "the save and open dialogs open and return" case_file_dialogs
   "'Destroy' ends the running copy" case_destroy_ends_the_running_copy
 )
-for ((i = 0; i < ${#program_cases[@]}; i += 2)); do
-  if [[ -n "$PROGRAM_PID" ]] && kill -0 "$PROGRAM_PID" 2>/dev/null; then
-    run_case "${program_cases[i]}" "${program_cases[i + 1]}"
-  else
-    run_case "${program_cases[i]}" fail "not run: the program is not running"
-  fi
-done
+run_program_cases "${program_cases[@]}"
 
 # The windows that open over the main window once more, in a Wine virtual desktop: there every
 # window of the program is a child of the desktop's one X window.

@@ -22,12 +22,13 @@
 #include "platform/pointer_settings.h"
 #include "platform/shell.h"
 #include "platform/win32/win32_window.h"
+#include "support/shaped_form.h"
 
 namespace talvaron {
 namespace {
 
-constexpr Color kRed = MakeColor(0xE0, 0x10, 0x10);
-constexpr Color kGreen = MakeColor(0x10, 0xC0, 0x20);
+using test::kGreen;
+using test::kRed;
 
 // Milliseconds from an environment variable (0 when unset): how long to hold a window for a
 // screenshot, or to wait for a key sent from outside.
@@ -59,24 +60,7 @@ protected:
     }
 };
 
-// A 120x90 picture, red on the left half and green on the right, on a form at (200, 150) whose
-// shape leaves out a 30x30 square at the top left.
-struct ShapedForm {
-    Form form;
-    Image picture;
-    explicit ShapedForm(Desktop& desktop) : form(desktop), picture(form) {
-        Bitmap bmp(120, 90, kRed);
-        for (int y = 0; y < 90; ++y)
-            for (int x = 60; x < 120; ++x) bmp.SetPixel(x, y, kGreen);
-        picture.SetPicture(bmp);
-        form.SetBounds(200, 150, 0, 0);
-        form.SetAutoSize(true);
-        std::vector<PixelRect> shape;
-        for (int y = 0; y < 90; ++y) shape.push_back({y < 30 ? 30 : 0, y, 120, y + 1});
-        form.SetRegion(shape);
-        form.Caption = u"Talvaron backend test";
-    }
-};
+using test::ShapedForm;
 
 TEST_F(Win32Backend, ShapedFormShowsItsPictureAtItsPlace) {
     ShapedForm shaped(desktop);

@@ -1,6 +1,5 @@
 // In-memory windows, picture controls and desktop for tests and the command-line tool.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/form.h"
 #include "platform/form_state.h"
@@ -181,16 +180,7 @@ void Image::SetVisible(bool on) {
 }
 
 void Image::SetPicture(const Bitmap& picture) {
-    Bitmap& shown = impl_->picture;
-    if (shown.width == picture.width && shown.height == picture.height && shown.pixels.size() == picture.pixels.size()) {
-        // A skin hands its whole window over after every small change (a battery report each
-        // second): memcpy, because the sanitizers' memmove, which the vector's copy uses, copies
-        // byte by byte and took most of a long run's time.
-        if (!picture.pixels.empty()) std::memcpy(shown.pixels.data(), picture.pixels.data(), picture.pixels.size());
-    } else {
-        shown = picture;
-    }
-    ++impl_->paintCount;
+    ShowPicture(*impl_, picture);
     SetSize(picture.width, picture.height);
 }
 void Image::DropPicture() { impl_->picture = Bitmap(); }

@@ -19,49 +19,15 @@ PopupMenu::~PopupMenu() {
 }
 
 void PopupMenu::Popup(int x, int y) {
-    if (open_) return;
-    position_ = {x, y};
-    open_ = true;
-    highlighted_ = nullptr;
-    submenus_.clear();
+    if (!StartRun(x, y)) return;
     DesktopModel& model = ModelOf(desktop_);
     // The painter stays alive for the whole run even if it is replaced meanwhile.
     std::shared_ptr<MenuPainter> painter = model.MenuLook;
     if (painter) painter->BeginRun(*this);
     model.OpenMenus.push_back(this);
-    Application& app = desktop_.App();
-    while (open_ && !app.Terminated()) {
-        if (!app.HandleMessage()) break;
-    }
-    open_ = false;
+    WaitWhileOpen();
     model.OpenMenus.erase(std::remove(model.OpenMenus.begin(), model.OpenMenus.end(), this), model.OpenMenus.end());
-    if (painter) {
-        for (int level = static_cast<int>(submenus_.size()); level >= 0; --level) painter->LevelClosed(level);
-        painter->EndRun(*this);
-    }
-    highlighted_ = nullptr;
-    submenus_.clear();
-}
-
-bool PopupMenu::Highlight(std::string_view name) {
-    if (!open_) return false;
-    MenuItem* item = Items.Find(name);
-    if (!item || item == &Items || !item->Visible || item->IsSeparator()) return false;
-    // The entry's parent is the root (level 0) or one of the open submenus.
-    std::size_t level = 0;
-    if (item->Parent() != &Items) {
-        auto at = std::find(submenus_.begin(), submenus_.end(), item->Parent());
-        if (at == submenus_.end()) return false;
-        level = static_cast<std::size_t>(at - submenus_.begin()) + 1;
-    }
-    MenuPainter* painter = GetMenuPainter(desktop_);
-    while (submenus_.size() > level) {
-        if (painter) painter->LevelClosed(static_cast<int>(submenus_.size()));
-        submenus_.pop_back();
-    }
-    highlighted_ = item;
-    if (item->Count() != 0 && item->Enabled) submenus_.push_back(item);
-    return true;
+    EndRun(painter.get());
 }
 
 bool PopupMenu::Choose(std::string_view name) {

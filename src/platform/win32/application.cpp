@@ -16,13 +16,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <deque>
-#include <functional>
-#include <map>
-#include <mutex>
 
 #include "platform/application.h"
-#include "platform/schedule_queue.h"
+#include "platform/realclock/real_loop.h"
 #include "platform/win32/sent_message_wait.h"
 #include "platform/win32/win32_window.h"
 
@@ -52,61 +48,10 @@ void MakeDpiAware() {
     SetProcessDPIAware();
 }
 
-// Each application's way into its local queue (see Impl::local), for QueueOnThisThread.
-std::map<const Application*, std::function<void(std::function<void()>)>>& LocalQueues() {
-    static std::map<const Application*, std::function<void(std::function<void()>)>> queues;
-    return queues;
-}
-
 }  // namespace
 
-struct Application::Impl {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+struct Application::Impl : RealLoop {
     HWND window = nullptr;
-    std::function<bool()> idleHandler;
-
-    // Work queued by the user-interface thread itself from where it must not call into the system
-    // (the keyboard hook): run by this loop before it waits again, not inside the system's own
-    // modal loops.
-    std::deque<std::function<void()>> local;
-
-    std::mutex mutex;  // guards `posted`
-    std::deque<std::function<void()>> posted;
-    std::atomic<bool> postPending{false};  // a kPostedMessage is on its way
-    std::atomic<bool> terminated{false};
-
-    // User-interface thread only.
-    mutable ScheduleQueue queue;
-    std::uint64_t idleWaits = 0;
-
-    Millis Now() const {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    }
-
-    bool RunOnePosted() {
-        std::function<void()> msg;
-        if (!local.empty()) {
-            msg = std::move(local.front());
-            local.pop_front();
-            if (msg) msg();
-            return true;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (posted.empty()) return false;
-            msg = std::move(posted.front());
-            posted.pop_front();
-        }
-        if (msg) msg();
-        return true;
-    }
-
-    bool HasPosted() {
-        if (!local.empty()) return true;
-        std::lock_guard<std::mutex> lock(mutex);
-        return !posted.empty();
-    }
 
     bool RunOneDue() {
         if (!queue.RunOneDue(Now())) return false;
@@ -136,7 +81,7 @@ struct Application::Impl {
     // One step of the loop without waiting: something posted, then something due, then one
     // window message. False when there was nothing to do.
     bool Step(bool& quit) {
-        if (RunOnePosted()) return true;
+        if (posted.RunOne()) return true;
         if (RunOneDue()) return true;
         MSG msg;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
@@ -153,8 +98,8 @@ struct Application::Impl {
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         switch (msg) {
         case kPostedMessage:
-            postPending = false;
-            while (!terminated && RunOnePosted()) {
+            posted.WakeTaken();
+            while (!terminated && posted.RunOne()) {
             }
             return 0;
         case kWakeMessage:
@@ -183,6 +128,8 @@ struct Application::Impl {
     }
 };
 
+RealLoop& RealLoopOf(const Application& app) { return *app.impl_; }
+
 Application::Application(ClockKind) : impl_(std::make_unique<Impl>()) {
     MakeDpiAware();
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -199,16 +146,9 @@ Application::Application(ClockKind) : impl_(std::make_unique<Impl>()) {
     HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, impl_.get());
     impl_->window = window;
     impl_->queue.OnChange = [impl = impl_.get()] { impl->Arm(); };
-    LocalQueues()[this] = [impl = impl_.get()](std::function<void()> work) { impl->local.push_back(std::move(work)); };
-}
-
-void QueueOnThisThread(Application& app, std::function<void()> work) {
-    auto it = LocalQueues().find(&app);
-    if (it != LocalQueues().end()) it->second(std::move(work));
 }
 
 Application::~Application() {
-    LocalQueues().erase(this);
     impl_->queue.OnChange = nullptr;
     if (impl_->window) {
         HWND window = impl_->window;
@@ -217,30 +157,13 @@ Application::~Application() {
     }
 }
 
-ClockKind Application::Clock() const { return ClockKind::Real; }
-Millis Application::Now() const { return impl_->Now(); }
 
 void Application::Post(std::function<void()> message) {
-    {
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->posted.push_back(std::move(message));
-    }
-    // One message on the way is enough: its handler runs everything queued by then.
-    if (!impl_->postPending.exchange(true)) PostMessageW(impl_->window, kPostedMessage, 0, 0);
+    if (impl_->posted.Push(std::move(message))) PostMessageW(impl_->window, kPostedMessage, 0, 0);
 }
 
-std::uint64_t Application::Schedule(Millis delay, std::function<void()> fn) {
-    return impl_->queue.Add(Now() + std::max<Millis>(0, delay), std::move(fn));
-}
+void QueueOnThisThread(Application& app, std::function<void()> work) { RealLoopOf(app).posted.PushLocal(std::move(work)); }
 
-void Application::CancelScheduled(std::uint64_t id) {
-    impl_->queue.Cancel(id);
-    impl_->Arm();
-}
-
-ScheduleQueue& Application::Queue() const { return impl_->queue; }
-
-bool Application::HasPostedMessages() const { return impl_->HasPosted(); }
 
 bool Application::ProcessMessages() {
     bool any = false;
@@ -255,7 +178,7 @@ bool Application::HandleMessage() {
         bool quit = false;
         if (impl_->Step(quit)) return true;
         if (quit) return false;
-        if (!impl_->local.empty()) continue;  // queued by a hook call inside the last peek
+        if (!impl_->posted.LocalEmpty()) continue;  // queued by a hook call inside the last peek
         ++impl_->idleWaits;
         MsgWaitForMultipleObjectsEx(0, nullptr, impl_->WaitTime(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
@@ -272,28 +195,11 @@ void Application::Terminate() {
     if (impl_->window) PostMessageW(impl_->window, kWakeMessage, 0, 0);
 }
 
-bool Application::Terminated() const { return impl_->terminated.load(); }
 
 // Still answers the keyboard hook and other threads' sent messages while it blocks.
 void Application::Sleep(Millis ms) {
     if (ms > 0) WaitServingSentMessages(nullptr, static_cast<DWORD>(ms));
 }
 
-void Application::AdvanceBy(Millis ms) {
-    const Millis end = Now() + std::max<Millis>(0, ms);
-    // A deadline at the end, so that a loop with nothing else scheduled wakes up in time.
-    const std::uint64_t wake = Schedule(end - Now(), [] {});
-    while (Now() < end && !Terminated()) HandleMessage();
-    CancelScheduled(wake);
-    ProcessMessages();
-}
-
-std::uint64_t Application::IdleWaits() const { return impl_->idleWaits; }
-
-void Application::ShareClockWith(Application&) {}
-
-void Application::SetIdleHandler(std::function<bool()> handler) { impl_->idleHandler = std::move(handler); }
-
-void Application::AdvanceClockTo(Millis) {}
 
 }  // namespace talvaron

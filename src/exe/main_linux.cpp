@@ -1,0 +1,30 @@
+// talvaron: the program on Linux desktops.
+//
+// The same program Talvaron.exe is on Windows, on the Qt backend: the message loop on the real
+// clock, hidraw devices followed as they come and go, the desktop's pointer settings. Settings live
+// in the user's folder when the data folder is read-only (see platform/qt/settings_folder.h). The
+// command line reaches the program unchanged ("Hide", "Destroy"). TALVARON_DEMO=1 in the
+// environment plugs in the emulated receiver instead of looking for real ones.
+#include <cstdlib>
+
+#include "desktop_run.h"
+#include "platform/instance_link.h"
+#include "platform/qt/settings_folder.h"
+
+int main(int argc, char** argv) {
+    using namespace talvaron;
+    DesktopRun run;
+    run.Environment = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        if (!value) return std::nullopt;
+        return std::string(value);
+    };
+    run.ChooseFolder = [](Desktop& desktop, std::filesystem::path& folder, std::string& error) {
+        SettingsFolderChoice choice;
+        if (!ChooseSettingsFolder(DataFolderOf(CurrentExecutablePath(desktop)), ConfigHome(), choice, error)) return false;
+        folder = choice.Folder;
+        return true;
+    };
+    run.Words.assign(argv + 1, argv + argc);
+    return RunOnDesktop(run);
+}

@@ -1,0 +1,157 @@
+// The message loop on Qt. Work posted from any thread and the program's timers and scheduled
+// events wake the loop as Qt events of one helper object per application: a posted event for what
+// was posted, one precise single-shot QTimer armed for the earliest deadline. A wait of our own
+// sleeps in Qt's event processing and runs the program's work after it has returned, outside
+// Qt's dispatch: a window shown, or a nested wait begun, from inside Qt's dispatch of the window
+// system's events would get no further window system events (expose, input) until it ended. Inside
+// Qt's own modal loops (dialogs, message boxes) the work runs as the events arrive.
+//
+// The clock is always the real one, as on Windows: the in-memory desktop's functions do the
+// nearest real thing (AdvanceBy runs the loop for that long, RunUntilIdle until nothing is due).
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/application.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/realclock/real_loop.h"
+
+namespace talvaron {
+
+namespace {
+
+const QEvent::Type kPostedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
+
+void EnsureQtApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "talvaron";
+    static char* argv[] = {name, nullptr};
+    // Our windows are pictures drawn pixel for pixel; the device pixel ratio scales them whole.
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    static QApplication* app = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    (void)app;
+}
+
+struct Application::Impl : QObject, RealLoop {
+    QTimer deadline;
+    // A wait of ours is in Qt's event processing: the work that arrives is left to it.
+    bool waiting = false;
+
+    Impl() {
+        deadline.setSingleShot(true);
+        deadline.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&deadline, &QTimer::timeout, this, [this] {
+            if (waiting) return;
+            while (!terminated && queue.RunOneDue(Now())) {
+            }
+            Arm();
+        });
+    }
+
+    Millis Now() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Sets the timer for the earliest deadline (or stops it when nothing is scheduled).
+    void Arm() {
+        Millis due = 0;
+        if (!queue.NextDue(due)) {
+            deadline.stop();
+            return;
+        }
+        deadline.start(static_cast<int>(std::clamp<Millis>(due - Now(), 0, 0x7FFFFFFF)));
+    }
+
+    // One step without waiting: something posted, then something due. False when neither ran.
+    bool Step() {
+        if (posted.RunOne()) return true;
+        if (queue.RunOneDue(Now())) {
+            Arm();
+            return true;
+        }
+        return false;
+    }
+
+    // Lets Qt process its events; what they bring for the program runs after it returned.
+    void QtEvents(QEventLoop::ProcessEventsFlags flags) {
+        const bool outer = waiting;
+        waiting = true;
+        QCoreApplication::processEvents(flags);
+        waiting = outer;
+        // A deadline that passed meanwhile is run by the caller's next step; the timer follows.
+        Arm();
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() != kPostedEvent) return QObject::event(e);
+        posted.WakeTaken();
+        if (waiting) return true;
+        while (!terminated && posted.RunOne()) {
+        }
+        return true;
+    }
+};
+
+RealLoop& RealLoopOf(const Application& app) { return *app.impl_; }
+
+Application::Application(ClockKind) {
+    EnsureQtApplication();
+    impl_ = std::make_unique<Impl>();
+    impl_->queue.OnChange = [impl = impl_.get()] { impl->Arm(); };
+}
+
+Application::~Application() { impl_->queue.OnChange = nullptr; }
+
+
+void Application::Post(std::function<void()> message) {
+    if (impl_->posted.Push(std::move(message))) QCoreApplication::postEvent(impl_.get(), new QEvent(kPostedEvent));
+}
+
+
+bool Application::ProcessMessages() {
+    bool any = false;
+    while (!Terminated() && impl_->Step()) any = true;
+    // Qt's own events (input, painting, sockets) that are already waiting.
+    if (!Terminated()) impl_->QtEvents(QEventLoop::AllEvents);
+    while (!Terminated() && impl_->Step()) any = true;
+    return any;
+}
+
+bool Application::HandleMessage() {
+    if (Terminated()) return false;
+    if (impl_->Step()) return true;
+    // Sleeps until Qt has something: an input event, a posted message, the deadline timer.
+    ++impl_->idleWaits;
+    impl_->QtEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !Terminated();
+}
+
+void Application::Run() {
+    while (!Terminated()) {
+        if (!HandleMessage()) break;
+    }
+}
+
+void Application::Terminate() {
+    impl_->terminated = true;
+    // Wakes a loop that sleeps in processEvents.
+    QCoreApplication::postEvent(impl_.get(), new QEvent(kPostedEvent));
+}
+
+
+void Application::Sleep(Millis ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+
+}  // namespace talvaron

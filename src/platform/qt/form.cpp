@@ -1,0 +1,517 @@
+// Forms, picture controls and the desktop on Qt. A form is a frameless top-level widget whose
+// shape is a mask made of its rectangles. It paints its picture controls, back to front, straight
+// from their pictures (Qt double-buffers every window), and the device pixel ratio scales them
+// as a whole on a high-density screen. The mouse goes to the topmost enabled visible control under
+// the cursor, and to the control it was pressed on until every button is up. Keys typed into a
+// form go through the program's keyboard hooks to the control that has its focus.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/application.h"
+#include "platform/form.h"
+#include "platform/form_state.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/tray.h"
+
+namespace talvaron {
+
+namespace {
+
+class FormWidget;
+
+// Every form of the process, front first (the order the user last brought them to the front).
+std::vector<Form*>& Forms() {
+    static std::vector<Form*> forms;
+    return forms;
+}
+
+void MoveToFront(Form* form) {
+    auto& forms = Forms();
+    forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+    forms.insert(forms.begin(), form);
+}
+
+// The control that holds the mouse while a button is down.
+Image* g_capture = nullptr;
+
+}  // namespace
+
+struct Form::Impl : FormState {
+    Impl() { visible = false; }  // until the window is shown
+    FormWidget* widget = nullptr;
+};
+
+struct Image::Impl : ImageState {};
+
+struct Desktop::Impl {
+    Application* app = nullptr;
+};
+
+struct BackendAccess {
+    static Form::Impl& Of(const Form& form) { return *form.impl_; }
+    static Image::Impl& Of(const Image& image) { return *image.impl_; }
+};
+
+FormState& StateOf(const Form& form) { return BackendAccess::Of(form); }
+ImageState& StateOf(const Image& image) { return BackendAccess::Of(image); }
+
+QImage ToQImage(const Bitmap& picture) {
+    if (picture.Empty()) return QImage();
+    return QImage(picture.pixels.data(), picture.width, picture.height, picture.width * 3, QImage::Format_BGR888).copy();
+}
+
+Bitmap FromQImage(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_BGR888);
+    Bitmap out(rgb.width(), rgb.height());
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.Row(y), rgb.constScanLine(y), static_cast<std::size_t>(out.width) * 3);
+    return out;
+}
+
+namespace {
+
+// Wraps a control's picture for painting, without a copy.
+QImage View(const Bitmap& picture) {
+    return QImage(picture.pixels.data(), picture.width, picture.height, picture.width * 3, QImage::Format_BGR888);
+}
+
+MouseButton ButtonOf(Qt::MouseButton b) {
+    if (b == Qt::RightButton) return MouseButton::Right;
+    if (b == Qt::MiddleButton) return MouseButton::Middle;
+    return MouseButton::Left;
+}
+
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(Form& form) : form_(form) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    Form& TheForm() const { return form_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.fillRect(e->rect(), QColor(RedOf(kDesktopColor), GreenOf(kDesktopColor), BlueOf(kDesktopColor)));
+        const auto& controls = form_.Controls();
+        for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+            const Image* c = *it;
+            if (!c->Visible() || c->Picture().Empty()) continue;
+            const QRect at(c->Left(), c->Top(), c->Picture().width, c->Picture().height);
+            if (!at.intersects(e->rect())) continue;
+            p.drawImage(at.topLeft(), View(c->Picture()));
+        }
+    }
+
+    // The control under a client point and the point in its coordinates.
+    Image* Target(QPoint client, int& x, int& y) const {
+        Image* control = g_capture && &g_capture->Parent() == &form_ ? g_capture
+                                                                       : form_.ControlAtPos({client.x(), client.y()});
+        if (control) {
+            x = client.x() - control->Left();
+            y = client.y() - control->Top();
+        }
+        return control;
+    }
+
+    // Input runs as the program's work, after Qt's dispatch (see application.cpp): what a handler
+    // opens (a menu, a modal window) then gets its window system events.
+    void Later(std::function<void()> fn) { form_.GetDesktop().App().Post(std::move(fn)); }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        const QPoint at = e->position().toPoint();
+        const MouseButton button = ButtonOf(e->button());
+        Later([this, at, button] {
+            int x = 0, y = 0;
+            g_capture = nullptr;
+            Image* target = Target(at, x, y);
+            if (!target) return;
+            g_capture = target;
+            if (target->OnMouseDown) target->OnMouseDown(*target, button, x, y);
+        });
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const QPoint at = e->position().toPoint();
+        Later([this, at] {
+            int x = 0, y = 0;
+            Image* target = Target(at, x, y);
+            if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, x, y);
+        });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const QPoint at = e->position().toPoint();
+        const MouseButton button = ButtonOf(e->button());
+        const bool last = e->buttons() == Qt::NoButton;
+        Later([this, at, button, last] {
+            int x = 0, y = 0;
+            Image* target = Target(at, x, y);
+            if (last) g_capture = nullptr;
+            if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y);
+        });
+    }
+    void keyPressEvent(QKeyEvent* e) override { DeliverKey(form_, e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (!e->isAutoRepeat()) DeliverKey(form_, e, false);
+    }
+    // Tab and Backtab are keys like any other: the program records them.
+    bool focusNextPrevChild(bool) override { return false; }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        Later([this] { form_.Close(); });
+    }
+    void moveEvent(QMoveEvent*) override {
+        FormState& f = StateOf(form_);
+        if (isVisible() && !isMinimized()) {
+            f.left = x();
+            f.top = y();
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) MoveToFront(&form_);
+        QWidget::changeEvent(e);
+    }
+
+private:
+    Form& form_;
+};
+
+void ApplyRegion(Form::Impl& f) {
+    if (!f.widget) return;
+    if (!f.hasRegion) {
+        f.widget->clearMask();
+        return;
+    }
+    QRegion region;
+    for (const PixelRect& r : f.region)
+        if (r.right > r.left && r.bottom > r.top) region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // An empty shape still is a shape: nothing of the window shows (Qt takes an empty mask as none).
+    if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
+    f.widget->setMask(region);
+}
+
+void Repaint(const ImageState& c, PixelRect area) {
+    if (!c.parent) return;
+    QWidget* w = WidgetOf(*c.parent);
+    if (w) w->update(c.left + area.left, c.top + area.top, area.right - area.left, area.bottom - area.top);
+}
+
+void RepaintWhole(const ImageState& c) { Repaint(c, {0, 0, std::max(c.width, c.picture.width), std::max(c.height, c.picture.height)}); }
+
+}  // namespace
+
+QWidget* WidgetOf(const Form& form) { return BackendAccess::Of(form).widget; }
+
+Form* FormOfWidget(const QWidget* widget) {
+    for (Form* f : Forms())
+        if (BackendAccess::Of(*f).widget == widget) return f;
+    return nullptr;
+}
+
+QWidget* DialogParent() {
+    if (Form* active = FormOfWidget(QApplication::activeWindow()); active && active->Visible()) return WidgetOf(*active);
+    for (Form* f : Forms())
+        if (f->Visible() && !f->Minimized()) return WidgetOf(*f);
+    return nullptr;
+}
+
+void ReturnActivation(const Form* owner) {
+    QWidget* back = owner && owner->Visible() ? WidgetOf(*owner) : DialogParent();
+    if (back) back->activateWindow();
+}
+
+// ---- Form
+
+Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
+    impl_->desktop = &desktop;
+    impl_->widget = new FormWidget(*this);
+    Forms().push_back(this);
+}
+
+Form::~Form() {
+    for (Image* c : impl_->controls) {
+        if (g_capture == c) g_capture = nullptr;
+        c->impl_->parent = nullptr;
+    }
+    auto& forms = Forms();
+    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    delete impl_->widget;
+}
+
+void Form::SetBounds(int left, int top, int width, int height) {
+    impl_->left = left;
+    impl_->top = top;
+    impl_->width = std::max(0, width);
+    impl_->height = std::max(0, height);
+    impl_->widget->setGeometry(left, top, std::max(1, impl_->width), std::max(1, impl_->height));
+}
+
+void Form::Show() {
+    FormWidget* w = impl_->widget;
+    w->setWindowTitle(ToQString(Caption));
+    if (Owner && WidgetOf(*Owner) && Owner != this) {
+        // Kept above its owner by the window manager, without Qt owning the widget.
+        w->winId();
+        WidgetOf(*Owner)->winId();
+        w->windowHandle()->setTransientParent(WidgetOf(*Owner)->windowHandle());
+    }
+    impl_->visible = true;
+    impl_->minimized = false;
+    w->setGeometry(impl_->left, impl_->top, std::max(1, impl_->width), std::max(1, impl_->height));
+    ApplyRegion(*impl_);
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    MoveToFront(this);
+}
+
+void Form::Hide() {
+    impl_->visible = false;
+    impl_->widget->hide();
+}
+
+int Form::ShowModal() {
+    if (!impl_->desktop) return kModalCancel;
+    Application& app = impl_->desktop->App();
+    ModalResult = 0;
+    impl_->modal = true;
+    // The program's other windows take no input while this one is open.
+    impl_->widget->setWindowModality(Qt::ApplicationModal);
+    Show();
+    BringToFront();
+    while (ModalResult == 0 && impl_->visible && !app.Terminated()) {
+        if (!app.HandleMessage()) break;
+    }
+    impl_->modal = false;
+    Hide();
+    impl_->widget->setWindowModality(Qt::NonModal);
+    ReturnActivation(Owner);
+    if (ModalResult == 0) ModalResult = kModalCancel;
+    return ModalResult;
+}
+
+void Form::BringToFront() {
+    QWidget* w = impl_->widget;
+    MoveToFront(this);
+    if (!impl_->visible || w->isMinimized()) return;
+    w->raise();
+    w->activateWindow();
+}
+
+bool Form::Minimized() const {
+    if (impl_->visible) return impl_->widget->isMinimized();
+    return impl_->minimized;
+}
+
+void Form::Minimize() {
+    impl_->minimized = true;
+    if (impl_->visible) impl_->widget->showMinimized();
+}
+
+void Form::Restore() {
+    impl_->minimized = false;
+    if (impl_->widget->isMinimized()) impl_->widget->showNormal();
+}
+
+void Form::SetRegion(std::vector<PixelRect> rects) {
+    impl_->region = std::move(rects);
+    impl_->hasRegion = true;
+    ApplyRegion(*impl_);
+    impl_->widget->update();
+}
+
+void Form::ClearRegion() {
+    impl_->region.clear();
+    impl_->hasRegion = false;
+    ApplyRegion(*impl_);
+    impl_->widget->update();
+}
+
+// ---- Image
+
+Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) {
+    impl_->parent = &parent;
+    parent.impl_->controls.insert(parent.impl_->controls.begin(), this);
+}
+
+Image::~Image() {
+    if (g_capture == this) g_capture = nullptr;
+    Form* parent = impl_->parent;
+    if (!parent) return;
+    RepaintWhole(*impl_);
+    RemoveControl(parent->impl_->controls, this);
+}
+
+void Image::SetPosition(int left, int top) {
+    RepaintWhole(*impl_);
+    impl_->left = left;
+    impl_->top = top;
+    RepaintWhole(*impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
+}
+
+void Image::SetSize(int width, int height) {
+    RepaintWhole(*impl_);
+    impl_->width = std::max(0, width);
+    impl_->height = std::max(0, height);
+    RepaintWhole(*impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
+}
+
+void Image::SetVisible(bool on) {
+    if (impl_->visible == on) return;
+    impl_->visible = on;
+    RepaintWhole(*impl_);
+    if (impl_->parent) UpdateAutoSize(*impl_->parent);
+}
+
+void Image::SetPicture(const Bitmap& picture) {
+    // A picture of another size leaves uncovered what the old one showed.
+    if (picture.width != impl_->picture.width || picture.height != impl_->picture.height) RepaintWhole(*impl_);
+    ShowPicture(*impl_, picture);
+    SetSize(picture.width, picture.height);
+    RepaintWhole(*impl_);
+}
+
+void Image::DropPicture() { impl_->picture = Bitmap(); }
+
+void Image::UpdatePicture(const Bitmap& picture, const PixelRect& changed) {
+    PixelRect copied;
+    if (!UpdateShownPicture(*impl_, picture, changed, copied)) {
+        SetPicture(picture);
+        return;
+    }
+    if (copied.right > copied.left) Repaint(*impl_, copied);
+}
+
+void Image::BringToFront() {
+    if (!impl_->parent) return;
+    auto& list = impl_->parent->impl_->controls;
+    RemoveControl(list, this);
+    list.insert(list.begin(), this);
+    RepaintWhole(*impl_);
+}
+
+// ---- Desktop
+
+Desktop::Desktop(Application& app) : impl_(std::make_unique<Impl>()) { impl_->app = &app; }
+Desktop::Desktop(Application& app, Desktop&) : impl_(std::make_unique<Impl>()) { impl_->app = &app; }
+Desktop::~Desktop() = default;
+
+Application& Desktop::App() const { return *impl_->app; }
+
+Point Desktop::CursorPos() const {
+    const QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+Form* Desktop::Foreground() const { return FormOfWidget(QApplication::activeWindow()); }
+bool Desktop::IsForeground(const Form& form) const { return Foreground() == &form; }
+bool Desktop::PrimaryButtonDown() const { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }
+// The window system swaps the buttons before Qt sees them: what arrives is already logical.
+bool Desktop::ButtonsSwapped() const { return false; }
+
+Form* Desktop::WindowFromPoint(Point screen) const {
+    for (Form* f : Forms())
+        if (f->ContainsScreenPoint(screen)) return f;
+    return nullptr;
+}
+
+int Desktop::ScreenWidth() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int Desktop::ScreenHeight() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+std::vector<Form*> Desktop::VisibleWindows() const {
+    std::vector<Form*> out;
+    for (Form* f : Forms())
+        if (f->Visible() && !f->Minimized()) out.push_back(f);
+    return out;
+}
+
+void Desktop::SetForeground(Form* form) {
+    if (form) form->BringToFront();
+}
+
+void Desktop::SetButtonsSwapped(bool) {}
+void Desktop::MoveCursor(int x, int y) { QCursor::setPos(x, y); }
+void Desktop::WarpCursor(int x, int y) { QCursor::setPos(x, y); }
+
+namespace {
+
+// A press or release of a button at the cursor, handed to the window under it as the window
+// system would.
+void SendButton(const Desktop& desktop, MouseButton physical, bool down) {
+    const Point at = desktop.CursorPos();
+    Form* form = desktop.WindowFromPoint(at);
+    if (!form) return;
+    QWidget* w = WidgetOf(*form);
+    const Qt::MouseButton b = physical == MouseButton::Right    ? Qt::RightButton
+                              : physical == MouseButton::Middle ? Qt::MiddleButton
+                                                                : Qt::LeftButton;
+    const QPointF global(at.x, at.y);
+    QMouseEvent e(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, w->mapFromGlobal(global), global, b,
+                  down ? b : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+void Desktop::PressButton(MouseButton physical) { SendButton(*this, physical, true); }
+void Desktop::ReleaseButton(MouseButton physical) { SendButton(*this, physical, false); }
+
+namespace {
+
+// Copies the part of src inside r (in src's coordinates) to dst at (left + r.left, top + r.top).
+void CopyArea(Bitmap& dst, const Bitmap& src, PixelRect r, int left, int top) {
+    r.left = std::max({r.left, 0, -left});
+    r.top = std::max({r.top, 0, -top});
+    r.right = std::min({r.right, src.width, dst.width - left});
+    r.bottom = std::min({r.bottom, src.height, dst.height - top});
+    if (r.left >= r.right) return;
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(dst.Row(top + y) + (left + r.left) * 3, src.Row(y) + r.left * 3,
+                    static_cast<std::size_t>(r.right - r.left) * 3);
+}
+
+}  // namespace
+
+Bitmap ComposeOwnWindows(const Desktop& desktop) {
+    Bitmap screen(std::max(1, desktop.ScreenWidth()), std::max(1, desktop.ScreenHeight()), kDesktopColor);
+    const std::vector<Form*> windows = desktop.VisibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const Form& f = **it;
+        Bitmap window(f.Width(), f.Height(), kDesktopColor);
+        for (auto c = f.Controls().rbegin(); c != f.Controls().rend(); ++c)
+            if ((*c)->Visible())
+                CopyArea(window, (*c)->Picture(), {0, 0, (*c)->Picture().width, (*c)->Picture().height}, (*c)->Left(),
+                         (*c)->Top());
+        if (!f.HasRegion()) {
+            CopyArea(screen, window, {0, 0, window.width, window.height}, f.Left(), f.Top());
+            continue;
+        }
+        for (const PixelRect& r : f.Region()) CopyArea(screen, window, r, f.Left(), f.Top());
+    }
+    return screen;
+}
+
+}  // namespace talvaron

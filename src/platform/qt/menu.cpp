@@ -1,0 +1,320 @@
+// Popup menus on Qt. With the program's own menu look installed (SetMenuPainter) a menu is one
+// popup window holding every open level, each painted by that look over a picture of what lies
+// behind it: the program's own windows and the lower levels, never a grab of the screen. The mouse
+// and the keys move the highlight, open submenus beside their entries and choose. Without a look,
+// the menu is Qt's own QMenu. Either way Popup returns once the menu has closed and the chosen
+// entry's OnClick runs afterwards from the message loop, as a menu command does.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/application.h"
+#include "platform/menu.h"
+#include "platform/qt/qt_backend.h"
+
+namespace talvaron {
+
+namespace {
+
+std::map<const Desktop*, std::shared_ptr<MenuPainter>>& Painters() {
+    static std::map<const Desktop*, std::shared_ptr<MenuPainter>> painters;
+    return painters;
+}
+
+// One open level as laid out on the screen.
+struct LevelBox {
+    const MenuItem* parent = nullptr;
+    QRect rect;  // screen coordinates
+    int frame = 0;
+    struct Row {
+        MenuItem* item;
+        int top, height;  // within the level window
+    };
+    std::vector<Row> rows;
+};
+
+class MenuWindow;
+
+}  // namespace
+
+struct PopupMenu::Impl {
+    MenuWindow* window = nullptr;
+    QMenu* plain = nullptr;
+    std::map<QAction*, MenuItem*> actions;
+    MenuItem* chosen = nullptr;
+    std::shared_ptr<MenuPainter> painter;
+    std::vector<LevelBox> levels;
+};
+
+namespace {
+
+void Blit(Bitmap& dst, const Bitmap& src, int left, int top) {
+    for (int y = 0; y < src.height; ++y) {
+        const int dy = top + y;
+        if (dy < 0 || dy >= dst.height) continue;
+        for (int x = 0; x < src.width; ++x)
+            if (dst.Contains(left + x, dy)) dst.SetPixel(left + x, dy, src.Pixel(x, y));
+    }
+}
+
+class MenuWindow : public QWidget {
+public:
+    MenuWindow(PopupMenu& menu, PopupMenu::Impl& impl) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), menu_(menu), impl_(impl) {
+        setMouseTracking(true);
+    }
+
+    // Lays out and paints every open level, then fits the window around them.
+    void Rebuild() {
+        LayOut();
+        QRect bounds;
+        for (const LevelBox& l : impl_.levels) bounds = bounds.united(l.rect);
+        Bitmap screen = ComposeOwnWindows(menu_.GetDesktop());
+        const auto& submenus = menu_.OpenSubmenus();
+        for (std::size_t i = 0; i < impl_.levels.size(); ++i) {
+            const LevelBox& l = impl_.levels[i];
+            MenuLevelView view;
+            view.menu = &menu_;
+            view.parent = l.parent;
+            view.level = static_cast<int>(i);
+            view.position = {l.rect.x(), l.rect.y()};
+            const MenuItem* h = i < submenus.size() ? submenus[i] : menu_.Highlighted();
+            view.highlighted = h && h->Parent() == l.parent ? h : nullptr;
+            Bitmap window(l.rect.width(), l.rect.height());
+            impl_.painter->PaintLevel(view, screen, window);
+            Blit(screen, window, l.rect.x(), l.rect.y());
+        }
+        picture_ = ToQImage(screen).copy(bounds);
+        origin_ = bounds.topLeft();
+        QRegion mask;
+        for (const LevelBox& l : impl_.levels) mask += l.rect.translated(-origin_);
+        setGeometry(bounds);
+        setMask(mask);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(0, 0, picture_);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const LevelBox::Row* row = RowAt(e->globalPosition().toPoint());
+        if (row && row->item != menu_.Highlighted() && !row->item->IsSeparator()) Select(row->item);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!rect().contains(e->position().toPoint()) || !mask().contains(e->position().toPoint())) menu_.Dismiss();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const LevelBox::Row* row = RowAt(e->globalPosition().toPoint());
+        if (row && IsChoosable(menu_.Items, *row->item)) Choose(row->item);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const auto& submenus = menu_.OpenSubmenus();
+        MenuItem* h = menu_.Highlighted();
+        switch (e->key()) {
+        case Qt::Key_Escape: menu_.Dismiss(); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (h && IsChoosable(menu_.Items, *h)) Choose(h);
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // Within the level of the highlighted entry (the top level when none is).
+            const MenuItem* parent = h ? h->Parent() : &menu_.Items;
+            std::vector<MenuItem*> entries;
+            for (auto& it : parent->Items())
+                if (it->Visible && !it->IsSeparator()) entries.push_back(it.get());
+            if (entries.empty()) return;
+            auto at = std::find(entries.begin(), entries.end(), h);
+            std::ptrdiff_t i = at == entries.end() ? -1 : at - entries.begin();
+            const auto n = static_cast<std::ptrdiff_t>(entries.size());
+            i = e->key() == Qt::Key_Down ? (i + 1) % n : (i <= 0 ? n - 1 : i - 1);
+            Select(entries[static_cast<std::size_t>(i)]);
+            return;
+        }
+        case Qt::Key_Right:
+            if (h && !submenus.empty() && submenus.back() == h)
+                for (auto& it : h->Items())
+                    if (it->Visible && !it->IsSeparator()) {
+                        Select(it.get());
+                        break;
+                    }
+            return;
+        case Qt::Key_Left:
+            if (h && h->Parent() != &menu_.Items) Select(const_cast<MenuItem*>(h->Parent()));
+            return;
+        default: return;
+        }
+    }
+    void hideEvent(QHideEvent*) override {
+        // Closed by Qt (a click elsewhere): the menu is dismissed.
+        if (menu_.IsOpen()) menu_.Dismiss();
+    }
+
+private:
+    void Select(MenuItem* item) {
+        if (menu_.HighlightEntry(item)) Rebuild();
+    }
+    void Choose(MenuItem* item) {
+        impl_.chosen = item;
+        menu_.Dismiss();
+    }
+
+    void LayOut() {
+        impl_.levels.clear();
+        const QRect screen(0, 0, menu_.GetDesktop().ScreenWidth(), menu_.GetDesktop().ScreenHeight());
+        const auto& submenus = menu_.OpenSubmenus();
+        QPoint at(menu_.Position().x, menu_.Position().y);
+        const MenuItem* parent = &menu_.Items;
+        for (std::size_t level = 0; parent; ++level) {
+            LevelBox box;
+            box.parent = parent;
+            box.frame = impl_.painter->FrameThickness();
+            int width = 0, y = box.frame;
+            for (auto& it : parent->Items()) {
+                if (!it->Visible) continue;
+                int w = 0, h = 0;
+                menu_.MeasureItem(*it, w, h);
+                box.rows.push_back({it.get(), y, h});
+                width = std::max(width, w);
+                y += h;
+            }
+            const int height = y + box.frame;
+            width += 2 * box.frame;
+            // A level opens above or to the left of its point when it would not fit.
+            if (at.x() + width > screen.width()) at.setX(std::max(0, at.x() - width));
+            if (at.y() + height > screen.height()) at.setY(std::max(0, at.y() - height));
+            box.rect = QRect(at, QSize(width, height));
+            impl_.levels.push_back(box);
+            const MenuItem* next = level < submenus.size() ? submenus[level] : nullptr;
+            if (!next) break;
+            int top = box.frame;
+            for (const LevelBox::Row& r : box.rows)
+                if (r.item == next) top = r.top;
+            // The submenu's top item lines up with its entry; the windows overlap by the frame.
+            at = QPoint(at.x() + width - box.frame, at.y() + top - box.frame);
+            parent = next;
+        }
+    }
+
+    const LevelBox::Row* RowAt(QPoint global) const {
+        for (auto l = impl_.levels.rbegin(); l != impl_.levels.rend(); ++l) {
+            if (!l->rect.contains(global)) continue;
+            const int y = global.y() - l->rect.y();
+            for (const LevelBox::Row& r : l->rows)
+                if (y >= r.top && y < r.top + r.height) return &r;
+            return nullptr;
+        }
+        return nullptr;
+    }
+
+    PopupMenu& menu_;
+    PopupMenu::Impl& impl_;
+    QImage picture_;
+    QPoint origin_;
+};
+
+// Builds Qt's own menu for the item tree (no look installed).
+void BuildPlain(QMenu& menu, MenuItem& parent, std::map<QAction*, MenuItem*>& actions) {
+    for (auto& it : parent.Items()) {
+        MenuItem& item = *it;
+        if (!item.Visible) continue;
+        if (item.IsSeparator()) {
+            menu.addSeparator();
+            continue;
+        }
+        QString caption = ToQString(item.Caption);
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        if (item.Count() != 0) {
+            QMenu* sub = menu.addMenu(caption);
+            sub->setEnabled(item.Enabled);
+            BuildPlain(*sub, item, actions);
+            continue;
+        }
+        QAction* action = menu.addAction(caption);
+        action->setEnabled(item.Enabled);
+        action->setCheckable(item.Checked);
+        action->setChecked(item.Checked);
+        actions[action] = &item;
+    }
+}
+
+}  // namespace
+
+PopupMenu::PopupMenu(Desktop& desktop) : desktop_(desktop), impl_(std::make_unique<Impl>()) {}
+
+PopupMenu::~PopupMenu() {
+    delete impl_->window;
+    delete impl_->plain;
+}
+
+void PopupMenu::Popup(int x, int y) {
+    if (!StartRun(x, y)) return;
+    impl_->chosen = nullptr;
+    // The look stays alive for the whole run even if it is replaced meanwhile.
+    impl_->painter = GetMenuPainter(desktop_) ? Painters()[&desktop_] : nullptr;
+    if (!impl_->painter) {
+        delete impl_->plain;
+        impl_->plain = new QMenu();
+        impl_->actions.clear();
+        BuildPlain(*impl_->plain, Items, impl_->actions);
+        QAction* chosen = impl_->plain->exec(QPoint(x, y));
+        if (chosen && impl_->actions.count(chosen)) impl_->chosen = impl_->actions[chosen];
+        open_ = false;
+    } else {
+        impl_->painter->BeginRun(*this);
+        if (!impl_->window) impl_->window = new MenuWindow(*this, *impl_);
+        impl_->window->Rebuild();
+        // A popup: it takes the mouse and the keys while open, and a click elsewhere closes it.
+        impl_->window->show();
+        WaitWhileOpen();
+        impl_->window->hide();
+    }
+    EndRun(impl_->painter.get());
+    impl_->painter.reset();
+    if (MenuItem* item = impl_->chosen) {
+        impl_->chosen = nullptr;
+        // The command arrives after the menu has closed, as a posted message does.
+        desktop_.App().Post([item] {
+            if (item->OnClick) item->OnClick(*item);
+        });
+    }
+}
+
+bool PopupMenu::Choose(std::string_view name) {
+    if (!open_) return false;
+    MenuItem* item = Items.Find(name);
+    if (!item || !IsChoosable(Items, *item)) return false;
+    impl_->chosen = item;
+    Dismiss();
+    return true;
+}
+
+void PopupMenu::Dismiss() {
+    if (!open_) return;
+    open_ = false;
+    if (impl_->plain) impl_->plain->close();
+    // Wakes the menu's loop.
+    desktop_.App().Post([] {});
+}
+
+bool SetMenuPainter(Desktop& desktop, std::shared_ptr<MenuPainter> painter) {
+    if (painter)
+        Painters()[&desktop] = std::move(painter);
+    else
+        Painters().erase(&desktop);
+    return true;
+}
+
+MenuPainter* GetMenuPainter(const Desktop& desktop) {
+    auto it = Painters().find(&desktop);
+    return it == Painters().end() ? nullptr : it->second.get();
+}
+
+}  // namespace talvaron

@@ -1,0 +1,55 @@
+// What the files of the Qt backend share: the one QApplication of the process, conversions
+// between our pictures and texts and Qt's, and the window behind a form. Only this backend
+// includes it; the portable headers stay free of Qt.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/form.h"
+
+class QWidget;
+class QKeyEvent;
+
+namespace talvaron {
+
+class Form;
+class Desktop;
+
+// Creates the process's QApplication on first use (the program has no argc/argv to give it).
+void EnsureQtApplication();
+
+inline QString ToQString(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::u16string FromQString(const QString& s) { return s.toStdU16String(); }
+
+// A copy of the picture as a Qt image (24-bit, blue-green-red bytes, no row padding in ours).
+QImage ToQImage(const Bitmap& picture);
+Bitmap FromQImage(const QImage& image);
+
+// The top-level window that shows a form (created with the form).
+QWidget* WidgetOf(const Form& form);
+// The form a top-level window shows; null for other windows.
+Form* FormOfWidget(const QWidget* widget);
+// The program's windows as the user sees them, composed into one picture of the screen (the
+// popup menus' look draws its panel from it). Nothing but our own pixels: never a screen grab.
+Bitmap ComposeOwnWindows(const Desktop& desktop);
+// The window that dialogs and message boxes belong to: the active form, else the main one shown.
+QWidget* DialogParent();
+// After a modal window or dialog closed: the activation goes back to `owner` when it shows, else to
+// the program's window in front, as it does on Windows; the user's next click there is a click,
+// not an activation.
+void ReturnActivation(const Form* owner = nullptr);
+
+// A key that reached one of our windows: the program's keyboard hooks see it first (as virtual
+// key numbers); unless one withholds it, it goes on to the control with the form's focus.
+void DeliverKey(Form& form, QKeyEvent* event, bool down);
+// The virtual-key number and the extended flag of a Qt key event (0 when it has none).
+std::uint32_t VirtualKeyOf(const QKeyEvent* event, bool& extended);
+
+}  // namespace talvaron

@@ -1,0 +1,344 @@
+// The Qt backend's windows and loop on Qt's offscreen platform: what a form paints and its shape,
+// where the mouse goes, timers and posted work inside modal loops, the skinned popup menus, and
+// keys on their way through the hooks to the control with the focus.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "platform/application.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/keyboard.h"
+#include "platform/menu.h"
+#include "platform/qt/qt_backend.h"
+#include "support/shaped_form.h"
+
+namespace talvaron {
+namespace {
+
+using test::kGreen;
+using test::kRed;
+
+class QtBackend : public ::testing::Test {
+protected:
+    Application app{ClockKind::Real};
+    Desktop desktop{app};
+};
+
+using test::ShapedForm;
+
+Color PixelOf(const QImage& image, int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return MakeColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                     static_cast<std::uint8_t>(c.blue()));
+}
+
+TEST_F(QtBackend, ShapedFormPaintsItsPictureInsideItsMask) {
+    ShapedForm f(desktop);
+    f.form.Show();
+    QWidget* w = WidgetOf(f.form);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), QRect(200, 150, 120, 90));
+    const QImage shot = w->grab().toImage();
+    EXPECT_EQ(PixelOf(shot, 40, 50), kRed);
+    EXPECT_EQ(PixelOf(shot, 100, 50), kGreen);
+    EXPECT_FALSE(w->mask().contains(QPoint(10, 10)));
+    EXPECT_TRUE(w->mask().contains(QPoint(40, 10)));
+    EXPECT_TRUE(f.form.ContainsScreenPoint({240, 160}));
+    EXPECT_FALSE(f.form.ContainsScreenPoint({210, 160}));
+    // A partial update shows at once, in the picture's place.
+    Bitmap changed = f.picture.Picture();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) changed.SetPixel(70 + x, 40 + y, kRed);
+    f.picture.UpdatePicture(changed, {70, 40, 80, 50});
+    EXPECT_EQ(PixelOf(w->grab().toImage(), 75, 45), kRed);
+    f.form.ClearRegion();
+    EXPECT_TRUE(w->mask().isEmpty());
+    f.form.Hide();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(QtBackend, MouseGoesToTheTopmostEnabledControlAndStaysWithItWhileHeld) {
+    Form form(desktop);
+    Image back(form), front(form);  // front was made last: it is in front
+    back.SetPicture(Bitmap(100, 100, kRed));
+    front.SetPicture(Bitmap(50, 50, kGreen));
+    front.SetPosition(20, 20);
+    form.SetBounds(0, 0, 100, 100);
+    form.Show();
+    std::vector<std::string> seen;
+    auto record = [&seen](const char* name) {
+        return [&seen, name](Image&, MouseButton b, int x, int y) {
+            seen.push_back(std::string(name) + (b == MouseButton::Right ? " right " : " left ") + std::to_string(x) +
+                           "," + std::to_string(y));
+        };
+    };
+    back.OnMouseDown = record("back down");
+    front.OnMouseDown = record("front down");
+    front.OnMouseUp = record("front up");
+    back.OnMouseUp = record("back up");
+    QWidget* w = WidgetOf(form);
+    // The handlers run from the program's loop, after Qt's dispatch of the input.
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    EXPECT_TRUE(seen.empty());
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(90, 80));  // released over back
+    app.ProcessMessages();
+    front.SetEnabled(false);
+    QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    app.ProcessMessages();
+    EXPECT_EQ(seen, (std::vector<std::string>{"front down left 10,20", "front up left 70,60", "back down right 30,40",
+                                              "back up right 30,40"}));
+}
+
+TEST_F(QtBackend, TimersAndPostedWorkRunInsideAModalLoopWhichEndsWithItsResult) {
+    Form dialog(desktop);
+    dialog.SetBounds(10, 10, 50, 50);
+    Timer timer(app, 20);
+    int ticks = 0;
+    timer.OnTimer = [&](Timer&) {
+        if (++ticks == 3) dialog.ModalResult = kModalOk;
+    };
+    std::atomic<bool> posted{false};
+    std::thread worker([&] { app.Post([&] { posted = true; }); });
+    const Millis start = app.Now();
+    EXPECT_EQ(dialog.ShowModal(), kModalOk);
+    worker.join();
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(posted);
+    EXPECT_GE(app.Now() - start, 55);
+    EXPECT_FALSE(dialog.Visible());
+    // While it ran, the window blocked the others; afterwards it does not.
+    EXPECT_EQ(WidgetOf(dialog)->windowModality(), Qt::NonModal);
+
+    // Closing a modal window gives "cancel"; a close the handler refuses keeps it open.
+    int refusals = 1;
+    dialog.OnClose = [&](bool& allow) { allow = refusals-- <= 0; };
+    app.Schedule(10, [&] { WidgetOf(dialog)->close(); });
+    app.Schedule(30, [&] {
+        EXPECT_TRUE(dialog.Visible());
+        WidgetOf(dialog)->close();
+    });
+    EXPECT_EQ(dialog.ShowModal(), kModalCancel);
+}
+
+TEST_F(QtBackend, TerminateFromAnotherThreadEndsRun) {
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        app.Terminate();
+    });
+    app.Run();
+    stopper.join();
+    EXPECT_TRUE(app.Terminated());
+}
+
+// A menu look that paints each level in one colour, the highlighted row darker, and remembers
+// what it was asked.
+class FlatLook : public MenuPainter {
+public:
+    std::vector<std::string> calls;
+    void BeginRun(const PopupMenu&) override { calls.push_back("begin"); }
+    void EndRun(const PopupMenu&) override { calls.push_back("end"); }
+    void MeasureItem(const PopupMenu&, const MenuItem&, int, int& width, int& height) override {
+        width = 100;
+        height = 20;
+    }
+    int FrameThickness() const override { return 2; }
+    void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window) override {
+        // The panel comes from what lies behind: the program's own window there.
+        behind = screen.Pixel(view.position.x + 5, view.position.y + 5);
+        window.Fill(view.level == 0 ? MakeColor(0, 0, 200) : MakeColor(0, 200, 0));
+        int y = 2;
+        for (auto& it : view.parent->Items()) {
+            if (it.get() == view.highlighted)
+                for (int r = y; r < y + 20; ++r)
+                    for (int x = 0; x < window.width; ++x) window.SetPixel(x, r, 0);
+            y += 20;
+        }
+    }
+    void LevelClosed(int level) override { calls.push_back("closed " + std::to_string(level)); }
+    Color behind = 0;
+};
+
+struct MenuFixture : QtBackend {
+    PopupMenu menu{desktop};
+    std::shared_ptr<FlatLook> look = std::make_shared<FlatLook>();
+    std::vector<std::string> clicks;
+    MenuFixture() {
+        auto add = [this](MenuItem& parent, const char* name) -> MenuItem& {
+            MenuItem& item = parent.Add(name, std::u16string(name, name + std::char_traits<char>::length(name)));
+            item.OnClick = [this](MenuItem& i) { clicks.push_back(i.Name); };
+            return item;
+        };
+        add(menu.Items, "first");
+        MenuItem& sub = add(menu.Items, "more");
+        add(sub, "inner");
+        add(menu.Items, "last");
+    }
+    QWidget* PopupWindow() const { return QApplication::activePopupWidget(); }
+};
+
+TEST_F(MenuFixture, SkinnedMenuFollowsTheMouseIntoASubmenuAndRunsTheChosenEntryAfterwards) {
+    ASSERT_TRUE(SetMenuPainter(desktop, look));
+    Form behind(desktop);
+    Image picture(behind);
+    picture.SetPicture(Bitmap(200, 200, kRed));
+    behind.SetBounds(300, 300, 200, 200);
+    behind.Show();
+    std::vector<std::string> highlighted;
+    app.Schedule(20, [&] {
+        QWidget* popup = PopupWindow();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->geometry().topLeft(), QPoint(320, 330));
+        // Rows are 20 high below a 2-pixel frame: "more" is the second.
+        QTest::mouseMove(popup, QPoint(50, 2 + 25));
+        highlighted.push_back(menu.Highlighted() ? menu.Highlighted()->Name : "");
+        ASSERT_EQ(menu.OpenSubmenus().size(), 1u);
+        // The submenu opens beside its entry: its first row lines up with "more".
+        const QPoint inner = QPoint(320 + 104 - 2 + 50, 330 + 22 - 2 + 2 + 5) - popup->geometry().topLeft();
+        QTest::mouseMove(popup, inner);
+        highlighted.push_back(menu.Highlighted() ? menu.Highlighted()->Name : "");
+        const QImage shown = popup->grab().toImage();
+        EXPECT_EQ(PixelOf(shown, inner.x(), inner.y()), 0u);                  // highlighted
+        EXPECT_EQ(PixelOf(shown, inner.x(), inner.y() - 6), MakeColor(0, 200, 0));   // the submenu's frame
+        EXPECT_EQ(PixelOf(shown, 50, 2 + 45), MakeColor(0, 0, 200));          // the top level
+        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, inner);
+        EXPECT_TRUE(clicks.empty());  // not yet: after the menu has closed
+    });
+    menu.Popup(320, 330);
+    EXPECT_FALSE(menu.IsOpen());
+    EXPECT_EQ(highlighted, (std::vector<std::string>{"more", "inner"}));
+    EXPECT_EQ(look->behind, kRed);
+    app.ProcessMessages();
+    EXPECT_EQ(clicks, std::vector<std::string>{"inner"});
+    EXPECT_EQ(look->calls.front(), "begin");
+    EXPECT_EQ(look->calls.back(), "end");
+    SetMenuPainter(desktop, nullptr);
+}
+
+TEST_F(MenuFixture, KeysMoveThroughTheMenuAndEscapeClosesItWithoutACommand) {
+    ASSERT_TRUE(SetMenuPainter(desktop, look));
+    app.Schedule(20, [&] {
+        QWidget* popup = PopupWindow();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Down);
+        EXPECT_EQ(menu.Highlighted()->Name, "more");
+        QTest::keyClick(popup, Qt::Key_Right);
+        EXPECT_EQ(menu.Highlighted()->Name, "inner");
+        QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    menu.Popup(10, 10);
+    app.ProcessMessages();
+    EXPECT_TRUE(clicks.empty());
+    // Enter chooses the highlighted entry.
+    app.Schedule(20, [&] {
+        QTest::keyClick(PopupWindow(), Qt::Key_Up);
+        QTest::keyClick(PopupWindow(), Qt::Key_Return);
+    });
+    menu.Popup(10, 10);
+    app.ProcessMessages();
+    EXPECT_EQ(clicks, std::vector<std::string>{"last"});
+    SetMenuPainter(desktop, nullptr);
+}
+
+TEST_F(MenuFixture, PlainMenuIsChosenByNameOrDismissed) {
+    app.Schedule(30, [&] { EXPECT_TRUE(menu.Choose("inner")); });
+    menu.Popup(10, 10);
+    app.ProcessMessages();
+    app.Schedule(30, [&] {
+        EXPECT_FALSE(menu.Choose("more"));  // a submenu is no command
+        menu.Dismiss();
+    });
+    menu.Popup(10, 10);
+    app.ProcessMessages();
+    EXPECT_EQ(clicks, std::vector<std::string>{"inner"});
+}
+
+struct KeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::uint32_t virtualKey;
+    bool extended;
+};
+
+TEST(QtKeys, QtKeysBecomeTheVirtualKeyNumbersOfTheKeyTable) {
+    const KeyCase cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x41, false},          {Qt::Key_7, Qt::NoModifier, 0x37, false},
+        {Qt::Key_Exclam, Qt::ShiftModifier, 0x31, false},   {Qt::Key_F5, Qt::NoModifier, 0x74, false},
+        {Qt::Key_F24, Qt::NoModifier, 0x87, false},         {Qt::Key_Left, Qt::NoModifier, 0x25, true},
+        {Qt::Key_Delete, Qt::NoModifier, 0x2E, true},       {Qt::Key_Return, Qt::NoModifier, 0x0D, false},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0x0D, true},    {Qt::Key_5, Qt::KeypadModifier, 0x65, false},
+        {Qt::Key_Slash, Qt::KeypadModifier, 0x6F, true},    {Qt::Key_Asterisk, Qt::KeypadModifier, 0x6A, false},
+        {Qt::Key_Shift, Qt::ShiftModifier, 0xA0, false},    {Qt::Key_Control, Qt::ControlModifier, 0xA2, false},
+        {Qt::Key_Space, Qt::NoModifier, 0x20, false},       {Qt::Key_Semicolon, Qt::NoModifier, 0xBA, false},
+        {Qt::Key_VolumeUp, Qt::NoModifier, 0xAF, true},     {Qt::Key_MediaPlay, Qt::NoModifier, 0xB3, true},
+        {Qt::Key_Escape, Qt::NoModifier, 0x1B, false},      {Qt::Key_Tab, Qt::NoModifier, 0x09, false},
+        {Qt::Key_unknown, Qt::NoModifier, 0, false},
+    };
+    for (const KeyCase& c : cases) {
+        const QKeyEvent e(QEvent::KeyPress, c.key, c.modifiers);
+        bool extended = false;
+        EXPECT_EQ(VirtualKeyOf(&e, extended), c.virtualKey) << "Qt key " << std::hex << c.key;
+        EXPECT_EQ(extended, c.extended) << "Qt key " << std::hex << c.key;
+    }
+}
+
+TEST_F(QtBackend, KeysPassTheHooksThenReachTheEditWithTheFocus) {
+    Form form(desktop);
+    form.SetBounds(0, 0, 200, 40);
+    Edit edit(form);
+    edit.SetBounds(0, 0, 200, 20);
+    form.Show();
+    ASSERT_TRUE(edit.SetFocus());
+    std::vector<std::string> seen;
+    bool withholdB = true;
+    KeyboardHook hook(
+        desktop, [&](std::uint32_t vk, std::uint32_t) { return withholdB && vk == 0x42; },
+        [&](std::uint32_t vk, std::uint32_t flags) {
+            seen.push_back(std::to_string(vk) + ((flags & kKeyFlagUp) ? " up" : " down"));
+        });
+    QWidget* w = WidgetOf(form);
+    QTest::keyClicks(w, "abc");
+    app.ProcessMessages();
+    EXPECT_EQ(edit.Text(), u"ac");  // b was withheld
+    EXPECT_EQ(seen, (std::vector<std::string>{"65 down", "65 up", "66 down", "66 up", "67 down", "67 up"}));
+    withholdB = false;
+    QTest::keyClick(w, Qt::Key_B);
+    QTest::keyClick(w, Qt::Key_Backspace);
+    QTest::keyClick(w, Qt::Key_D);
+    app.ProcessMessages();
+    EXPECT_EQ(edit.Text(), u"acd");
+    // Without the focus in the form the keys still pass the hooks, but type nothing.
+    edit.SetEnabled(false);
+    QTest::keyClick(w, Qt::Key_E);
+    app.ProcessMessages();
+    EXPECT_EQ(edit.Text(), u"acd");
+    EXPECT_EQ(seen.back(), "69 up");
+}
+
+TEST_F(QtBackend, ClickOnAListRowSelectsIt) {
+    Form form(desktop);
+    form.SetBounds(0, 0, 100, 100);
+    ListBox list(form);
+    list.SetBounds(0, 0, 100, 64);
+    list.Items = {u"one", u"two", u"three"};
+    list.ItemsChanged();
+    form.Show();
+    int clicks = 0;
+    list.OnClick = [&](ListBox&) { ++clicks; };
+    QTest::mouseClick(WidgetOf(form), Qt::LeftButton, Qt::NoModifier, QPoint(20, list.ItemHeight + 3));
+    app.ProcessMessages();
+    EXPECT_EQ(list.Selected(), 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(list.Focused());
+}
+
+}  // namespace
+}  // namespace talvaron

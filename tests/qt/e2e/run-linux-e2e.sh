@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# End-to-end tests of the Linux program `talvaron` on a virtual X display (Xvfb, Qt's xcb
+# platform) in a private D-Bus session with a StatusNotifierWatcher of the test's own, with the
+# emulated receiver (TALVARON_DEMO=1), driven from outside like a user with xdotool and
+# photographed.
+#
+#   tests/qt/e2e/run-linux-e2e.sh [BUILD_DIR]      (default build/native)
+#
+# Needs the build's dist/ (talvaron, talvaronctl) and tests/qt/sni-watcher. Screenshots go to
+# BUILD_DIR/linux-e2e-shots (E2E_SHOTS overrides). Ends with "e2e: N passed, N failed"; the exit
+# status is non-zero when a case failed.
+set -uo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+source "$ROOT/scripts/common.sh"
+
+BUILD="$(cd "${1:-$ROOT/build/native}" && pwd)" || exit 2
+DIST="$BUILD/dist"
+WATCHER="$BUILD/tests/qt/sni-watcher"
+require_files "build the targets talvaron, sni-watcher and dist first" "$DIST/talvaron" "$DIST/talvaronctl" "$WATCHER"
+require_tools Xvfb xdotool xwininfo xwd convert dbus-run-session dbus-send
+
+# The whole run inside a private session bus; the display is started here once.
+if [[ -z "${TALVARON_E2E_INSIDE:-}" ]]; then
+  display=""
+  for n in $(seq 70 99); do
+    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+    display=":$n"; break
+  done
+  [[ -n "$display" ]] || { echo "e2e: no free X display number" >&2; exit 2; }
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  TALVARON_E2E_INSIDE=1 DISPLAY="$display" dbus-run-session -- "$0" "$BUILD"
+  rc=$?
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+  exit $rc
+fi
+
+export QT_QPA_PLATFORM=xcb
+E2E_WORK="$(mktemp -d /tmp/talvaron-linux-e2e.XXXXXX)"
+E2E_SHOTS="${E2E_SHOTS:-$BUILD/linux-e2e-shots}"
+E2E_SKINS="$DIST/skins"
+rm -rf "$E2E_SHOTS"
+source "$ROOT/tests/e2e/lib.sh"
+e2e_log() { printf '[linux-e2e] %s\n' "$*"; }
+
+running_pids=()
+cleanup() {
+  local p
+  for p in "${running_pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$E2E_WORK"
+}
+trap cleanup EXIT
+
+# The program's folder: a copy of the build's (writable, so it keeps its settings there); the
+# user's folders and runtime folder are the test's own.
+PROG="$E2E_WORK/talvaron"
+cp -r "$DIST" "$PROG"
+export XDG_CONFIG_HOME="$E2E_WORK/config" XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+FRAMES="$E2E_WORK/frames.log"
+ARRIVE_MS=3000
+
+MAIN_INI=skin_config.ini
+read -r MAIN_W MAIN_H <<<"$(skin_size $MAIN_INI)"
+read -r PAGE_X PAGE_Y _ <<<"$(item_rect $MAIN_INI "Page position")"
+read -r COMBO_W COMBO_H <<<"$(skin_size skin_combo.ini)"
+read -r HINT_W HINT_H <<<"$(skin_size skin_message_hint.ini)"
+read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
+main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
+main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
+page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1" "${@:2}"; }
+process_alive() { kill -0 "$1" 2>/dev/null; }
+window_line_exists() { visible_windows | awk -v id="${1%% *}" '$1 == id { found = 1 } END { exit !found }'; }
+
+# Xvfb keeps the contents of a window opened after the first one in the window itself, without
+# putting them on the screen's picture (no compositor runs); so a window is photographed, and
+# looked at, by its own contents.
+window_shot() {  # NAME WINDOW_LINE
+  [[ -n "$E2E_SHOTS" ]] || return 0
+  mkdir -p "$E2E_SHOTS"
+  xwd -silent -id "${2%% *}" 2>/dev/null | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null
+}
+window_painted() {  # WINDOW_LINE
+  local sd
+  sd="$(xwd -silent -id "${1%% *}" 2>/dev/null | convert xwd:- -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null)"
+  awk -v sd="${sd:-0}" 'BEGIN { exit !(sd > 0.02) }'
+}
+
+# ---- the watcher and the program
+
+"$WATCHER" >"$E2E_WORK/watcher.out" 2>&1 &
+running_pids+=($!)
+wait_for 10 grep -q '^watching' "$E2E_WORK/watcher.out" || { echo "e2e: the StatusNotifierWatcher did not start" >&2; exit 2; }
+
+PROGRAM_PID=""
+start_program() {
+  (cd "$PROG" && TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=$ARRIVE_MS TALVARON_DEMO_LOG="$FRAMES" \
+    exec ./talvaron "$@" >>"$E2E_WORK/program.log" 2>&1) &
+  PROGRAM_PID=$!
+  running_pids+=($PROGRAM_PID)
+}
+item_of_program() {
+  local item
+  item="$(sed -n 's/^registered \([^ ]*\) \([^ ]*\)$/\1 \2/p' "$E2E_WORK/watcher.out" | tail -1)"
+  [[ -n "$item" ]] && echo "$item"
+}
+
+# ---- the cases
+
+case_start_to_tray() {
+  start_program
+  wait_for 15 item_of_program || fail "the tray icon did not register with the StatusNotifierWatcher" || return 1
+  SNI="$WAITED"
+  # Until the receiver arrives the program shows nothing but its tray icon.
+  main_window >/dev/null && fail "a window showed before the receiver arrived"
+  return 0
+}
+
+case_window_shows_on_arrival() {
+  wait_for 15 main_window || fail "the main window did not open when the receiver arrived" || return 1
+  sleep 1
+  window_shot main-window "$(main_window)"
+  window_painted "$(main_window)" || fail "the main window shows one flat colour"
+}
+
+sni_call() {  # METHOD: calls the tray item as the panel does on a click
+  local service path
+  read -r service path <<<"$SNI"
+  dbus-send --session --type=method_call --dest="$service" "$path" "org.kde.StatusNotifierItem.$1" int32:0 int32:0
+}
+
+case_tray_click_opens_the_window() {
+  main_click BUTTON_EXIT
+  wait_gone 10 main_window || fail "the close button did not hide the window" || return 1
+  sni_call Activate || fail "the tray item did not take Activate" || return 1
+  wait_for 10 main_window || fail "Activate did not open the window" || return 1
+}
+
+# (Minimising needs a window manager, which the bare Xvfb has not: the window goes to the tray.)
+case_second_start_brings_it_to_front() {
+  main_click BUTTON_EXIT
+  wait_gone 10 main_window || fail "the close button did not hide the window" || return 1
+  local first=$PROGRAM_PID
+  (cd "$PROG" && timeout 20 ./talvaron) || fail "the second copy did not end by itself" || return 1
+  PROGRAM_PID=$first
+  wait_for 10 main_window || fail "the second start did not bring the window back" || return 1
+}
+
+# With the factory profile Btn1 is the only button that clicks: it cannot be reassigned, and the
+# program's message box says so, over the main window.
+case_message_box() {
+  main_click "Button Page"
+  page_click skin_button_control.ini Btn1
+  wait_for 10 window_sized "$HINT_W" "$HINT_H" || fail "no message box after a click on Btn1" || return 1
+  local box="$WAITED"
+  sleep 0.5
+  window_shot message-box "$box"
+  window_painted "$box" || fail_later "the message box shows one flat colour"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$box" skin_message_hint.ini BUTTON_OK1
+  wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "OK did not close the message box"
+}
+
+case_skinned_menu() {
+  open_button_menu 2 || fail "no menu opened on Btn2" || return 1
+  sleep 0.5
+  window_shot menu "$MENU"
+  window_painted "$MENU" || fail_later "the menu shows one flat colour"
+}
+
+# The menu opened by the case before: "Left click" for button 2; Apply then writes the profile,
+# and what the receiver took must be what talvaronctl prints for the saved profile.
+case_button_reassigned_and_applied() {
+  choose_menu_row $MENU_ROW_MouseBtnLeft
+  wait_gone 10 window_line_exists "$MENU" || fail "the menu stayed open after the choice" || return 1
+  # The write is done when the receiver has taken nothing new for two seconds.
+  apply_frames "$E2E_WORK/applied.txt" || fail "Apply sent no frame to the receiver" || return 1
+  [[ -f "$PROG/config/Default1.pro" ]] || fail "Apply saved no config/Default1.pro" || return 1
+  "$PROG/talvaronctl" profile frames "$PROG/config/Default1.pro" >"$E2E_WORK/expected.txt"
+  diff -u "$E2E_WORK/expected.txt" "$E2E_WORK/applied.txt" >"$E2E_WORK/frames.diff" ||
+    fail "the frames Apply wrote differ from talvaronctl profile frames: $(head -20 "$E2E_WORK/frames.diff" | tr '\n' '|')" || return 1
+  "$PROG/talvaronctl" profile show "$PROG/config/Default1.pro" | grep -qx 'Btn2: Click' ||
+    fail "the saved profile does not show button 2 as Click"
+}
+
+# open_setup_window ROW W H SHOT WHAT: chooses ROW of button 3's menu, waits for the W x H window
+# it opens (in SETUP_WIN) and photographs it as SHOT.
+open_setup_window() {
+  open_button_menu 3 || fail "no menu opened on Btn3" || return 1
+  choose_menu_row "$1"
+  wait_for 10 window_sized "$2" "$3" || fail "$5 did not open" || return 1
+  SETUP_WIN="$WAITED"
+  sleep 0.5
+  window_shot "$4" "$SETUP_WIN"
+  window_painted "$SETUP_WIN" || fail_later "$5 shows one flat colour"
+}
+
+case_setup_window_combination() {
+  open_setup_window $MENU_ROW_HotKey "$COMBO_W" "$COMBO_H" setup-combination "the key-combination window" || return 1
+  OFFSET_X=0 OFFSET_Y=0 click_item "$SETUP_WIN" skin_combo.ini BUTTON_CANCEL
+  wait_gone 10 window_sized "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
+}
+
+# Keys typed while the macro window has the focus are recorded (no global capture on Linux).
+case_macro_recorded_in_the_focused_window() {
+  open_setup_window $MENU_ROW_MacroManagement "$MACRO_W" "$MACRO_H" setup-macros "the macro window" || return 1
+  record_macro "$SETUP_WIN" E2eBurst a b
+  window_shot setup-macros-recorded "$SETUP_WIN"
+  OFFSET_X=0 OFFSET_Y=0 click_item "$SETUP_WIN" skin_macro_manager.ini BUTTON_OK
+  wait_gone 10 window_sized "$MACRO_W" "$MACRO_H" || fail "OK did not close the macro window" || return 1
+  [[ -f "$PROG/config/macro.ruv" ]] || fail "OK wrote no config/macro.ruv" || return 1
+  "$PROG/talvaronctl" macro show "$PROG/config/macro.ruv" >"$E2E_WORK/macros.txt"
+  grep -Eq '"E2eBurst".*events 4: \+A -A \+B -B$' "$E2E_WORK/macros.txt" ||
+    fail "the macro did not record the keys A and B typed into the window: $(tr '\n' '|' <"$E2E_WORK/macros.txt")"
+}
+
+# dialog_answered TITLE_REGEX SHOT KEYS...: the dialog now open (Qt's, titled TITLE_REGEX) is
+# photographed as SHOT, then typed KEYS (xdotool key names) must close it, leaving the main window.
+dialog_answered() {
+  local title="$1" name="$2"; shift 2
+  wait_for 10 window_named "$title" || fail "no dialog titled $title opened" || return 1
+  sleep 0.5
+  window_shot "$name" "$WAITED"
+  window_painted "$WAITED" || fail_later "the dialog $title shows one flat colour"
+  xdotool key --delay 50 "$@"
+  wait_gone 10 window_named "$title" || fail "the dialog $title did not close on $*" || return 1
+  main_window >/dev/null || fail "the main window went away"
+}
+
+case_colour_dialog() {
+  main_click "DPI Page"
+  sleep 0.5
+  window_shot main-dpi "$(main_window)"
+  page_click skin_dpi_control.ini DPIColor2
+  dialog_answered 'Colou?r' colour-dialog Escape || return 1
+  page_click skin_dpi_control.ini DPIColor2
+  dialog_answered 'Colou?r' colour-dialog-again Return
+}
+
+case_file_dialogs() {
+  main_click Save
+  wait_for 10 window_named '^Save' || fail "no save dialog after Save" || return 1
+  xdotool type --delay 50 e2e-saved
+  dialog_answered '^Save' save-dialog Return || return 1
+  wait_for 10 test -f "$PROG/config/e2e-saved.pro" || fail "the save dialog's answer wrote no config/e2e-saved.pro" || return 1
+  main_click Load
+  wait_for 10 window_named '^Open' || fail "no open dialog after Load" || return 1
+  xdotool type --delay 50 e2e-saved.pro
+  dialog_answered '^Open' open-dialog Return
+}
+
+case_destroy_ends_the_running_copy() {
+  (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail "the Destroy copy did not end" || return 1
+  wait_gone 10 process_alive "$PROGRAM_PID" || fail "the running copy did not end"
+}
+
+e2e_log "talvaron from $DIST on display $DISPLAY ($(qtpaths6 --qt-version 2>/dev/null || echo Qt 6))"
+run_case "start to the tray, registered as a StatusNotifierItem" case_start_to_tray
+program_cases=(
+  "the window shows on the receiver's arrival" case_window_shows_on_arrival
+  "a click on the tray icon (Activate) opens the window" case_tray_click_opens_the_window
+  "a second start brings the window to the front and ends" case_second_start_brings_it_to_front
+  "the message box over the main window" case_message_box
+  "a skinned menu" case_skinned_menu
+  "a button reassigned through the menu and Apply write the expected frames" case_button_reassigned_and_applied
+  "the key-combination window" case_setup_window_combination
+  "a macro recorded by typing into the focused macro window" case_macro_recorded_in_the_focused_window
+  "the colour dialog opens and returns" case_colour_dialog
+  "the save and open dialogs open and return" case_file_dialogs
+  "'Destroy' ends the running copy" case_destroy_ends_the_running_copy
+)
+run_program_cases "${program_cases[@]}"
+
+((E2E_FAILED)) && e2e_log "failed: $(printf '%s; ' "${E2E_FAILURES[@]}")"
+echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"
+((E2E_FAILED == 0))
