@@ -3,16 +3,24 @@
 // The same program Talvaron.exe is on Windows, on the Qt backend: the message loop on the real
 // clock, hidraw devices followed as they come and go, the desktop's pointer settings. Settings live
 // in the user's folder when the data folder is read-only (see platform/qt/settings_folder.h). The
-// command line reaches the program unchanged ("Hide", "Destroy"). TALVARON_DEMO=1 in the
+// command line reaches the program unchanged ("Hide", "Destroy"); "--version" alone prints the
+// version and ends. TALVARON_DEMO=1 in the
 // environment plugs in the emulated receiver instead of looking for real ones.
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 #include "desktop_run.h"
 #include "platform/instance_link.h"
 #include "platform/qt/settings_folder.h"
+#include "version/version.h"
 
 int main(int argc, char** argv) {
     using namespace talvaron;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "talvaron " << build::kVersion << "\n";
+        return 0;
+    }
     DesktopRun run;
     run.Environment = [](const char* name) -> std::optional<std::string> {
         const char* value = std::getenv(name);

@@ -17,7 +17,7 @@ BUILD="$(cd "${1:-$ROOT/build/native}" && pwd)" || exit 2
 DIST="$BUILD/dist"
 WATCHER="$BUILD/tests/qt/sni-watcher"
 require_files "build the targets talvaron, sni-watcher and dist first" "$DIST/talvaron" "$DIST/talvaronctl" "$WATCHER"
-require_tools Xvfb xdotool xwininfo xwd convert dbus-run-session dbus-send
+require_tools Xvfb xdotool xwininfo import convert dbus-run-session dbus-send
 
 # The whole run inside a private session bus; the display is started here once.
 if [[ -z "${TALVARON_E2E_INSIDE:-}" ]]; then
@@ -74,19 +74,10 @@ page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1
 process_alive() { kill -0 "$1" 2>/dev/null; }
 window_line_exists() { visible_windows | awk -v id="${1%% *}" '$1 == id { found = 1 } END { exit !found }'; }
 
-# Xvfb keeps the contents of a window opened after the first one in the window itself, without
-# putting them on the screen's picture (no compositor runs); so a window is photographed, and
-# looked at, by its own contents.
-window_shot() {  # NAME WINDOW_LINE
-  [[ -n "$E2E_SHOTS" ]] || return 0
-  mkdir -p "$E2E_SHOTS"
-  xwd -silent -id "${2%% *}" 2>/dev/null | convert xwd:- "$E2E_SHOTS/$1.png" 2>/dev/null
-}
-window_painted() {  # WINDOW_LINE
-  local sd
-  sd="$(xwd -silent -id "${1%% *}" 2>/dev/null | convert xwd:- -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null)"
-  awk -v sd="${sd:-0}" 'BEGIN { exit !(sd > 0.02) }'
-}
+# Each window is photographed and looked at on the screen, where it opened (over the main window
+# for the message box, the menu, the setup windows and the dialogs).
+window_shot() { shot_window "$1" "$2"; }  # NAME WINDOW_LINE
+window_painted() { painted "$1"; }         # WINDOW_LINE
 
 # ---- the watcher and the program
 
@@ -158,6 +149,7 @@ case_message_box() {
   sleep 0.5
   window_shot message-box "$box"
   window_painted "$box" || fail_later "the message box shows one flat colour"
+  shows_skin "$box" skin_message_hint.ini || fail_later "the message box does not show its skin's picture"
   OFFSET_X=0 OFFSET_Y=0 click_item "$box" skin_message_hint.ini BUTTON_OK1
   wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "OK did not close the message box"
 }
@@ -167,6 +159,7 @@ case_skinned_menu() {
   sleep 0.5
   window_shot menu "$MENU"
   window_painted "$MENU" || fail_later "the menu shows one flat colour"
+  frame_and_text "$MENU" 255 0 0 || fail_later "the menu lacks its red frame or its item texts"
 }
 
 # The menu opened by the case before: "Left click" for button 2; Apply then writes the profile,
