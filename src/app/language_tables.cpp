@@ -128,6 +128,7 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 113 */ u"charging",
     /* 114 */ u"charged",
     /* 115 */ u"Mouse battery low: %s",
+    /* 116 */ u"Start with the desktop",
 };
 
 // Simplified Chinese.
@@ -248,6 +249,7 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 113 */ u"充电中",
     /* 114 */ u"已充满",
     /* 115 */ u"鼠标电量低：%s",
+    /* 116 */ u"随桌面启动",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -368,6 +370,7 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 113 */ u"充電中",
     /* 114 */ u"已充滿",
     /* 115 */ u"滑鼠電量低：%s",
+    /* 116 */ u"隨桌面啟動",
 };
 
 // Russian.
@@ -488,6 +491,7 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 113 */ u"заряжается",
     /* 114 */ u"заряжена",
     /* 115 */ u"Низкий заряд батареи мыши: %s",
+    /* 116 */ u"Запускать вместе с рабочим столом",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

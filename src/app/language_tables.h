@@ -1,4 +1,4 @@
-// The four interface languages: their text tables (116 entries each, the same meaning at the same
+// The four interface languages: their text tables (117 entries each, the same meaning at the same
 // index), the choice of a table from the Windows user language and the stored language code, and
 // the character set each language's captions are drawn with.
 //
@@ -12,7 +12,7 @@
 
 namespace talvaron {
 
-inline constexpr int kLanguageTextCount = 116;
+inline constexpr int kLanguageTextCount = 117;
 
 // The battery in the tray: the tooltip's word while the mouse charges and once it is full, and the
 // low-battery notification, whose "%s" stands for the level ("9 %").

@@ -116,6 +116,10 @@ TForm1::TForm1(ProgramContext& context)
     CoolTrayIcon1.OnDblClick = [this] { CoolTrayIcon1DblClick(); };
     MenuItem& config = TntPopupMenuTrayIcon.Items.Add("Config", u"Control panel");
     config.OnClick = [this](MenuItem&) { ConfigClick(); };
+    // Shown only where the desktop offers it (OfferStartWithDesktop).
+    MenuItem& autostart = TntPopupMenuTrayIcon.Items.Add("StartWithDesktop", u"Start with the desktop");
+    autostart.Visible = false;
+    autostart.OnClick = [this](MenuItem& item) { StartWithDesktopClick(item); };
     TntPopupMenuTrayIcon.Items.Add("N1", u"-");
     TntPopupMenuTrayIcon.Items.Add("Exit", u"Exit").OnClick = [this](MenuItem&) { ExitClick(); };
 
@@ -583,6 +587,7 @@ void TForm1::SetLanguage(std::int32_t code) {
 void TForm1::ApplyLanguageTexts() {
     if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Config")) item->Caption = LanguageText(5);
     if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Exit")) item->Caption = LanguageText(6);
+    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("StartWithDesktop")) item->Caption = LanguageText(116);
     for (const MenuText& m : kButtonMenuTexts)
         if (MenuItem* item = TntPopupMenuButtonConfig.Items.Find(m.item)) item->Caption = LanguageText(m.text);
     for (const LanguageMenuEntry& e : kLanguageMenu)
@@ -679,5 +684,29 @@ void TForm1::ShowTrayHint() {
 }
 
 void TForm1::DebugLine(const std::u16string& line) { DebugOutput(ctx_.Desk, line); }
+
+}  // namespace talvaron
+
+namespace talvaron {
+
+// ---- starting with the desktop session
+
+void TForm1::OfferStartWithDesktop(StartWithDesktop choice) {
+    startWithDesktop_ = std::move(choice);
+    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("StartWithDesktop")) {
+        item->Visible = static_cast<bool>(startWithDesktop_.Enabled && startWithDesktop_.Set);
+        item->Checked = item->Visible && startWithDesktop_.Enabled();
+    }
+}
+
+void TForm1::StartWithDesktopClick(MenuItem& item) {
+    if (!startWithDesktop_.Set) return;
+    std::string error;
+    if (!startWithDesktop_.Set(!item.Checked, error)) {
+        ShowPlainMessage(ctx_.Desk, Utf8ToUtf16(error));
+        return;
+    }
+    item.Checked = startWithDesktop_.Enabled();
+}
 
 }  // namespace talvaron

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,14 @@ public:
     void ButtonPageClick(TSkin& skin, TSkinButton& button);
     void DpiPageClick(TSkin& skin, TSkinButton& button);
     void CoolTrayIcon1DblClick();
+
+    // The tray menu's "Start with the desktop", where the desktop has such a thing (Linux: an
+    // autostart entry): whether it is on, and turning it on or off (false with the reason).
+    struct StartWithDesktop {
+        std::function<bool()> Enabled;
+        std::function<bool(bool on, std::string& error)> Set;
+    };
+    void OfferStartWithDesktop(StartWithDesktop choice);
     void ConfigClick();
     void ExitClick();
     void FormClose(bool& allow);
@@ -162,6 +171,8 @@ public:
     bool Locked() const { return locked_; }
 
 private:
+    void StartWithDesktopClick(MenuItem& item);
+    StartWithDesktop startWithDesktop_;
     void PrepareMenus();
     static MenuSkinStyle MainWindowMenuStyle();
     void CreatePages();

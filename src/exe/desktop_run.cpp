@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/main_form.h"
 #include "app/program.h"
 #include "platform/application.h"
 #include "platform/form.h"
@@ -35,6 +36,8 @@ int RunOnDesktop(const DesktopRun& run) {
     }
     TalvaronProgram program(app, desktop, hid, *pointer, folder, run.Words);
     if (program.Ended()) return 0;
+    if (run.StartsWithDesktop && run.SetStartWithDesktop && program.Form1)
+        program.Form1->OfferStartWithDesktop({run.StartsWithDesktop, run.SetStartWithDesktop});
 
     std::unique_ptr<DemoReceiver> demo;
     if (demoOptions.Enabled) {

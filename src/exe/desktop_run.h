@@ -19,6 +19,9 @@ struct DesktopRun {
     // The folder the program runs in; false with error set stops the start (the error is shown).
     std::function<bool(Desktop&, std::filesystem::path& folder, std::string& error)> ChooseFolder;
     std::vector<std::string> Words;  // the command line after the program's name
+    // Where the desktop can start the program with the session: offered in the tray menu.
+    std::function<bool()> StartsWithDesktop;
+    std::function<bool(bool on, std::string& error)> SetStartWithDesktop;
 };
 
 // Returns the exit code.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/autostart.h"
 #include "desktop_run.h"
 #include "platform/instance_link.h"
 #include "platform/qt/settings_folder.h"
@@ -34,5 +35,14 @@ int main(int argc, char** argv) {
         return true;
     };
     run.Words.assign(argv + 1, argv + argc);
+    // "Start with the desktop": the session's autostart entry runs the installed program (found on
+    // PATH) with Hide, or, from a build tree, this very executable.
+    run.StartsWithDesktop = [] { return AutostartEnabled(UserConfigHome()); };
+    run.SetStartWithDesktop = [](bool on, std::string& error) {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const bool installed = !ec && self.parent_path() == "/usr/bin";
+        return SetAutostart(UserConfigHome(), on, installed || ec ? std::string("talvaron") : self.string(), error);
+    };
     return RunOnDesktop(run);
 }
