@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
     };
     run.ChooseFolder = [](Desktop& desktop, std::filesystem::path& folder, std::string& error) {
         SettingsFolderChoice choice;
-        if (!ChooseSettingsFolder(DataFolderOf(CurrentExecutablePath(desktop)), ConfigHome(), choice, error)) return false;
+        const std::filesystem::path executable = CurrentExecutablePath(desktop);
+        const std::filesystem::path data = DataFolderOf(executable);
+        if (!ChooseSettingsFolder(data, data != executable.parent_path(), ConfigHome(), choice, error)) return false;
         folder = choice.Folder;
         return true;
     };

@@ -132,14 +132,20 @@ struct DataFolder {
     }
 };
 
-TEST(SettingsFolder, AWritableDataFolderIsUsedAsItIs) {
+TEST(SettingsFolder, AWritableProgramFolderIsUsedAsItIsAnInstalledOneNever) {
     DataFolder f;
     SettingsFolderChoice choice;
     std::string error;
-    ASSERT_TRUE(ChooseSettingsFolder(f.data.path(), f.home.path(), choice, error)) << error;
+    ASSERT_TRUE(ChooseSettingsFolder(f.data.path(), false, f.home.path(), choice, error)) << error;
     EXPECT_EQ(choice.Folder, f.data.path());
     EXPECT_FALSE(choice.UserFolder);
     EXPECT_FALSE(fs::exists(f.home / "talvaron"));
+
+    // Installed, the data folder stays the package's even for a user who could write to it.
+    ASSERT_TRUE(ChooseSettingsFolder(f.data.path(), true, f.home.path(), choice, error)) << error;
+    EXPECT_EQ(choice.Folder, f.home / "talvaron");
+    EXPECT_TRUE(choice.UserFolder);
+    EXPECT_TRUE(fs::exists(f.home / "talvaron" / "config-set.ini"));
 }
 
 TEST(SettingsFolder, TheUserFolderGetsTheFactorySettingsOnceAndLinksToTheData) {

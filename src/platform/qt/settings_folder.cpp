@@ -37,9 +37,9 @@ fs::path ConfigHome() {
     return fs::path(home && *home ? home : "/") / ".config";
 }
 
-bool ChooseSettingsFolder(const fs::path& dataFolder, const fs::path& configHome, SettingsFolderChoice& choice,
-                          std::string& error) {
-    if (Writable(dataFolder)) {
+bool ChooseSettingsFolder(const fs::path& dataFolder, bool installed, const fs::path& configHome,
+                          SettingsFolderChoice& choice, std::string& error) {
+    if (!installed && Writable(dataFolder)) {
         choice = {dataFolder, false};
         return true;
     }

@@ -24,10 +24,11 @@ std::filesystem::path DataFolderOf(const std::filesystem::path& executable);
 // The user's configuration home: $XDG_CONFIG_HOME when set to an absolute path, else ~/.config.
 std::filesystem::path ConfigHome();
 
-// Applies the rule above. False with error set (naming the folder and the reason) when the user's
-// folder cannot be prepared.
-bool ChooseSettingsFolder(const std::filesystem::path& dataFolder, const std::filesystem::path& configHome,
-                          SettingsFolderChoice& choice, std::string& error);
+// Applies the rule above. An installed data folder (not the executable's own folder) is never
+// written, even when this user could (root): the package owns it. False with error set (naming
+// the folder and the reason) when the user's folder cannot be prepared.
+bool ChooseSettingsFolder(const std::filesystem::path& dataFolder, bool installed,
+                          const std::filesystem::path& configHome, SettingsFolderChoice& choice, std::string& error);
 
 // The user's folder made ready to run in (created when missing): the factory settings copied once,
 // the rest of the data folder linked. A link to another place is pointed at this data folder
