@@ -243,6 +243,40 @@ case_file_dialogs() {
   dialog_answered '^Open' open-dialog Return
 }
 
+# The language box's menu lists English, Simplified Chinese, Traditional Chinese and Russian. A
+# choice redraws the window in that language at once and is saved; English comes back the same way.
+choose_language() {  # ROW VALUE
+  local before
+  before="$(visible_windows | cut -d' ' -f1)"
+  main_click Language
+  new_window() { visible_windows | awk -v before=" $(tr '\n' ' ' <<<"$before") " 'index(before, " " $1 " ") == 0 { print; found = 1; exit } END { exit !found }'; }
+  wait_for 10 new_window || fail "the language box opened no menu" || return 1
+  MENU="$WAITED" MENU_ROWS=4
+  choose_menu_row "$1"
+  WANTED_LANGUAGE="$2"
+  language_saved() { grep -qx "Language=$WANTED_LANGUAGE" <(tr -d '\r' <"$PROG/config.ini"); }
+  wait_for 10 language_saved || fail "choosing row $1 of the language menu did not save Language=$2"
+}
+# The window's picture below its title strip (whose battery gauge follows the emulated receiver's
+# readings), with the pointer away from it (no control shows its hover look).
+window_picture() {
+  local x y w h
+  xdotool mousemove 1 1; sleep 0.3
+  read -r _ x y w h _ <<<"$1"
+  screen | convert miff:- -crop "${w}x$((h - 60))+$x+$((y + 60))" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+case_language_switching() {
+  local english
+  english="$(window_picture "$(main_window)")"
+  choose_language 3 5 || return 1
+  sleep 0.5
+  window_shot main-russian "$(main_window)"
+  [[ "$(window_picture "$(main_window)")" != "$english" ]] || fail_later "the window looks the same in Russian"
+  choose_language 0 0 || return 1
+  sleep 0.5
+  [[ "$(window_picture "$(main_window)")" == "$english" ]] || fail_later "the window does not look as before after English was chosen again"
+}
+
 case_destroy_ends_the_running_copy() {
   (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail "the Destroy copy did not end" || return 1
   wait_gone 10 process_alive "$PROGRAM_PID" || fail "the running copy did not end"
@@ -261,6 +295,7 @@ program_cases=(
   "a macro recorded by typing into the focused macro window" case_macro_recorded_in_the_focused_window
   "the colour dialog opens and returns" case_colour_dialog
   "the save and open dialogs open and return" case_file_dialogs
+  "the language switched to Russian and back" case_language_switching
   "'Destroy' ends the running copy" case_destroy_ends_the_running_copy
 )
 run_program_cases "${program_cases[@]}"
