@@ -249,6 +249,20 @@ TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
     }
 }
 
+// Types the letters A, B, ... (count of them, each pressed and released) through the system's
+// input, after `startMs` and `gapMs` apart: what a user's keyboard gives the low-level hook.
+void TypeLetters(int count, DWORD startMs, DWORD gapMs) {
+    ::Sleep(startMs);
+    for (int i = 0; i < count; ++i) {
+        INPUT key[2]{};
+        key[0].type = key[1].type = INPUT_KEYBOARD;
+        key[0].ki.wVk = key[1].ki.wVk = static_cast<WORD>('A' + i);
+        key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, key, sizeof(INPUT));
+        ::Sleep(gapMs);
+    }
+}
+
 // Keys typed while the user-interface thread waits (as it does for the receiver's arrival and for
 // a write to the receiver) are decided by the hook at once, not after the wait; the work they bring
 // follows once the loop runs, every key in order; and a hook call takes well under a millisecond.
@@ -268,17 +282,7 @@ TEST_F(Win32Backend, KeyboardHookAnswersDuringWaitsAndLeavesTheWorkToTheLoop) {
         [&](std::uint32_t vk, std::uint32_t flags) { recorded.emplace_back(vk, flags); });
     Pump(app, 100);
     ResetLongestKeyboardHookCall();
-    std::thread typist([] {
-        ::Sleep(200);
-        for (int i = 0; i < kKeys; ++i) {
-            INPUT key[2]{};
-            key[0].type = key[1].type = INPUT_KEYBOARD;
-            key[0].ki.wVk = key[1].ki.wVk = static_cast<WORD>('A' + i);
-            key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(2, key, sizeof(INPUT));
-            ::Sleep(20);
-        }
-    });
+    std::thread typist([] { TypeLetters(kKeys, 200, 20); });
     waiting = true;
     app.Sleep(1500);  // the thread blocks, as in the waits of the device link
     waiting = false;
@@ -324,17 +328,7 @@ TEST_F(Win32Backend, KeysTypedDuringAProfileWriteWithSlowEchoesAreAllRecorded) {
         [&](std::uint32_t vk, std::uint32_t flags) { recorded.emplace_back(vk, flags); });
     Pump(app, 100);
     ResetLongestKeyboardHookCall();
-    std::thread typist([] {
-        ::Sleep(60);
-        for (int i = 0; i < kKeys; ++i) {
-            INPUT key[2]{};
-            key[0].type = key[1].type = INPUT_KEYBOARD;
-            key[0].ki.wVk = key[1].ki.wVk = static_cast<WORD>('A' + i);
-            key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(2, key, sizeof(INPUT));
-            ::Sleep(10);
-        }
-    });
+    std::thread typist([] { TypeLetters(kKeys, 60, 10); });
     writing = true;
     const WriteOutcome outcome = WriteProfileAndConfirm(app, harness.Link, 60 * 1000);
     writing = false;
