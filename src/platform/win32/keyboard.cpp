@@ -25,13 +25,6 @@ namespace {
 constexpr Millis kHookCheckInterval = 1000;
 constexpr DWORD kHookLostAfterMs = 500;
 
-// A key the hook decided on, with the hooks whose work for it follows in the message loop.
-struct PendingKey {
-    std::vector<std::uint64_t> serials;
-    std::uint32_t vk = 0;
-    std::uint32_t flags = 0;
-};
-
 struct Hooks {
     std::vector<KeyboardHook*> list;  // most recent first
     std::map<std::uint64_t, KeyboardHook*> bySerial;
@@ -41,8 +34,6 @@ struct Hooks {
     std::uint64_t check = 0;  // the scheduled check
     DWORD lastCall = 0;       // tick count of the last hook call
     LONGLONG longestCall = 0; // performance-counter ticks
-    std::vector<PendingKey> pending;  // in the order typed; drained by one queued run
-    bool draining = false;            // that run is queued
 };
 
 Hooks& TheHooks() {
@@ -61,16 +52,12 @@ std::uint64_t SerialOf(const KeyboardHook* hook) {
     return 0;
 }
 
-// The work of the keys the hook has decided on, in the order they were typed.
-void RunPendingKeys() {
-    std::vector<PendingKey> keys;
-    keys.swap(TheHooks().pending);
-    TheHooks().draining = false;
-    for (const PendingKey& key : keys)
-        for (std::uint64_t serial : key.serials) {
-            auto it = TheHooks().bySerial.find(serial);  // it may have gone meanwhile
-            if (it != TheHooks().bySerial.end()) it->second->AfterKey(key.vk, key.flags);
-        }
+// The work after a key, for the hooks that were there when it was typed and still are.
+void RunAfterKey(const std::vector<std::uint64_t>& serials, std::uint32_t vk, std::uint32_t flags) {
+    for (std::uint64_t serial : serials) {
+        auto it = TheHooks().bySerial.find(serial);  // it may have gone meanwhile
+        if (it != TheHooks().bySerial.end()) it->second->AfterKey(vk, flags);
+    }
 }
 
 // Decides for each hook whether the key is withheld, and leaves the rest of the work to the
@@ -99,11 +86,7 @@ LRESULT CALLBACK LowLevelKeyboard(int code, WPARAM wParam, LPARAM lParam) {
         if (!after.empty() && hooks.app) {
             // Queued on this thread without a call into the system: a posted message or a timer
             // goes through the system's server, which may keep the hook waiting for milliseconds.
-            hooks.pending.push_back({std::move(after), vk, flags});
-            if (!hooks.draining) {
-                hooks.draining = true;
-                QueueOnThisThread(*hooks.app, RunPendingKeys);
-            }
+            QueueOnThisThread(*hooks.app, [after = std::move(after), vk, flags] { RunAfterKey(after, vk, flags); });
         }
     }
     LARGE_INTEGER ended;
@@ -165,8 +148,6 @@ KeyboardHook::~KeyboardHook() {
     hooks.system = nullptr;
     if (hooks.check && hooks.app) hooks.app->CancelScheduled(hooks.check);
     hooks.check = 0;
-    hooks.pending.clear();  // a queued run finds nothing left to do
-    hooks.draining = false;
 }
 
 ApplicationEvents::ApplicationEvents(Desktop& desktop) : desktop_(desktop) { Listeners().push_back(this); }
