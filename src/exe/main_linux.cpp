@@ -12,7 +12,7 @@
 
 #include "app/autostart.h"
 #include "desktop_run.h"
-#include "platform/instance_link.h"
+#include "platform/os.h"
 #include "platform/qt/settings_folder.h"
 #include "version/version.h"
 
@@ -28,11 +28,14 @@ int main(int argc, char** argv) {
         if (!value) return std::nullopt;
         return std::string(value);
     };
-    run.ChooseFolder = [](Desktop& desktop, std::filesystem::path& folder, std::string& error) {
+    // An installed copy: its data folder is not its own folder (skins beside a build tree's
+    // executable make it a program folder, as on Windows).
+    const std::filesystem::path executable = os::ExecutablePath();
+    const std::filesystem::path data = DataFolderOf(executable);
+    const bool installed = data != executable.parent_path();
+    run.ChooseFolder = [data, installed](Desktop&, std::filesystem::path& folder, std::string& error) {
         SettingsFolderChoice choice;
-        const std::filesystem::path executable = CurrentExecutablePath(desktop);
-        const std::filesystem::path data = DataFolderOf(executable);
-        if (!ChooseSettingsFolder(data, data != executable.parent_path(), ConfigHome(), choice, error)) return false;
+        if (!ChooseSettingsFolder(data, installed, ConfigHome(), choice, error)) return false;
         folder = choice.Folder;
         return true;
     };
@@ -40,11 +43,9 @@ int main(int argc, char** argv) {
     // "Start with the desktop": the session's autostart entry runs the installed program (found on
     // PATH) with Hide, or, from a build tree, this very executable.
     run.StartsWithDesktop = [] { return AutostartEnabled(UserConfigHome()); };
-    run.SetStartWithDesktop = [](bool on, std::string& error) {
-        std::error_code ec;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-        const bool installed = !ec && self.parent_path() == "/usr/bin";
-        return SetAutostart(UserConfigHome(), on, installed || ec ? std::string("talvaron") : self.string(), error);
+    run.SetStartWithDesktop = [executable, installed](bool on, std::string& error) {
+        const std::string command = installed || executable.empty() ? std::string("talvaron") : executable.string();
+        return SetAutostart(UserConfigHome(), on, command, error);
     };
     return RunOnDesktop(run);
 }

@@ -26,6 +26,7 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/instance_link.h"
+#include "platform/os.h"
 #include "platform/qt/instance_paths.h"
 #include "platform/text.h"
 
@@ -265,11 +266,7 @@ std::unique_ptr<ProcessHandle> ProcessHandle::OpenOwnerOf(Desktop&, WindowRef wi
     return std::make_unique<PosixProcess>(peer.pid);
 }
 
-fs::path CurrentExecutablePath(Desktop&) {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : exe;
-}
+fs::path CurrentExecutablePath(Desktop&) { return os::ExecutablePath(); }
 
 std::u16string LastErrorText(Desktop&) { return Utf8ToUtf16(std::strerror(g_lastError)); }
 
