@@ -135,7 +135,19 @@ click_item() {
   click_at "$px" "$py"
 }
 
-# ---- the skinned menus (the caller defines page_click)
+# ---- the program's windows, from the skin set
+
+MAIN_INI=skin_config.ini
+read -r MAIN_W MAIN_H <<<"$(skin_size $MAIN_INI)"
+read -r PAGE_X PAGE_Y _ <<<"$(item_rect $MAIN_INI "Page position")"
+read -r HINT_W HINT_H <<<"$(skin_size skin_message_hint.ini)"
+read -r COMBO_W COMBO_H <<<"$(skin_size skin_combo.ini)"
+read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
+main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
+main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
+page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1" "${@:2}"; }
+
+# ---- the skinned menus
 
 MENU_ITEM_H=19  # the skinned menu's item height
 
@@ -195,6 +207,14 @@ record_macro() {
 # the screen shows it. import reads the screen as it is.
 screen() { import -silent -window root miff:- 2>/dev/null; }
 
+# picture_id WINDOW_LINE [SKIP_TOP]: a fingerprint of what the screen shows of the window (below
+# its top SKIP_TOP rows); a change of what it shows changes it.
+picture_id() {
+  local x y w h top="${2:-0}"
+  read -r _ x y w h _ <<<"$1"
+  screen | convert miff:- -crop "${w}x$((h - top))+$x+$((y + top))" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
 # shot NAME: a screenshot of the whole screen into the shots folder.
 shot() {
   [[ -n "$E2E_SHOTS" ]] || return 0
@@ -230,7 +250,7 @@ painted() {
 shows_skin() {
   local x y w h pic differ
   read -r _ x y w h _ <<<"$1"
-  pic="$E2E_SKINS/$(sed -n 's/^Normal=\(.*\)/\1/p' "$E2E_SKINS/$2" | tr -d '\r' | head -1)"
+  pic="$E2E_SKINS/$(skin_picture "$2")"
   [[ -f "$pic" ]] || { e2e_log "no normal picture for $2"; return 1; }
   differ="$(screen | convert miff:- -crop "${w}x${h}+$x+$y" +repage png:- 2>/dev/null |
     compare -metric AE -fuzz 12% png:- "$pic" null: 2>&1)"

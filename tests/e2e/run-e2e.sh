@@ -49,18 +49,7 @@ FRAMES="$E2E_WORK/frames.log"
 ARRIVE_MS=6000
 CTL="$PROG/talvaronctl.exe"
 
-# Where the skin files put the windows' items.
-MAIN_INI=skin_config.ini
-read -r MAIN_W MAIN_H <<<"$(skin_size $MAIN_INI)"
-read -r PAGE_X PAGE_Y _ <<<"$(item_rect $MAIN_INI "Page position")"
-read -r HINT_W HINT_H <<<"$(skin_size skin_message_hint.ini)"
-read -r COMBO_W COMBO_H <<<"$(skin_size skin_combo.ini)"
-read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
-
-main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
 tray_window() { window_named '^Wine System Tray$'; }
-main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
-page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1" "${@:2}"; }
 ctl() { WINEDEBUG=-all timeout 60 "$WINE" "$CTL" "$@" 2>>"$E2E_WORK/wine.log" | tr -d '\r'; }
 
 # ---- the cases
@@ -92,10 +81,9 @@ TRAY_BEFORE=none
 
 # The picture of the tray window (empty when there is none): a new icon changes it.
 tray_picture() {
-  local t x y w h
+  local t
   t="$(tray_window)" || { echo none; return 0; }
-  read -r _ x y w h _ <<<"$t"
-  screen | convert miff:- -crop "${w}x${h}+$x+$y" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+  picture_id "$t"
 }
 tray_changed_from() { local now; now="$(tray_picture)"; [[ "$now" != none && "$now" != "$1" ]]; }
 

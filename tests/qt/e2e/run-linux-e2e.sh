@@ -62,15 +62,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 FRAMES="$E2E_WORK/frames.log"
 ARRIVE_MS=3000
 
-MAIN_INI=skin_config.ini
-read -r MAIN_W MAIN_H <<<"$(skin_size $MAIN_INI)"
-read -r PAGE_X PAGE_Y _ <<<"$(item_rect $MAIN_INI "Page position")"
-read -r COMBO_W COMBO_H <<<"$(skin_size skin_combo.ini)"
-read -r HINT_W HINT_H <<<"$(skin_size skin_message_hint.ini)"
-read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
-main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
-main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
-page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1" "${@:2}"; }
 process_alive() { kill -0 "$1" 2>/dev/null; }
 window_line_exists() { visible_windows | awk -v id="${1%% *}" '$1 == id { found = 1 } END { exit !found }'; }
 
@@ -259,12 +250,7 @@ choose_language() {  # ROW VALUE
 }
 # The window's picture below its title strip (whose battery gauge follows the emulated receiver's
 # readings), with the pointer away from it (no control shows its hover look).
-window_picture() {
-  local x y w h
-  xdotool mousemove 1 1; sleep 0.3
-  read -r _ x y w h _ <<<"$1"
-  screen | convert miff:- -crop "${w}x$((h - 60))+$x+$((y + 60))" +repage rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
-}
+window_picture() { xdotool mousemove 1 1; sleep 0.3; picture_id "$1" 60; }
 case_language_switching() {
   local english
   english="$(window_picture "$(main_window)")"
