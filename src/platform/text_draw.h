@@ -28,11 +28,21 @@ enum TextFlags : std::uint32_t {
 };
 
 struct TextFont {
-    int pointSize = 9;      // at 96 dots per inch
+    int pointSize = 9;
+    int dpi = 96;           // of the picture drawn into: a point is dpi / 72 pixels
+    // A font the system names for a purpose (the menu font): its face and its character height in
+    // pixels. Empty or 0: the program's caption face at pointSize.
+    std::u16string face;
+    int pixelHeight = 0;
     bool bold = false;
     int charset = 1;        // DEFAULT_CHARSET; 134/136 ask for Chinese, 204 for Cyrillic
     Color color = 0;
 };
+
+// The font's character height in pixels: its own, or its point size at its dpi (rounded).
+inline int PixelHeightOf(const TextFont& font) {
+    return font.pixelHeight > 0 ? font.pixelHeight : (font.pointSize * font.dpi + 36) / 72;
+}
 
 // Draws (or, with kTextCalcRect, measures into rect) text with a transparent background, clipped
 // to rect for drawing and to the bitmap. Returns the height of the text as DrawText does. Line

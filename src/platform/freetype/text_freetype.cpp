@@ -185,7 +185,7 @@ bool IsCjk(char32_t c) {
 class Typesetter {
 public:
     Typesetter(FontCache& fonts, const TextFont& font) : glyphs_(fonts.glyphs) {
-        pixels_ = std::clamp((font.pointSize * 96 + 36) / 72, 1, 1000);
+        pixels_ = std::clamp(PixelHeightOf(font), 1, 1000);
         FT_Face main = font.bold && fonts.bold != nullptr ? fonts.bold : fonts.regular;
         wantBold_ = font.bold;
         boldFace_ = fonts.bold;

@@ -43,9 +43,10 @@ class TextDc {
 public:
     explicit TextDc(const TextFont& font) {
         dc_ = CreateCompatibleDC(nullptr);
-        font_ = CreateFontW(-MulDiv(font.pointSize, 96, 72), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+        font_ = CreateFontW(-PixelHeightOf(font), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                             FALSE, static_cast<BYTE>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Shell Dlg 2");
+                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            font.face.empty() ? L"MS Shell Dlg 2" : reinterpret_cast<const wchar_t*>(font.face.c_str()));
         if (dc_ != nullptr && font_ != nullptr) oldFont_ = SelectObject(dc_, font_);
         if (dc_ != nullptr) {
             SetBkMode(dc_, TRANSPARENT);

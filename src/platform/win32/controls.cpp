@@ -26,7 +26,7 @@ struct ControlWindow {
     HBRUSH background = nullptr;
     Color backgroundColor = 0;
     HFONT font = nullptr;
-    int fontKey = -1;  // charset * 1000 + size * 2 + bold of the font made
+    long long fontKey = -1;  // charset, pixel height and weight of the font made
     HIMAGELIST images = nullptr;
     bool settingText = false;  // a change the program made itself (no echo back)
     bool textFromWindow = false;  // the user's change, which the window already shows
@@ -79,11 +79,11 @@ HWND CreateControlWindow(Control* control, const wchar_t* className, DWORD style
     return window;
 }
 
-// The font of the control's TextFont, pixel for pixel (points at 96 dots per inch).
+// The font of the control's TextFont, pixel for pixel at its dpi.
 void ApplyFont(ControlWindow& w, const TextFont& font) {
-    const int key = font.charset * 1000 + font.pointSize * 2 + (font.bold ? 1 : 0);
+    const long long key = (static_cast<long long>(font.charset) * 100000 + PixelHeightOf(font)) * 2 + (font.bold ? 1 : 0);
     if (key == w.fontKey && w.font) return;
-    HFONT made = CreateFontW(-MulDiv(font.pointSize, 96, 72), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+    HFONT made = CreateFontW(-PixelHeightOf(font), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                              FALSE, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
     if (!made) return;
