@@ -30,6 +30,40 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// Screen resolution. The program lays its windows out for 96 dots per inch ("logical" pixels);
+// a window on a screen of another dpi shows pictures made for that dpi ("device" pixels).
+inline constexpr int kBaseDpi = 96;
+
+// A layout coordinate or length in device pixels, rounded to the nearest. Edges scaled one by one
+// keep neighbouring rectangles touching.
+inline int ToDevice(int logical, int dpi) {
+    if (dpi == kBaseDpi) return logical;
+    const long long v = static_cast<long long>(logical) * dpi;
+    const long long q = v >= 0 ? (v + kBaseDpi / 2) / kBaseDpi : -((-v + kBaseDpi / 2) / kBaseDpi);
+    return q > 0x3FFFFFFF ? 0x3FFFFFFF : q < -0x3FFFFFFF ? -0x3FFFFFFF : static_cast<int>(q);
+}
+inline PixelRect ToDevice(const PixelRect& r, int dpi) {
+    return {ToDevice(r.left, dpi), ToDevice(r.top, dpi), ToDevice(r.right, dpi), ToDevice(r.bottom, dpi)};
+}
+// The device pixel that holds the centre of a logical pixel (for hit tests on device pictures).
+inline int DevicePixelOf(int logical, int dpi) {
+    if (dpi == kBaseDpi) return logical;
+    const long long v = (2LL * logical + 1) * dpi;
+    const long long d = 2LL * kBaseDpi;
+    return static_cast<int>(v >= 0 ? v / d : -((-v + d - 1) / d));
+}
+// The logical pixel that holds a device pixel (a pointer position on a scaled window).
+inline int LogicalPixelOf(int device, int dpi) {
+    if (dpi == kBaseDpi || dpi <= 0) return device;
+    const long long v = static_cast<long long>(device) * kBaseDpi;
+    return static_cast<int>(v >= 0 ? v / dpi : -((-v + dpi - 1) / dpi));
+}
+// A device length in logical pixels, rounded to the nearest (the inverse of ToDevice for sizes).
+inline int LogicalLength(int device, int dpi) {
+    if (dpi == kBaseDpi || dpi <= 0) return device;
+    return static_cast<int>((static_cast<long long>(device) * kBaseDpi + dpi / 2) / dpi);
+}
+
 // Top-down rows of blue, green, red bytes with no row padding.
 struct Bitmap {
     int width = 0;

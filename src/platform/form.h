@@ -56,13 +56,22 @@ public:
     bool DoubleBuffered() const;
     void SetDoubleBuffered(bool on);
 
-    // Window shape as one-pixel-high rectangles in client coordinates; an empty list given to
-    // SetRegion still is a shape (nothing of the window shows). ClearRegion restores the full
-    // rectangle. Each call repaints the window.
-    void SetRegion(std::vector<PixelRect> rects);
+    // The dots per inch of the screen the window is on (kBaseDpi on a screen at 100 %). Positions
+    // and sizes of forms and controls, and the mouse, stay in logical pixels; pictures and shapes
+    // are handed over in the device pixels of a dpi. When the window moves to a screen of another
+    // dpi (or the screen's scale changes), the system resizes it and OnDpiChanged runs: the owner
+    // hands over pictures and shapes made for the new dpi.
+    int Dpi() const;
+    std::function<void()> OnDpiChanged;
+
+    // Window shape as one-pixel-high rectangles in the client's device pixels at `dpi`; an empty
+    // list given to SetRegion still is a shape (nothing of the window shows). ClearRegion restores
+    // the full rectangle. Each call repaints the window.
+    void SetRegion(std::vector<PixelRect> rects, int dpi = kBaseDpi);
     void ClearRegion();
     bool HasRegion() const;
     const std::vector<PixelRect>& Region() const;
+    int RegionDpi() const;
     // Whether the screen point lies on the window (its rectangle and its shape).
     bool ContainsScreenPoint(Point screen) const;
 
@@ -129,11 +138,13 @@ public:
     bool Visible() const;
     void SetVisible(bool on);
 
-    // Shows a copy of the picture; the control sizes itself to it and repaints.
-    void SetPicture(const Bitmap& picture);
+    // Shows a copy of the picture, made for `dpi`; the control takes its size in logical pixels
+    // and repaints. A picture for another dpi than the window's is stretched to fit.
+    void SetPicture(const Bitmap& picture, int dpi = kBaseDpi);
+    int PictureDpi() const;
     // Shows the picture again when only `changed` (in the picture's coordinates) differs from
     // what the control shows: only that area is copied and repainted. A picture of another size
-    // than the one shown is shown whole.
+    // than the one shown is shown whole, for the dpi of the one shown.
     void UpdatePicture(const Bitmap& picture, const PixelRect& changed);
     const Bitmap& Picture() const;
     // Frees the picture (and the system's copy of it) while nobody can see it; the control keeps

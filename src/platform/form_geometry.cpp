@@ -10,8 +10,9 @@ bool Form::ContainsScreenPoint(Point screen) const {
     const Point p = ScreenToClient(screen);
     if (p.x < 0 || p.y < 0 || p.x >= Width() || p.y >= Height()) return false;
     if (!HasRegion()) return true;
+    const int x = DevicePixelOf(p.x, RegionDpi()), y = DevicePixelOf(p.y, RegionDpi());
     for (const PixelRect& r : Region())
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
     return false;
 }
 

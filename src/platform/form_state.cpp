@@ -39,7 +39,12 @@ bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const PixelRec
     return true;
 }
 
-void ShowPicture(ImageState& image, const Bitmap& picture) {
+Point PictureSize(const ImageState& image) {
+    return {LogicalLength(image.picture.width, image.pictureDpi), LogicalLength(image.picture.height, image.pictureDpi)};
+}
+
+void ShowPicture(ImageState& image, const Bitmap& picture, int dpi) {
+    image.pictureDpi = dpi > 0 ? dpi : kBaseDpi;
     Bitmap& shown = image.picture;
     if (shown.width == picture.width && shown.height == picture.height && shown.pixels.size() == picture.pixels.size()) {
         // A skin hands its whole window over after every small change (a battery report each
@@ -63,7 +68,9 @@ bool Form::Visible() const { return StateOf(*this).visible; }
 bool Form::IsModal() const { return StateOf(*this).modal; }
 bool Form::DoubleBuffered() const { return StateOf(*this).doubleBuffered; }
 void Form::SetDoubleBuffered(bool on) { StateOf(*this).doubleBuffered = on; }
+int Form::Dpi() const { return StateOf(*this).dpi; }
 bool Form::HasRegion() const { return StateOf(*this).hasRegion; }
+int Form::RegionDpi() const { return StateOf(*this).regionDpi; }
 const std::vector<PixelRect>& Form::Region() const { return StateOf(*this).region; }
 const std::vector<Image*>& Form::Controls() const { return StateOf(*this).controls; }
 
@@ -91,6 +98,7 @@ bool Image::Enabled() const { return StateOf(*this).enabled; }
 void Image::SetEnabled(bool on) { StateOf(*this).enabled = on; }
 bool Image::Visible() const { return StateOf(*this).visible; }
 const Bitmap& Image::Picture() const { return StateOf(*this).picture; }
+int Image::PictureDpi() const { return StateOf(*this).pictureDpi; }
 int Image::PaintCount() const { return StateOf(*this).paintCount; }
 
 }  // namespace talvaron

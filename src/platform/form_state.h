@@ -18,8 +18,10 @@ struct FormState {
     bool autoSize = false;
     bool visible = true;
     bool doubleBuffered = false;
+    int dpi = kBaseDpi;
     bool hasRegion = false;
     std::vector<PixelRect> region;
+    int regionDpi = kBaseDpi;
     std::vector<Image*> controls;  // front first
 };
 
@@ -29,6 +31,7 @@ struct ImageState {
     bool enabled = true;
     bool visible = true;
     Bitmap picture;
+    int pictureDpi = kBaseDpi;
     int paintCount = 0;
 };
 
@@ -43,8 +46,10 @@ ImageState& StateOf(const Image& image);
 bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const PixelRect& changed, PixelRect& copied);
 
 // The part of Image::SetPicture that is the same everywhere: the picture becomes the one shown and
-// the paint is counted. The caller then sizes the control to it.
-void ShowPicture(ImageState& image, const Bitmap& picture);
+// the paint is counted. The caller then sizes the control to it (PictureSize).
+void ShowPicture(ImageState& image, const Bitmap& picture, int dpi);
+// The logical size of the control that shows the picture.
+Point PictureSize(const ImageState& image);
 
 // Takes the control out of a form's list.
 void RemoveControl(std::vector<Image*>& list, const Image* control);

@@ -175,6 +175,19 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
     return true;
 }
 
+void ScaleNearest(Bitmap& dst, const Bitmap& src) {
+    if (dst.Empty() || src.Empty()) return;
+    std::vector<int> columns(static_cast<std::size_t>(dst.width));
+    for (int x = 0; x < dst.width; ++x)
+        columns[static_cast<std::size_t>(x)] =
+            static_cast<int>((2LL * x + 1) * src.width / (2LL * dst.width));
+    for (int y = 0; y < dst.height; ++y) {
+        const std::uint8_t* from = src.Row(static_cast<int>((2LL * y + 1) * src.height / (2LL * dst.height)));
+        std::uint8_t* to = dst.Row(y);
+        for (int x = 0; x < dst.width; ++x, to += 3) std::memcpy(to, from + columns[static_cast<std::size_t>(x)] * 3, 3);
+    }
+}
+
 bool BlendPictures(Bitmap& dst, const Bitmap& src, int alpha) {
     if (&dst == &src || dst.Empty() || dst.width != src.width || dst.height != src.height) return false;
     if (alpha > 255) return true;

@@ -33,6 +33,10 @@ bool MakeBlankPicture(int width, int height, Bitmap& out);
 // is empty.
 bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const PixelRect& srcRect);
 
+// Fills dst (its size as it is) with src resized pixel for pixel: each destination pixel takes the
+// source pixel under its centre. For masks and colour-keyed pictures, whose colours must stay exact.
+void ScaleNearest(Bitmap& dst, const Bitmap& src);
+
 // dst = (alpha * dst + (256 - alpha) * src) / 256 per channel for alpha 1..255; alpha <= 0 copies
 // src; alpha > 255 leaves dst. Only when both pictures are different objects of equal, non-zero
 // size; false otherwise.

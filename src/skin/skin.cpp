@@ -267,6 +267,7 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
     : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset),
       keepFiles_(pictures == SkinPictures::OnShow) {
     if (OwnerForm) {
+        dpi_ = OwnerForm->Dpi();
         leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
         leaveTimer_->Tag = 1;
         leaveTimer_->OnTimer = [this](Timer&) { LeaveTimerTick(); };
@@ -326,8 +327,41 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
         Normal.reset();
         return;
     }
-    if (Normal) Composite = *Normal;
-    if (PictureControl) PictureControl->SetPicture(Composite);
+    if (Normal) Composite = *AtDpi(Normal);
+    if (PictureControl) PictureControl->SetPicture(Composite, dpi_);
+}
+
+const Bitmap* TSkin::Resampled(const std::optional<Bitmap>& picture, int width, int height, bool keyed) const {
+    if (!picture) return nullptr;
+    const Bitmap& source = *picture;
+    if ((source.width == width && source.height == height) || width <= 0 || height <= 0) return &source;
+    for (const ResampledPicture& r : resampled_)
+        if (r.source == &source && r.keyed == keyed && r.picture.width == width && r.picture.height == height)
+            return &r.picture;
+    Bitmap out(width, height);
+    if (keyed) ScaleNearest(out, source);
+    else StretchCopy(out, {0, 0, width, height}, source, {0, 0, source.width, source.height});
+    resampled_.push_back({&source, keyed, std::move(out)});
+    return &resampled_.back().picture;
+}
+
+const Bitmap* TSkin::AtDpi(const std::optional<Bitmap>& picture) const {
+    if (!picture) return nullptr;
+    return Resampled(picture, ToDevice(picture->width, dpi_), ToDevice(picture->height, dpi_));
+}
+
+void TSkin::ForgetResampled(const std::optional<Bitmap>& picture) {
+    if (picture) std::erase_if(resampled_, [&](const ResampledPicture& r) { return r.source == &*picture; });
+}
+
+void TSkin::SetDpi(int dpi) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    resampled_.clear();
+    if (regionApplied_) ApplyWindowRegion(regionKey_);
+    if (released_) return;
+    if (Normal) Composite = *AtDpi(Normal);
+    RedrawAll();
 }
 
 bool TSkin::DecodeStatePictures() {
@@ -341,6 +375,7 @@ bool TSkin::DecodeStatePictures() {
 void TSkin::Release() {
     if (released_ || !keepFiles_) return;
     released_ = true;
+    resampled_.clear();
     Normal.reset();
     Over.reset();
     Down.reset();
@@ -361,13 +396,14 @@ void TSkin::Release() {
 void TSkin::Restore() {
     if (!released_) return;
     released_ = false;
+    resampled_.clear();
     for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
     for (const PictureRequest& r : pictureRequests_)
         CutButtonPictures(*r.button, r.folder, r.normal, r.over, r.down, r.rect, r.mask);
     cutMemo_.clear();
     if (DecodeStatePictures()) {
         for (const auto& [button, picture] : staticShown_) PutStaticPicture(*button, picture);
-        Composite = *Normal;
+        Composite = *AtDpi(Normal);
     }
     RedrawAll();
 }
@@ -375,7 +411,16 @@ void TSkin::Restore() {
 void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
     const PixelRect& r = b.Main.Rect;
     CopyPictureArea(*Normal, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
-    if (!Composite.Empty()) CopyPictureArea(Composite, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
+    // The normal picture at the dpi, when it was made already, and the composite take the same
+    // area, resampled from the picture alone (nothing of its surroundings bleeds in).
+    const PixelRect shown{0, 0, std::min(r.Width(), picture.width), std::min(r.Height(), picture.height)};
+    if (shown.IsEmpty()) return;
+    const PixelRect at = ToDevice(PixelRect{r.left, r.top, r.left + shown.right, r.top + shown.bottom}, dpi_);
+    for (ResampledPicture& scaled : resampled_)
+        if (scaled.source == &*Normal) StretchCopy(scaled.picture, at, picture, shown);
+    if (Composite.Empty()) return;
+    if (dpi_ == kBaseDpi) CopyPictureArea(Composite, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
+    else StretchCopy(Composite, at, picture, shown);
 }
 
 TSkin::~TSkin() {
@@ -394,11 +439,18 @@ bool TSkin::ApplyWindowRegion(Color keyColor) {
     int bits = 0;
     // A region is built from masks of 8, 16, 24 or 32 bits per pixel only; any other depth
     // leaves the window rectangular.
+    regionApplied_ = true;
+    regionKey_ = keyColor;
     if (!LoadBmpFile(MaskPath, mask, bits) || mask.Empty() || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
         OwnerForm->ClearRegion();
         return false;
     }
-    OwnerForm->SetRegion(BuildRegionRects(mask, keyColor));
+    if (dpi_ != kBaseDpi) {
+        Bitmap scaled(ToDevice(mask.width, dpi_), ToDevice(mask.height, dpi_));
+        ScaleNearest(scaled, mask);
+        mask = std::move(scaled);
+    }
+    OwnerForm->SetRegion(BuildRegionRects(mask, keyColor), dpi_);
     return true;
 }
 
@@ -659,6 +711,7 @@ void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& 
                               std::string_view overFile, std::string_view downFile, const PixelRect& rect,
                               std::string_view maskFile) {
     TSkinButton* b = &button;
+    for (const auto* picture : {&b->ExtraNormal, &b->ExtraOver, &b->ExtraDown, &b->ExtraMask}) ForgetResampled(*picture);
     const PixelRect area = BoundRect(rect);
     int w = area.Width(), h = area.Height();
     // A button's hover and pressed pictures are often one file, and a whole row of buttons shares

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,6 +134,21 @@ public:
     void Restore();
     bool Released() const { return released_; }
 
+    // --- screen resolution
+    // The dpi the skin draws for: its window's when it was made, kBaseDpi without one. SetDpi
+    // draws it anew for another: the composite, the window's shape and every control are made
+    // again at that dpi, from pictures resampled once per dpi (on first need). Positions, zones
+    // and the mouse stay in the description's (logical) pixels.
+    int Dpi() const { return dpi_; }
+    void SetDpi(int dpi);
+    // A picture of the skin resampled to width x height device pixels for the current dpi, kept
+    // until the dpi or the picture changes: smoothed, or pixel for pixel when it is colour-keyed
+    // (a mask, the slider's thumb), so that the key colour stays exact. The picture itself when
+    // the size is its own; null without one.
+    const Bitmap* Resampled(const std::optional<Bitmap>& picture, int width, int height, bool keyed = false) const;
+    // A full-window state picture at the current dpi.
+    const Bitmap* AtDpi(const std::optional<Bitmap>& picture) const;
+
     // --- controls by name (exact, case-sensitive; an unknown name does nothing)
     TSkinButton* FindButton(std::string_view name) const;
     void SetRadioGroup(std::string_view name, int group);
@@ -231,6 +247,16 @@ private:
     };
     std::vector<PictureRequest> pictureRequests_;
     std::vector<std::pair<TSkinButton*, PixelRect>> extraRectsBefore_;
+    int dpi_ = kBaseDpi;
+    bool regionApplied_ = false;
+    Color regionKey_ = 0;
+    struct ResampledPicture {
+        const Bitmap* source;
+        bool keyed;
+        Bitmap picture;
+    };
+    mutable std::list<ResampledPicture> resampled_;  // a list: handed-out pointers stay valid
+    void ForgetResampled(const std::optional<Bitmap>& picture);
     bool keepFiles_ = false;  // SkinPictures::OnShow
     bool released_ = false;
     SkinPictureFile normalFile_, overFile_, downFile_, disableFile_;

@@ -1,5 +1,6 @@
 // Painting controls into the composite: every look is cut out of a full-window state picture at
-// the control's own position; only a slider's needle is drawn as a line.
+// the control's own position; only a slider's needle is drawn as a line. Zones are in the
+// description's pixels; the composite and the pictures cut into it are at the skin's dpi.
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +11,12 @@ namespace talvaron {
 
 namespace {
 
-const Bitmap* Pick(const std::optional<Bitmap>& picture) { return picture ? &*picture : nullptr; }
-
-void CopyFrom(Bitmap& composite, const Bitmap* picture, const PixelRect& rect) {
-    if (picture) CopyPictureRect(composite, *picture, rect);
+// A zone's area in the composite.
+void CopyFrom(TSkin& skin, const Bitmap* picture, const PixelRect& rect) {
+    if (picture) CopyPictureRect(skin.Composite, *picture, ToDevice(rect, skin.Dpi()));
 }
+
+Point DevicePoint(Point p, int dpi) { return {ToDevice(p.x, dpi), ToDevice(p.y, dpi)}; }
 
 // A straight line with round ends, `width` pixels wide.
 void DrawThickLine(Bitmap& bmp, Point a, Point b, int width, Color color) {
@@ -42,12 +44,12 @@ void DrawThickLine(Bitmap& bmp, Point a, Point b, int width, Color color) {
 
 // The picture that shows a zone of a control in its current state; null when the skin lacks it.
 static const Bitmap* StatePicture(const TSkin& skin, const TSkinButton& b, const TSkinZone& z) {
-    if (b.Checked) return Pick(skin.Down);
+    if (b.Checked) return skin.AtDpi(skin.Down);
     if (b.Enabled) {
-        if (z.Hover) return z.Down ? Pick(skin.Down) : Pick(skin.Over);
-        return Pick(skin.Normal);
+        if (z.Hover) return z.Down ? skin.AtDpi(skin.Down) : skin.AtDpi(skin.Over);
+        return skin.AtDpi(skin.Normal);
     }
-    return skin.Disable ? Pick(skin.Disable) : Pick(skin.Normal);
+    return skin.Disable ? skin.AtDpi(skin.Disable) : skin.AtDpi(skin.Normal);
 }
 
 static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
@@ -58,7 +60,7 @@ static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
     if (!b.Main.IsArc) {
         PixelRect fill = t;
         fill.right = px;
-        CopyPictureRect(skin.Composite, *skin.Down, fill);
+        CopyFrom(skin, skin.AtDpi(skin.Down), fill);
         return;
     }
     int py = thumb.top + (thumb.bottom - thumb.top) / 2;
@@ -95,7 +97,7 @@ static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
             else if (v < 360) r.bottom = py;
             cursor = 360;
         }
-        CopyPictureRect(skin.Composite, *skin.Down, r);
+        CopyFrom(skin, skin.AtDpi(skin.Down), r);
     }
 }
 
@@ -111,14 +113,17 @@ static void DrawNeedle(TSkin& skin, const TSkinButton& b) {
     }
     Color base = b.BaseColor & 0xFFFFFF;
     Color dark = MakeColor(RedOf(base) / 2, GreenOf(base) / 2, BlueOf(base) / 2);
-    DrawThickLine(skin.Composite, c, end, 4, dark);
-    DrawThickLine(skin.Composite, c, end, 2, base);
+    const int dpi = skin.Dpi();
+    DrawThickLine(skin.Composite, DevicePoint(c, dpi), DevicePoint(end, dpi), ToDevice(4, dpi), dark);
+    DrawThickLine(skin.Composite, DevicePoint(c, dpi), DevicePoint(end, dpi), ToDevice(2, dpi), base);
 }
 
 static void DrawGaugeBar(TSkin& skin, const TSkinButton& b) {
     int percent = GaugeBarPercent(b);
-    CopyFrom(skin.Composite, Pick(skin.Normal), b.Main.Rect);
-    PixelRect bar = b.Main.Rect;
+    const Bitmap* normal = skin.AtDpi(skin.Normal);
+    if (normal) CopyPictureRect(skin.Composite, *normal, ToDevice(b.Main.Rect, skin.Dpi()));
+    // The bar is cut in device pixels, so that it moves in steps as fine as the screen's.
+    PixelRect bar = ToDevice(b.Main.Rect, skin.Dpi());
     bool vertical = bar.Height() > bar.Width();
     long long length = vertical ? bar.Height() : bar.Width();
     int cut = static_cast<int>((100 - percent) * length / 100);
@@ -129,7 +134,8 @@ static void DrawGaugeBar(TSkin& skin, const TSkinButton& b) {
         if (b.GaugeReversed) bar.left += cut;
         else bar.right -= cut;
     }
-    CopyFrom(skin.Composite, b.GaugeThreshold < percent ? Pick(skin.Over) : Pick(skin.Down), bar);
+    if (const Bitmap* fill = b.GaugeThreshold < percent ? skin.AtDpi(skin.Over) : skin.AtDpi(skin.Down))
+        CopyPictureRect(skin.Composite, *fill, bar);
 }
 
 static PixelRect Intersect(PixelRect r, const PixelRect& clip) {
@@ -147,10 +153,13 @@ static PixelRect Union(const PixelRect& a, const PixelRect& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-// Draws the control's caption; returns the area the text was clipped to.
+// Draws the control's caption at the skin's dpi; returns the area (device pixels) the text was
+// clipped to.
 static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
     if (b.Caption.empty()) return {};
+    const int dpi = skin.Dpi();
     TextFont font;
+    font.dpi = dpi;
     font.pointSize = b.FontSize;
     font.charset = skin.Charset;
     font.color = b.TextColor & 0xFFFFFF;
@@ -159,7 +168,8 @@ static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
     case skGauge: {
         font.pointSize = 8;
         font.bold = true;
-        const PixelRect& m = b.Main.Rect;
+        const PixelRect m = ToDevice(b.Main.Rect, dpi);
+        const int o1 = std::max(1, ToDevice(1, dpi));
         PixelRect measured = Intersect(MeasureText(b.Caption, m, kTextSingleLine | kTextEndEllipsis, font), m);
         int tw = std::max(0, measured.Width()), th = std::max(0, measured.Height());
         PixelRect at{m.left + (m.Width() - tw) / 2, m.top + (m.Height() - th) / 2, 0, 0};
@@ -167,7 +177,7 @@ static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
         at.bottom = at.top + th;
         TextFont halo = font;
         halo.color = (b.TextColor ^ 0xFFFFFF) & 0xFFFFFF;
-        const int offsets[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        const int offsets[4][2] = {{-o1, -o1}, {-o1, o1}, {o1, o1}, {o1, -o1}};
         PixelRect area = at;
         for (const auto& o : offsets) {
             PixelRect r = Intersect({at.left + o[0], at.top + o[1], at.right + o[0], at.bottom + o[1]}, m);
@@ -178,24 +188,24 @@ static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
         return area;
     }
     case skSpin: {
-        PixelRect r = b.SpinZones[0].Rect;
+        PixelRect r = ToDevice(b.SpinZones[0].Rect, dpi);
         DrawTextInto(skin.Composite, b.Caption, r, centred, font);
         return r;
     }
     case skSlider: {
-        PixelRect r = b.TextRect;
+        PixelRect r = ToDevice(b.TextRect, dpi);
         DrawTextInto(skin.Composite, b.Caption, r, centred, font);
         return r;
     }
     default: {
-        PixelRect r = b.TextRect;
+        PixelRect r = ToDevice(b.TextRect, dpi);
         std::uint32_t align = kTextCenter;
         if (b.TextAlign < 0) {
             align = kTextLeft;
-            r.left += 4;
+            r.left += ToDevice(4, dpi);
         } else if (b.TextAlign > 0) {
             align = kTextRight;
-            r.right -= 4;
+            r.right -= ToDevice(4, dpi);
         }
         if (b.WordWrap) {
             PixelRect measured = MeasureText(b.Caption, r, kTextWordBreak | kTextEditControl | align, font);
@@ -226,26 +236,31 @@ static void ColourSwatch(Bitmap& composite, const PixelRect& rect, Color color) 
 }
 
 static void DrawExtraArea(TSkin& skin, const TSkinButton& b) {
-    const PixelRect& r = b.ExtraRect;
-    if (r.Width() < 1 || r.Height() < 1) return;
-    const Bitmap* own = nullptr;
-    const Bitmap* shared = nullptr;
+    if (b.ExtraRect.Width() < 1 || b.ExtraRect.Height() < 1) return;
+    const PixelRect r = ToDevice(b.ExtraRect, skin.Dpi());
+    const std::optional<Bitmap>* ownPicture = nullptr;
+    const std::optional<Bitmap>* sharedPicture = nullptr;
     if (b.Checked) {
-        own = Pick(b.ExtraDown);
-        shared = Pick(skin.Down);
+        ownPicture = &b.ExtraDown;
+        sharedPicture = &skin.Down;
     } else if (!b.Enabled || !b.Main.Hover) {
-        own = Pick(b.ExtraNormal);
-        shared = Pick(skin.Normal);
+        ownPicture = &b.ExtraNormal;
+        sharedPicture = &skin.Normal;
     } else if (b.Main.Down) {
-        own = Pick(b.ExtraDown);
-        shared = Pick(skin.Down);
+        ownPicture = &b.ExtraDown;
+        sharedPicture = &skin.Down;
     } else {
-        own = Pick(b.ExtraOver);
-        shared = Pick(skin.Over);
+        ownPicture = &b.ExtraOver;
+        sharedPicture = &skin.Over;
     }
+    // The control's own pictures are resampled to the area's size at the dpi, their mask pixel for
+    // pixel.
+    const Bitmap* own = skin.Resampled(*ownPicture, r.Width(), r.Height());
+    const Bitmap* shared = skin.AtDpi(*sharedPicture);
     if (b.ExtraMask) {
         const Bitmap* source = own ? own : shared;
-        if (source) CopyColorKeyed(skin.Composite, r, *source, &*b.ExtraMask, 0xFFFFFF);
+        const Bitmap* mask = skin.Resampled(b.ExtraMask, r.Width(), r.Height(), true);
+        if (source) CopyColorKeyed(skin.Composite, r, *source, mask, 0xFFFFFF);
     } else if (own) {
         CopyPictureArea(skin.Composite, r.left, r.top, *own, 0, 0, r.Width(), r.Height());
     } else if (shared) {
@@ -258,34 +273,39 @@ void TSkin::DrawButton(TSkinButton& b) {
     if (!b.Active || Released()) return;
     // What this drawing may change: the control's areas, its caption and its extra area. A slider
     // (its fill follows the ring's centre, its needle the thumb) counts as the whole window.
-    PixelRect area = b.Main.Rect;
+    // In device pixels, as the composite.
+    PixelRect area = ToDevice(b.Main.Rect, dpi_);
     switch (b.Kind) {
     case skSpin:
-        CopyFrom(Composite, Pick(Normal), b.SpinZones[0].Rect);
-        CopyFrom(Composite, StatePicture(*this, b, b.SpinZones[1]), b.SpinZones[1].Rect);
-        CopyFrom(Composite, StatePicture(*this, b, b.SpinZones[2]), b.SpinZones[2].Rect);
-        for (const TSkinZone& z : b.SpinZones) area = Union(area, z.Rect);
+        CopyFrom(*this, AtDpi(Normal), b.SpinZones[0].Rect);
+        CopyFrom(*this, StatePicture(*this, b, b.SpinZones[1]), b.SpinZones[1].Rect);
+        CopyFrom(*this, StatePicture(*this, b, b.SpinZones[2]), b.SpinZones[2].Rect);
+        for (const TSkinZone& z : b.SpinZones) area = Union(area, ToDevice(z.Rect, dpi_));
         break;
     case skSlider:
         area = {0, 0, Composite.width, Composite.height};
         if (!b.ActiveZone) PlaceSliderThumb(b);
-        CopyFrom(Composite, Pick(Normal), b.Track.Rect);
+        CopyFrom(*this, AtDpi(Normal), b.Track.Rect);
         DrawSliderFill(*this, b);
-        if (ThumbPicture && !b.Thumb.Rect.IsEmpty())
-            CopyColorKeyed(Composite, b.Thumb.Rect, *ThumbPicture, nullptr, ThumbKeyColor);
+        if (ThumbPicture && !b.Thumb.Rect.IsEmpty()) {
+            const PixelRect at = ToDevice(b.Thumb.Rect, dpi_);
+            const Bitmap* thumb = Resampled(ThumbPicture, ToDevice(ThumbPicture->width, dpi_),
+                                            ToDevice(ThumbPicture->height, dpi_), true);
+            CopyColorKeyed(Composite, at, *thumb, nullptr, ThumbKeyColor);
+        }
         if (b.Main.IsArc) DrawNeedle(*this, b);
         break;
     case skGauge:
         DrawGaugeBar(*this, b);
         break;
     default:
-        CopyFrom(Composite, StatePicture(*this, b, b.Main), b.Main.Rect);
+        CopyFrom(*this, StatePicture(*this, b, b.Main), b.Main.Rect);
         break;
     }
     area = Union(area, DrawCaption(*this, b));
-    if (b.Kind == skSwatch) ColourSwatch(Composite, b.Main.Rect, b.SwatchColor);
+    if (b.Kind == skSwatch) ColourSwatch(Composite, ToDevice(b.Main.Rect, dpi_), b.SwatchColor);
     DrawExtraArea(*this, b);
-    area = Union(area, b.ExtraRect);
+    area = Union(area, ToDevice(b.ExtraRect, dpi_));
     DirtyArea = Union(DirtyArea, ClipRect(area, Composite.width, Composite.height));
     Dirty = true;
 }
@@ -294,7 +314,7 @@ void TSkin::Present(bool force) {
     if (Released() || (!force && !Dirty)) return;
     // A small change (a battery report each second) copies and repaints only what was drawn.
     if (PictureControl) {
-        if (force) PictureControl->SetPicture(Composite);
+        if (force) PictureControl->SetPicture(Composite, dpi_);
         else PictureControl->UpdatePicture(Composite, {DirtyArea.left, DirtyArea.top, DirtyArea.right, DirtyArea.bottom});
     }
     Dirty = false;

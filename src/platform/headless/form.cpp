@@ -140,8 +140,9 @@ bool Form::Minimized() const { return impl_->minimized; }
 void Form::Minimize() { impl_->minimized = true; }
 void Form::Restore() { impl_->minimized = false; }
 
-void Form::SetRegion(std::vector<PixelRect> rects) {
+void Form::SetRegion(std::vector<PixelRect> rects, int dpi) {
     impl_->region = std::move(rects);
+    impl_->regionDpi = dpi > 0 ? dpi : kBaseDpi;
     impl_->hasRegion = true;
 }
 void Form::ClearRegion() {
@@ -179,14 +180,15 @@ void Image::SetVisible(bool on) {
     if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 
-void Image::SetPicture(const Bitmap& picture) {
-    ShowPicture(*impl_, picture);
-    SetSize(picture.width, picture.height);
+void Image::SetPicture(const Bitmap& picture, int dpi) {
+    ShowPicture(*impl_, picture, dpi);
+    const Point size = PictureSize(*impl_);
+    SetSize(size.x, size.y);
 }
 void Image::DropPicture() { impl_->picture = Bitmap(); }
 void Image::UpdatePicture(const Bitmap& picture, const PixelRect& changed) {
     PixelRect copied;
-    if (!UpdateShownPicture(*impl_, picture, changed, copied)) SetPicture(picture);
+    if (!UpdateShownPicture(*impl_, picture, changed, copied)) SetPicture(picture, impl_->pictureDpi);
 }
 
 void Image::BringToFront() {

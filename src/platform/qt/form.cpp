@@ -327,8 +327,9 @@ void Form::Restore() {
     if (impl_->widget->isMinimized()) impl_->widget->showNormal();
 }
 
-void Form::SetRegion(std::vector<PixelRect> rects) {
+void Form::SetRegion(std::vector<PixelRect> rects, int dpi) {
     impl_->region = std::move(rects);
+    impl_->regionDpi = dpi > 0 ? dpi : kBaseDpi;
     impl_->hasRegion = true;
     ApplyRegion(*impl_);
     impl_->widget->update();
@@ -379,11 +380,12 @@ void Image::SetVisible(bool on) {
     if (impl_->parent) UpdateAutoSize(*impl_->parent);
 }
 
-void Image::SetPicture(const Bitmap& picture) {
+void Image::SetPicture(const Bitmap& picture, int dpi) {
     // A picture of another size leaves uncovered what the old one showed.
     if (picture.width != impl_->picture.width || picture.height != impl_->picture.height) RepaintWhole(*impl_);
-    ShowPicture(*impl_, picture);
-    SetSize(picture.width, picture.height);
+    ShowPicture(*impl_, picture, dpi);
+    const Point size = PictureSize(*impl_);
+    SetSize(size.x, size.y);
     RepaintWhole(*impl_);
 }
 
@@ -392,7 +394,7 @@ void Image::DropPicture() { impl_->picture = Bitmap(); }
 void Image::UpdatePicture(const Bitmap& picture, const PixelRect& changed) {
     PixelRect copied;
     if (!UpdateShownPicture(*impl_, picture, changed, copied)) {
-        SetPicture(picture);
+        SetPicture(picture, impl_->pictureDpi);
         return;
     }
     if (copied.right > copied.left) Repaint(*impl_, copied);

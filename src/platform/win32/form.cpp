@@ -216,8 +216,9 @@ void Form::Restore() {
     if (impl_->window && IsIconic(impl_->window)) ShowWindow(impl_->window, SW_RESTORE);
 }
 
-void Form::SetRegion(std::vector<PixelRect> rects) {
+void Form::SetRegion(std::vector<PixelRect> rects, int dpi) {
     impl_->region = std::move(rects);
+    impl_->regionDpi = dpi > 0 ? dpi : kBaseDpi;
     impl_->hasRegion = true;
     ApplyRegion(impl_->window, *impl_);
 }
@@ -525,13 +526,15 @@ void CopyToDib(std::vector<std::uint8_t>& dib, const Bitmap& picture, const Pixe
 
 }  // namespace
 
-void Image::SetPicture(const Bitmap& picture) {
+void Image::SetPicture(const Bitmap& picture, int dpi) {
     impl_->picture = picture;
+    impl_->pictureDpi = dpi > 0 ? dpi : kBaseDpi;
     impl_->dib.assign(Dib24Stride(picture.width) * static_cast<std::size_t>(picture.height), 0);
     if (picture.width > 0) CopyToDib(impl_->dib, picture, {0, 0, picture.width, picture.height});
     ++impl_->paintCount;
     InvalidateArea(*impl_);
-    SetSize(picture.width, picture.height);
+    const Point size = PictureSize(*impl_);
+    SetSize(size.x, size.y);
 }
 
 void Image::DropPicture() {
@@ -541,7 +544,7 @@ void Image::DropPicture() {
 
 void Image::UpdatePicture(const Bitmap& picture, const PixelRect& changed) {
     PixelRect r;
-    if (!UpdateShownPicture(*impl_, picture, changed, r)) return SetPicture(picture);
+    if (!UpdateShownPicture(*impl_, picture, changed, r)) return SetPicture(picture, impl_->pictureDpi);
     if (r.left >= r.right) return;
     // The same area of the system's copy, and only that area repainted.
     CopyToDib(impl_->dib, picture, r);
