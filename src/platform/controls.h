@@ -64,7 +64,7 @@ public:
 protected:
     virtual void Paint(Bitmap& canvas) = 0;
     virtual void MouseDown(int x, int y) { (void)x, (void)y; }
-    TextFont font_;
+    TextFont font_;  // its dpi is set for each painting
     Color back_ = 0xFFFFFF;
     bool enabled_ = true;
     int batch_ = 0;  // repaints held back while above 0

@@ -159,6 +159,9 @@ public:
     MouseHandler OnMouseDown;
     MouseHandler OnMouseMove;
     MouseHandler OnMouseUp;
+    // The window's dpi changed: whoever made the picture hands it over again for the new dpi
+    // (before the form's own OnDpiChanged runs).
+    std::function<void()> OnDpiChanged;
 
     struct Impl;
 

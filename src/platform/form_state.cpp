@@ -39,6 +39,17 @@ bool UpdateShownPicture(ImageState& image, const Bitmap& picture, const PixelRec
     return true;
 }
 
+void ChangeDpi(Form& form, int dpi) {
+    FormState& f = StateOf(form);
+    if (dpi <= 0 || dpi == f.dpi) return;
+    f.dpi = dpi;
+    // A handler may hide or remove controls: work on a copy of the list.
+    const std::vector<Image*> controls = f.controls;
+    for (Image* c : controls)
+        if (c->OnDpiChanged) c->OnDpiChanged();
+    if (form.OnDpiChanged) form.OnDpiChanged();
+}
+
 Point PictureSize(const ImageState& image) {
     return {LogicalLength(image.picture.width, image.pictureDpi), LogicalLength(image.picture.height, image.pictureDpi)};
 }

@@ -51,6 +51,10 @@ void ShowPicture(ImageState& image, const Bitmap& picture, int dpi);
 // The logical size of the control that shows the picture.
 Point PictureSize(const ImageState& image);
 
+// The window is now on a screen of `dpi` (its size is set already): the controls' and then the
+// form's OnDpiChanged run. Nothing happens when the dpi stays.
+void ChangeDpi(Form& form, int dpi);
+
 // Takes the control out of a form's list.
 void RemoveControl(std::vector<Image*>& list, const Image* control);
 // An auto-sized form takes the size that holds its visible controls.

@@ -120,6 +120,9 @@ struct MenuLevelView {
     int level = 0;  // 0 = the top level
     Point position;
     const MenuItem* highlighted = nullptr;  // the selected entry of this level, if any
+    // The level window's and the screen picture's dpi: measurements are logical, the window is
+    // painted in device pixels.
+    int dpi = kBaseDpi;
 };
 
 // A look for popup menus attached from outside the menu component (the program's own menu style).

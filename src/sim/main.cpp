@@ -1,7 +1,8 @@
 // talvaron-sim: the whole program on the in-memory desktop with the emulated receiver, played
 // from a script of user actions.
 //
-//   talvaron-sim [--dir PROGRAMDIR] [--lang LANGID] [SCRIPT]     (script from stdin when omitted)
+//   talvaron-sim [--dir PROGRAMDIR] [--lang LANGID] [--scale PERCENT] [SCRIPT]
+//                                                    (script from stdin when omitted)
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -15,7 +16,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: talvaron-sim [--dir PROGRAMDIR] [--lang LANGID] [SCRIPT]\n";
+    std::cerr << "usage: talvaron-sim [--dir PROGRAMDIR] [--lang LANGID] [--scale PERCENT] [SCRIPT]\n";
     return 2;
 }
 
@@ -41,6 +42,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.LanguageId = static_cast<std::uint16_t>(id);
+        } else if (a == "--scale" && i + 1 < argc) {
+            std::string v = argv[++i];
+            char* end = nullptr;
+            long percent = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || percent < sim::kMinScalePercent || percent > sim::kMaxScalePercent) {
+                std::cerr << "talvaron-sim: '" << v << "' is not a scale from " << sim::kMinScalePercent << " to "
+                          << sim::kMaxScalePercent << " percent\n";
+                return 2;
+            }
+            options.ScalePercent = static_cast<int>(percent);
         } else if (a == "-h" || a == "--help") {
             Usage();
             return 0;

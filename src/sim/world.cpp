@@ -37,6 +37,7 @@ SimWorld::SimWorld(SimOptions options)
     : options_(std::move(options)), clock_(ClockKind::Virtual), desktop_(clock_), emulator_(clock_) {
     DesktopModel& model = ModelOf(desktop_);
     model.UserLanguageId = options_.LanguageId;
+    model.Dpi = DpiOfScale(options_.ScalePercent);
     model.ExecutablePath = options_.ProgramFolder / "Talvaron.exe";
     model.OnEvent = [this](const std::string& line) { Print(line); };
     model.WaitForProcess = [this](Application& waiter, ProcessModel& p, Millis ms) { return WaitForProcess(waiter, p, ms); };
@@ -354,6 +355,7 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
         {"focus", 0, &SimWorld::StepFocus},
         {"row", 0, &SimWorld::StepRow},
         {"activate", 0, &SimWorld::StepActivate},
+        {"scale", 2, &SimWorld::StepScale},
     };
     const std::string& verb = w[0];
     for (const Verb& v : kVerbs) {
@@ -754,6 +756,15 @@ void SimWorld::StepReport(const std::vector<std::string>& w) {
     }
     while (report.size() < 1 + kDeviceReportSize) report.push_back(0);
     emulator_.SendRaw(report);
+}
+
+// The screen's scale is set anew (the window moved to another screen, or the user changed it).
+void SimWorld::StepScale(const std::vector<std::string>& w) {
+    long long percent = 0;
+    if (!ParseInt(w[1], percent) || percent < kMinScalePercent || percent > kMaxScalePercent)
+        throw StepError{"'" + w[1] + "' is not a scale from " + std::to_string(kMinScalePercent) + " to " +
+                        std::to_string(kMaxScalePercent) + " percent"};
+    SetScreenDpi(desktop_, DpiOfScale(static_cast<int>(percent)));
 }
 
 void SimWorld::StepScreenshot(const std::vector<std::string>& w) {

@@ -28,12 +28,17 @@ namespace talvaron::sim {
 struct SimOptions {
     std::filesystem::path ProgramFolder;
     std::uint16_t LanguageId = 0x0409;
+    int ScalePercent = 100;  // the screen's scale: windows are shown at this size
     std::ostream* Out = nullptr;  // the transcript
     std::ostream* Err = nullptr;  // script errors
     // At the end of a script the copies go on running (for tests that play several scripts on one
     // desktop); otherwise they are stopped.
     bool KeepRunning = false;
 };
+
+// The screen scales the sim offers, in percent, and the dpi of one.
+inline constexpr int kMinScalePercent = 100, kMaxScalePercent = 400;
+inline int DpiOfScale(int percent) { return (percent * kBaseDpi + 50) / 100; }
 
 // One copy of the program.
 struct ProgramCopy {
@@ -131,6 +136,7 @@ private:
     void StepType(const std::vector<std::string>& w);
     void StepFocus(const std::vector<std::string>& w);
     void StepRow(const std::vector<std::string>& w);
+    void StepScale(const std::vector<std::string>& w);
     void StepActivate(const std::vector<std::string>& w);
     TFormSetup* OpenSetup();
     void ShowSetupControls();

@@ -37,6 +37,12 @@ public:
     int FrameThickness() const override { return metrics_.FrameWidth; }
 
     void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window) override {
+        // Measurements are logical; the window is painted at the view's dpi.
+        const int dpi = view.dpi;
+        MenuMetrics metrics = metrics_;
+        metrics.FrameWidth = ToDevice(metrics_.FrameWidth, dpi);
+        metrics.FrameHeight = ToDevice(metrics_.FrameHeight, dpi);
+        look_.Font.dpi = dpi;
         Bitmap* panel = nullptr;
         if (view.level >= 0 && view.level < kMaxLevels) {
             Level& l = levels_[static_cast<std::size_t>(view.level)];
@@ -58,12 +64,13 @@ public:
             window = *panel;
         else
             window.Fill(look_.Style.BackgroundColor);
-        int y = metrics_.FrameHeight;
-        const int itemWidth = window.width - 2 * metrics_.FrameWidth;
+        int y = metrics.FrameHeight;
+        const int itemWidth = window.width - 2 * metrics.FrameWidth;
         for (auto& it : view.parent->Items()) {
             if (!it->Visible) continue;
             int w = 0, h = 0;
             view.menu->MeasureItem(*it, w, h);
+            h = ToDevice(h, dpi);
             MenuItemLook state;
             state.Text = it->Caption;
             state.Separator = it->IsSeparator();
@@ -72,11 +79,12 @@ public:
             state.Highlighted = it.get() == view.highlighted;
             state.Submenu = it->Count() != 0;
             Bitmap item(itemWidth, h);
-            DrawMenuSkinItem(look_, state, panel, metrics_.FrameWidth, y, item);
-            CopyPictureArea(window, metrics_.FrameWidth, y, item, 0, 0, item.width, item.height);
+            DrawMenuSkinItem(look_, state, panel, metrics.FrameWidth, y, item);
+            CopyPictureArea(window, metrics.FrameWidth, y, item, 0, 0, item.width, item.height);
             y += h;
         }
-        DrawMenuFrame(look_, metrics_, panel, window);
+        DrawMenuFrame(look_, metrics, panel, window);
+        look_.Font.dpi = kBaseDpi;
     }
 
     void LevelClosed(int level) override {

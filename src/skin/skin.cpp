@@ -282,6 +282,7 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
         PictureControl->OnMouseDown = handler;
         PictureControl->OnMouseMove = handler;
         PictureControl->OnMouseUp = handler;
+        PictureControl->OnDpiChanged = [this] { SetDpi(PictureControl->Parent().Dpi()); };
     }
 
     SkinDescription desc;
@@ -430,6 +431,7 @@ TSkin::~TSkin() {
         PictureControl->OnMouseDown = nullptr;
         PictureControl->OnMouseMove = nullptr;
         PictureControl->OnMouseUp = nullptr;
+        PictureControl->OnDpiChanged = nullptr;
     }
 }
 

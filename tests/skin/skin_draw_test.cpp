@@ -422,5 +422,58 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
     EXPECT_TRUE(none.Composite.Empty());
 }
 
+// The rows between `from` and `to` that hold any pixel other than the background, as [first, last).
+std::pair<int, int> InkRows(const Bitmap& bmp, Color background, int from, int to) {
+    int first = to, last = from;
+    for (int y = from; y < to; ++y)
+        for (int x = 0; x < bmp.width; ++x)
+            if (bmp.Pixel(x, y) != background) first = std::min(first, y), last = std::max(last, y + 1);
+    return {first, last};
+}
+
+// On a screen of another dpi the skin draws its composite in device pixels: state pictures
+// resampled, zones at their scaled places, captions typeset at the scaled size rather than
+// enlarged (an enlarged caption would repeat every pixel), and a change of dpi leaves nothing of the
+// other one behind.
+TEST(SkinDrawing, ASkinDrawsAtItsWindowsDpi) {
+    SkinFolder f;
+    Bitmap normal(100, 60, kNormalColor);
+    for (int x = 0; x < 100; ++x) normal.SetPixel(x, 59, kMarker);  // a line along the bottom
+    f.Skin({"Push,10,10,40,20", "Text,0,30,100,30"});
+    f.Picture("normal.bmp", normal);
+    auto skin = Load(f);
+    constexpr Color kInk = MakeColor(255, 255, 0);
+    skin->SetTextStyle("Text", u"Hello", 0, 10, kInk, false, false);
+    skin->RedrawAll();
+    const Bitmap at96 = skin->Composite;
+    const auto rows96 = InkRows(at96, kNormalColor, 30, 59);
+
+    skin->SetDpi(192);
+    const Bitmap& c = skin->Composite;
+    ASSERT_EQ(c.width, 200);
+    ASSERT_EQ(c.height, 120);
+    EXPECT_EQ(c.Pixel(199, 119), kMarker);           // the bottom line, at the bottom
+    EXPECT_EQ(c.Pixel(0, 119), kMarker);
+    EXPECT_EQ(c.Pixel(50, 116), kNormalColor);
+    skin->FindButton("Push")->Main.Hover = true;
+    skin->DrawButton(*skin->FindButton("Push"));
+    EXPECT_EQ(c.Pixel(20, 20), kOverColor);          // the zone at (10, 10) logical
+    EXPECT_EQ(c.Pixel(99, 59), kOverColor);
+    EXPECT_EQ(c.Pixel(100, 60), kNormalColor);
+    const auto rows192 = InkRows(c, kNormalColor, 60, 116);
+    const int h96 = rows96.second - rows96.first, h192 = rows192.second - rows192.first;
+    EXPECT_NEAR(h192, 2 * h96, 2);
+    bool repeated = true;  // every ink pixel one of a 2 x 2 block of the same colour
+    for (int y = rows192.first & ~1; y + 1 < rows192.second && repeated; y += 2)
+        for (int x = 0; x + 1 < c.width && repeated; x += 2)
+            repeated = c.Pixel(x, y) == c.Pixel(x + 1, y) && c.Pixel(x, y) == c.Pixel(x, y + 1) &&
+                       c.Pixel(x, y) == c.Pixel(x + 1, y + 1);
+    EXPECT_FALSE(repeated);
+
+    skin->FindButton("Push")->Main.Hover = false;
+    skin->SetDpi(kBaseDpi);
+    EXPECT_EQ(skin->Composite.pixels, at96.pixels);
+}
+
 }  // namespace
 }  // namespace talvaron

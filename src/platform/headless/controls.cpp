@@ -16,6 +16,7 @@ constexpr Color kDisabledText = MakeColor(0x80, 0x80, 0x80);
 // ---- Control
 
 Control::Control(Form& parent) : Surface(parent) {
+    Surface.OnDpiChanged = [this] { Invalidate(); };
     Surface.OnMouseDown = [this](Image&, MouseButton button, int x, int y) {
         if (!enabled_) return;
         SetFocus();
@@ -29,9 +30,12 @@ void Control::ReleaseBackend() {}
 
 void Control::Invalidate() {
     if (batch_ > 0 || Surface.Width() <= 0 || Surface.Height() <= 0) return;
-    Bitmap canvas(Surface.Width(), Surface.Height(), back_);
+    // Painted in the window's device pixels; each Paint scales its layout by the font's dpi.
+    const int dpi = Surface.Parent().Dpi();
+    font_.dpi = dpi;
+    Bitmap canvas(ToDevice(Surface.Width(), dpi), ToDevice(Surface.Height(), dpi), back_);
     Paint(canvas);
-    Surface.SetPicture(canvas);
+    Surface.SetPicture(canvas, dpi);
 }
 
 // ---- Edit
@@ -49,7 +53,8 @@ void Edit::SetText(std::u16string text) {
 void Edit::Paint(Bitmap& canvas) {
     TextFont f = font_;
     if (!enabled_) f.color = kDisabledText;
-    PixelRect r{2, 0, canvas.width - 2, canvas.height};
+    const int pad = ToDevice(2, f.dpi);
+    PixelRect r{pad, 0, canvas.width - pad, canvas.height};
     DrawTextInto(canvas, text_, r, kTextSingleLine | kTextVCenter | kTextNoPrefix | (Centered ? kTextCenter : kTextLeft), f);
 }
 
@@ -99,15 +104,15 @@ void ListBox::MouseDown(int, int y) {
 
 void ListBox::Paint(Bitmap& canvas) {
     for (int row = top_; row < static_cast<int>(Items.size()); ++row) {
-        const PixelRect r = ItemRect(row);
-        if (r.top >= canvas.height) break;
         TextFont f = font_;
+        const PixelRect r = ToDevice(ItemRect(row), f.dpi);
+        if (r.top >= canvas.height) break;
         if (!enabled_) f.color = kDisabledText;
         if (row == selected_) {
             canvas.Fill(r, kSelectionColor);
             f.color = 0xFFFFFF;
         }
-        PixelRect tr{r.left + 2, r.top, r.right - 2, r.bottom};
+        PixelRect tr{r.left + ToDevice(2, f.dpi), r.top, r.right - ToDevice(2, f.dpi), r.bottom};
         DrawTextInto(canvas, Items[static_cast<std::size_t>(row)], tr,
                      kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, f);
     }
@@ -148,23 +153,27 @@ void ListView::ScrollToEnd() {
 }
 
 void ListView::Paint(Bitmap& canvas) {
-    const int width = column_ > 0 ? std::min(column_, canvas.width) : canvas.width;
+    const int dpi = font_.dpi;
+    const int width = column_ > 0 ? std::min(ToDevice(column_, dpi), canvas.width) : canvas.width;
     for (int row = top_; row < static_cast<int>(items_.size()); ++row) {
-        const int top = (row - top_) * RowHeight;
+        const int top = ToDevice((row - top_) * RowHeight, dpi), bottom = ToDevice((row - top_ + 1) * RowHeight, dpi);
         if (top >= canvas.height) break;
         const Item& item = items_[static_cast<std::size_t>(row)];
-        int x = 2;
+        int x = ToDevice(2, dpi);
         if (item.StateImage >= 0 && static_cast<std::size_t>(item.StateImage) < StateImages.size()) {
+            // The small state pictures are keyed: scaled pixel for pixel.
             const Bitmap& pic = StateImages[static_cast<std::size_t>(item.StateImage)];
-            const int oy = top + (RowHeight - pic.height) / 2;
-            for (int y = 0; y < pic.height; ++y)
-                for (int px = 0; px < pic.width; ++px)
-                    if (Color c = pic.Pixel(px, y); c != StateImageKey) canvas.SetPixel(x + px, oy + y, c);
-            x += pic.width + 4;
+            const int w = ToDevice(pic.width, dpi), h = ToDevice(pic.height, dpi);
+            const int oy = top + (bottom - top - h) / 2;
+            for (int y = 0; y < h; ++y)
+                for (int px = 0; px < w; ++px)
+                    if (Color c = pic.Pixel(px * pic.width / w, y * pic.height / h); c != StateImageKey)
+                        canvas.SetPixel(x + px, oy + y, c);
+            x += w + ToDevice(4, dpi);
         }
         TextFont f = font_;
         if (!enabled_) f.color = kDisabledText;
-        PixelRect tr{x, top, width - 2, top + RowHeight};
+        PixelRect tr{x, top, width - ToDevice(2, dpi), bottom};
         DrawTextInto(canvas, item.Caption, tr, kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis, f);
     }
 }

@@ -56,8 +56,10 @@ struct DesktopModel {
     std::uint16_t UserLanguageId = 0x0409;
     bool HasMessageFilter = true;
     PointerSettingsModel Pointer;
-    int ScreenWidth = 1280;
+    int ScreenWidth = 1280;   // logical pixels
     int ScreenHeight = 1024;
+    // The screen's dots per inch: windows are shown at Dpi / 96 of their logical size.
+    int Dpi = kBaseDpi;
     std::filesystem::path ExecutablePath = "Talvaron.exe";
 
     // --- what the programs did, as it happens: "debug: TEXT", "message box: TEXT",
@@ -120,7 +122,10 @@ bool PressKey(Desktop& desktop, std::uint32_t virtualKey, std::uint32_t flags);
 // control has it.
 bool TypeText(Desktop& desktop, const std::u16string& text);
 
-// Pictures as the user sees them: one window with its shape (outside it, desktop colour), or the
+// The screen's dpi changes (its scale was set anew): every window is told, as on a real desktop.
+void SetScreenDpi(Desktop& desktop, int dpi);
+
+// Pictures as the user sees them (in the screen's device pixels): one window with its shape (outside it, desktop colour), or the
 // whole screen with every visible window and open menu.
 Bitmap CaptureWindow(const Form& form);
 Bitmap CaptureDesktop(const Desktop& desktop);

@@ -19,6 +19,7 @@ struct Image::Impl : ImageState {};
 struct BackendAccess {
     static Form::Impl& Of(const Form& form) { return *form.impl_; }
     static Image::Impl& Of(const Image& image) { return *image.impl_; }
+    static struct DesktopSession& Session(const Desktop& desktop);
 };
 
 FormState& StateOf(const Form& form) { return BackendAccess::Of(form); }
@@ -79,10 +80,13 @@ struct Desktop::Impl {
     std::shared_ptr<DesktopSession> session;
 };
 
+DesktopSession& BackendAccess::Session(const Desktop& desktop) { return *desktop.impl_->session; }
+
 // ---- Form
 
 Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
     impl_->desktop = &desktop;
+    impl_->dpi = desktop.impl_->session->model.Dpi;
     desktop.impl_->session->forms.insert(desktop.impl_->session->forms.begin(), this);
 }
 
@@ -236,6 +240,14 @@ std::vector<Form*> Desktop::VisibleWindows() const {
 }
 
 DesktopModel& ModelOf(const Desktop& desktop) { return desktop.impl_->session->model; }
+
+void SetScreenDpi(Desktop& desktop, int dpi) {
+    if (dpi <= 0) return;
+    ModelOf(desktop).Dpi = dpi;
+    // Every program's windows on the shared desktop, hidden ones included.
+    const std::vector<Form*> forms = BackendAccess::Session(desktop).forms;
+    for (Form* f : forms) ChangeDpi(*f, dpi);
+}
 
 Form* Desktop::WindowFromPoint(Point screen) const {
     for (Form* f : impl_->session->forms)
