@@ -119,7 +119,13 @@ void ApplyListViewColours(HWND window, Color back, Color text);
 
 // ---- Control
 
-Control::Control(Form& parent) : Surface(parent) {}
+Control::Control(Form& parent) : Surface(parent) {
+    // The system's control keeps its logical place and font size on a screen of another dpi.
+    Surface.OnDpiChanged = [this] {
+        Reflect(Change::Bounds);
+        Invalidate();
+    };
+}
 
 void Control::ReleaseBackend() {
     ControlWindow* w = WindowState(this);
@@ -141,7 +147,11 @@ void Control::Reflect(Change change) {
     if (!window) return;
     switch (change) {
     case Change::Bounds:
-        MoveWindow(window, Left(), Top(), Width(), Height(), TRUE);
+        {
+            const int dpi = Parent().Dpi();
+            MoveWindow(window, ToDevice(Left(), dpi), ToDevice(Top(), dpi), ToDevice(Left() + Width(), dpi) - ToDevice(Left(), dpi),
+                       ToDevice(Top() + Height(), dpi) - ToDevice(Top(), dpi), TRUE);
+        }
         break;
     case Change::Visible:
         ShowWindow(window, Visible() ? SW_SHOWNA : SW_HIDE);
@@ -159,6 +169,7 @@ void Control::Reflect(Change change) {
 void Control::Invalidate() {
     ControlWindow* w = WindowState(this);
     if (!w || !w->window || batch_ > 0) return;
+    font_.dpi = Parent().Dpi();
     ApplyFont(*w, font_);
     if (!w->background || w->backgroundColor != back_) {
         if (w->background) DeleteObject(w->background);
@@ -240,7 +251,7 @@ void ListBox::ItemsChanged() {
     if (HWND window = HandleOf(this)) {
         SendMessageW(window, WM_SETREDRAW, FALSE, 0);
         SendMessageW(window, LB_RESETCONTENT, 0, 0);
-        SendMessageW(window, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(ItemHeight));
+        SendMessageW(window, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(ToDevice(ItemHeight, Parent().Dpi())));
         for (const std::u16string& item : Items)
             SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
         SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(selected_), 0);

@@ -100,15 +100,75 @@ HRGN MakeRegion(const std::vector<PixelRect>& rects) {
 
 void ApplyRegion(HWND window, const Form::Impl& f) {
     if (!window) return;
+    if (!f.hasRegion) {
+        SetWindowRgn(window, nullptr, TRUE);
+        return;
+    }
+    // The shape in the window's device pixels: a shape made for another dpi is rescaled edge by
+    // edge, so that its runs stay joined.
+    std::vector<PixelRect> rects = f.region;
+    if (f.regionDpi != f.dpi)
+        for (PixelRect& r : rects) {
+            auto at = [&](int v) { return ToDevice(LogicalLength(v, f.regionDpi), f.dpi); };
+            r = {at(r.left), at(r.top), at(r.right), at(r.bottom)};
+        }
     // The system owns the region from now on.
-    SetWindowRgn(window, f.hasRegion ? MakeRegion(f.region) : nullptr, TRUE);
+    SetWindowRgn(window, MakeRegion(rects), TRUE);
 }
+
+using DpiOfWindow = UINT(WINAPI*)(HWND);
+using DpiOfSystem = UINT(WINAPI*)();
+
+template <typename F>
+F User32Function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+}  // namespace
+
+int SystemDpi() {
+    static const DpiOfSystem ofSystem = User32Function<DpiOfSystem>("GetDpiForSystem");
+    if (ofSystem) return static_cast<int>(ofSystem());
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kBaseDpi;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kBaseDpi;
+}
+
+int WindowDpi(HWND window) {
+    static const DpiOfWindow ofWindow = User32Function<DpiOfWindow>("GetDpiForWindow");
+    const UINT dpi = ofWindow && window ? ofWindow(window) : 0;
+    return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+POINT ScreenToDevice(int x, int y) {
+    const int dpi = SystemDpi();
+    return POINT{ToDevice(x, dpi), ToDevice(y, dpi)};
+}
+
+Point ScreenFromDevice(POINT p) {
+    const int dpi = SystemDpi();
+    return {LogicalPixelOf(p.x, dpi), LogicalPixelOf(p.y, dpi)};
+}
+
+namespace {
+
+// The form's bounds in device pixels.
+RECT DeviceBounds(const Form::Impl& f) {
+    return RECT{ToDevice(f.left, f.dpi), ToDevice(f.top, f.dpi), ToDevice(f.left + f.width, f.dpi),
+                ToDevice(f.top + f.height, f.dpi)};
+}
+
 
 }  // namespace
 
 // ---- Form
 
-Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) { impl_->desktop = &desktop; }
+Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
+    impl_->desktop = &desktop;
+    impl_->dpi = SystemDpi();
+}
 
 Form::~Form() {
     for (Image* c : impl_->controls) {
@@ -135,11 +195,12 @@ void Form::SetBounds(int left, int top, int width, int height) {
         WINDOWPLACEMENT placement{};
         placement.length = sizeof(placement);
         GetWindowPlacement(window, &placement);
-        placement.rcNormalPosition = RECT{left, top, left + impl_->width, top + impl_->height};
+        placement.rcNormalPosition = DeviceBounds(*impl_);
         SetWindowPlacement(window, &placement);
         return;
     }
-    SetWindowPos(window, nullptr, left, top, impl_->width, impl_->height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT r = DeviceBounds(*impl_);
+    SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::Show() {
@@ -253,12 +314,20 @@ HWND WindowOf(Form& form) {
     // An owned window stays above its owner: without one, a dialog can fall behind the main
     // window when the user clicks that.
     HWND owner = form.Owner && form.Owner != &form ? WindowOf(const_cast<Form&>(*form.Owner)) : nullptr;
+    const RECT bounds = DeviceBounds(f);
     HWND window = CreateWindowExW(WS_EX_APPWINDOW, className.c_str(), Wide(form.Caption).c_str(),
-                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, f.left, f.top, f.width, f.height, owner,
-                                  nullptr, instance, &form);
+                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, bounds.left, bounds.top,
+                                  bounds.right - bounds.left, bounds.bottom - bounds.top, owner, nullptr, instance,
+                                  &form);
     if (!window) return nullptr;
     f.window = window;
     Windows()[window] = &form;
+    // Opened on a monitor of another dpi than the system's: sized for it, and its pictures made anew.
+    if (const int dpi = WindowDpi(window); dpi != f.dpi) {
+        ChangeDpi(form, dpi);
+        const RECT r = DeviceBounds(f);
+        SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     ApplyRegion(window, f);
     return window;
 }
@@ -313,16 +382,23 @@ void DrawForm(HWND window, Form& form, HDC dc) {
     HBITMAP buffer = CreateCompatibleBitmap(dc, w, h);
     HGDIOBJ old = SelectObject(memory, buffer);
     FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
+    const int dpi = form.Dpi();
     const auto& controls = form.Controls();
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         const Image& c = **it;
         const Bitmap& picture = c.Picture();
         if (!c.Visible() || picture.Empty()) continue;
         BITMAPINFO info = Dib24Info(picture.width, picture.height);
-        // Pixel for pixel, cut to the control's rectangle.
+        // Pixel for pixel when the picture was made for the window's dpi (otherwise stretched to
+        // its size there), cut to the control's rectangle.
+        const int pictureDpi = c.PictureDpi();
+        const int w = pictureDpi == dpi ? picture.width : ToDevice(LogicalLength(picture.width, pictureDpi), dpi);
+        const int h = pictureDpi == dpi ? picture.height : ToDevice(LogicalLength(picture.height, pictureDpi), dpi);
+        const int left = ToDevice(c.Left(), dpi), top = ToDevice(c.Top(), dpi);
         const int saved = SaveDC(memory);
-        IntersectClipRect(memory, c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height());
-        StretchDIBits(memory, c.Left(), c.Top(), picture.width, picture.height, 0, 0, picture.width, picture.height,
+        IntersectClipRect(memory, left, top, ToDevice(c.Left() + c.Width(), dpi), ToDevice(c.Top() + c.Height(), dpi));
+        if (w != picture.width || h != picture.height) SetStretchBltMode(memory, HALFTONE);
+        StretchDIBits(memory, left, top, w, h, 0, 0, picture.width, picture.height,
                       BackendAccess::Of(c).dib.data(), &info, DIB_RGB_COLORS, SRCCOPY);
         RestoreDC(memory, saved);
     }
@@ -361,7 +437,7 @@ LRESULT MouseMessage(HWND window, Form& form, UINT msg, WPARAM wParam, LPARAM lP
     Form::Impl& f = BackendAccess::Of(form);
     if (!f.desktop) return 0;
     DesktopSession& session = *BackendAccess::Of(*f.desktop).session;
-    const Point client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const Point client{LogicalPixelOf(GET_X_LPARAM(lParam), f.dpi), LogicalPixelOf(GET_Y_LPARAM(lParam), f.dpi)};
     int x = 0, y = 0;
     Image* target = MouseTarget(form, client, x, y);
     // The system reports logical buttons already (swapped when the user swapped them).
@@ -441,6 +517,17 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_CLOSE:
         form->Close();  // hides (or stays); the window itself lives as long as the form
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another dpi, or its scale changed: pictures and shape for the new
+        // dpi, and the size the system suggests.
+        ChangeDpi(*form, HIWORD(wParam));
+        ApplyRegion(window, f);
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
     case WM_SIZE:
         if (wParam == SIZE_MINIMIZED) f.minimized = true;
         if (wParam == SIZE_RESTORED) f.minimized = false;
@@ -450,10 +537,10 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         if (!IsIconic(window) && (pos->flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
             RECT r;
             GetWindowRect(window, &r);
-            f.left = r.left;
-            f.top = r.top;
-            f.width = r.right - r.left;
-            f.height = r.bottom - r.top;
+            f.left = LogicalPixelOf(r.left, f.dpi);
+            f.top = LogicalPixelOf(r.top, f.dpi);
+            f.width = LogicalLength(r.right - r.left, f.dpi);
+            f.height = LogicalLength(r.bottom - r.top, f.dpi);
         }
         if (pos->flags & SWP_HIDEWINDOW) f.visible = false;
         if (pos->flags & SWP_SHOWWINDOW) f.visible = true;
@@ -468,7 +555,10 @@ void InvalidateArea(const Image::Impl& c) {
     if (!c.parent) return;
     HWND window = BackendAccess::Of(*c.parent).window;
     if (!window) return;
-    RECT r{c.left, c.top, c.left + std::max(c.width, c.picture.width), c.top + std::max(c.height, c.picture.height)};
+    const int dpi = BackendAccess::Of(*c.parent).dpi;
+    const Point picture = PictureSize(c);
+    RECT r{ToDevice(c.left, dpi), ToDevice(c.top, dpi), ToDevice(c.left + std::max(c.width, picture.x), dpi),
+           ToDevice(c.top + std::max(c.height, picture.y), dpi)};
     InvalidateRect(window, &r, FALSE);
 }
 
@@ -549,10 +639,12 @@ void Image::UpdatePicture(const Bitmap& picture, const PixelRect& changed) {
     // The same area of the system's copy, and only that area repainted.
     CopyToDib(impl_->dib, picture, r);
     if (!impl_->parent) return;
-    if (HWND window = BackendAccess::Of(*impl_->parent).window) {
-        RECT area{impl_->left + r.left, impl_->top + r.top, impl_->left + r.right, impl_->top + r.bottom};
-        InvalidateRect(window, &area, FALSE);
-    }
+    const Form::Impl& f = BackendAccess::Of(*impl_->parent);
+    if (!f.window) return;
+    if (impl_->pictureDpi != f.dpi) return InvalidateArea(*impl_);
+    const int left = ToDevice(impl_->left, f.dpi), top = ToDevice(impl_->top, f.dpi);
+    RECT area{left + r.left, top + r.top, left + r.right, top + r.bottom};
+    InvalidateRect(f.window, &area, FALSE);
 }
 
 void Image::BringToFront() {
@@ -585,7 +677,7 @@ Application& Desktop::App() const { return *impl_->app; }
 Point Desktop::CursorPos() const {
     POINT p{};
     GetCursorPos(&p);
-    return {p.x, p.y};
+    return ScreenFromDevice(p);
 }
 
 Form* Desktop::Foreground() const { return FormOf(GetForegroundWindow()); }
@@ -606,7 +698,7 @@ bool Desktop::ButtonsSwapped() const { return GetSystemMetrics(SM_SWAPBUTTON) !=
 // window of another program covers it first. (The system's WindowFromPoint skips disabled windows,
 // such as ours behind a modal one.)
 Form* Desktop::WindowFromPoint(Point screen) const {
-    const POINT p{screen.x, screen.y};
+    const POINT p = ScreenToDevice(screen.x, screen.y);
     HWND hit = ::WindowFromPoint(p);
     HWND hitRoot = hit ? GetAncestor(hit, GA_ROOT) : nullptr;
     for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
@@ -617,8 +709,8 @@ Form* Desktop::WindowFromPoint(Point screen) const {
     return FormOf(hitRoot);
 }
 
-int Desktop::ScreenWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
-int Desktop::ScreenHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
+int Desktop::ScreenWidth() const { return LogicalLength(GetSystemMetrics(SM_CXSCREEN), SystemDpi()); }
+int Desktop::ScreenHeight() const { return LogicalLength(GetSystemMetrics(SM_CYSCREEN), SystemDpi()); }
 
 std::vector<Form*> Desktop::VisibleWindows() const {
     std::vector<Form*> out;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/win32/hidden_window.h"
+#include "platform/win32/dpi.h"
 
 namespace talvaron {
 
@@ -213,7 +214,8 @@ void PopupMenu::Popup(int x, int y) {
     if (!foreground || !GetWindowThreadProcessId(foreground, &pid) || pid != GetCurrentProcessId())
         SetForegroundWindow(impl_->owner);
     impl_->tracking = true;
-    ::TrackPopupMenu(h, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, 0, impl_->owner, nullptr);
+    const POINT at = ScreenToDevice(x, y);
+    ::TrackPopupMenu(h, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, impl_->owner, nullptr);
     impl_->tracking = false;
     // Lets the system finish the menu's switch of the foreground before anything else happens.
     PostMessageW(impl_->owner, WM_NULL, 0, 0);

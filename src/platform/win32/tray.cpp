@@ -8,6 +8,7 @@
 #include "platform/menu.h"
 #include "platform/shell.h"
 #include "platform/win32/hidden_window.h"
+#include "platform/win32/dpi.h"
 
 // After <windows.h>, which they need.
 #include <shellapi.h>
@@ -226,7 +227,8 @@ void TrayIcon::UserRightClick() {
     if (!visible_ || !Enabled || !Menu) return;
     POINT cursor{};
     GetCursorPos(&cursor);
-    Menu->Popup(cursor.x, cursor.y);
+    const Point at = ScreenFromDevice(cursor);
+    Menu->Popup(at.x, at.y);
 }
 
 void TrayIcon::UserDoubleClick() {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/win32/dpi.h"
+
 namespace talvaron {
 
 class Application;
