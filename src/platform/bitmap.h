@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace talvaron {
@@ -64,11 +66,34 @@ inline int LogicalLength(int device, int dpi) {
     return static_cast<int>((static_cast<long long>(device) * kBaseDpi + dpi / 2) / dpi);
 }
 
+// The memory of pictures: zeroed by calloc, so that a large picture costs no pass of its own to
+// clear it and its pages are only touched where it is drawn (a picture resampled for another
+// screen is filled in only where it is shown).
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n ? n : 1, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    // A new element of a new block is zero already (vector(n) only constructs into new blocks);
+    // copies are made by the default construction, which the compiler turns into memcpy.
+    template <typename U>
+    void construct(U*) noexcept {}
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+};
+using PixelBuffer = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+
 // Top-down rows of blue, green, red bytes with no row padding.
 struct Bitmap {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
+    PixelBuffer pixels;
 
     Bitmap() = default;
     Bitmap(int w, int h, Color fill = 0) { Resize(w, h, fill); }
@@ -77,7 +102,7 @@ struct Bitmap {
     void Resize(int w, int h, Color fill = 0) {
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;
-        pixels.assign(static_cast<std::size_t>(width) * height * 3, 0);
+        pixels = PixelBuffer(static_cast<std::size_t>(width) * height * 3);
         if (fill != 0) Fill(fill);
     }
     // One pixel, then the filled part copied onto the rest, doubling each time.

@@ -60,6 +60,34 @@ std::vector<std::vector<Tap>> AxisTaps(std::int64_t dstStart, std::int64_t dstLe
     return taps;
 }
 
+struct FixedTap {
+    int index;
+    std::int32_t weight;  // of 1 << 14
+};
+
+// The taps with weights of 14 bits that add up to exactly 1 << 14 (the largest takes the rest).
+std::vector<std::vector<FixedTap>> FixedTaps(const std::vector<std::vector<Tap>>& taps) {
+    std::vector<std::vector<FixedTap>> out(taps.size());
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        if (taps[i].empty()) continue;
+        std::int32_t sum = 0;
+        std::size_t largest = 0;
+        for (const Tap& t : taps[i]) {
+            const auto w = static_cast<std::int32_t>(std::lround(t.weight * (1 << 14)));
+            if (w <= 0) continue;
+            if (out[i].empty() || w > out[i][largest].weight) largest = out[i].size();
+            out[i].push_back({t.index, w});
+            sum += w;
+        }
+        if (out[i].empty()) {
+            out[i].push_back({taps[i].front().index, 0});
+            largest = 0;
+        }
+        out[i][largest].weight += (1 << 14) - sum;
+    }
+    return out;
+}
+
 }  // namespace
 
 PixelRect ClipRect(const PixelRect& r, int width, int height) {
@@ -130,8 +158,15 @@ bool MakeBlankPicture(int width, int height, Bitmap& out) {
 }
 
 bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const PixelRect& srcRect) {
+    return StretchCopy(dst, dstRect, src, srcRect, {0, 0, dst.width, dst.height});
+}
+
+bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const PixelRect& srcRect,
+                 const PixelRect& clip) {
     if (dst.Empty() || src.Empty() || dstRect.IsEmpty() || srcRect.IsEmpty()) return false;
-    const PixelRect visible = ClipRect(dstRect, dst.width, dst.height);
+    PixelRect visible = ClipRect(dstRect, dst.width, dst.height);
+    visible = {std::max(visible.left, clip.left), std::max(visible.top, clip.top), std::min(visible.right, clip.right),
+               std::min(visible.bottom, clip.bottom)};
     const PixelRect readable = ClipRect(srcRect, src.width, src.height);
     if (visible.IsEmpty() || readable.IsEmpty()) return true;  // nothing to show, nothing wrong
     const std::int64_t dw = std::int64_t{dstRect.right} - dstRect.left, dh = std::int64_t{dstRect.bottom} - dstRect.top;
@@ -145,31 +180,56 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
         for (const Tap& tap : t) rowLo = std::min(rowLo, tap.index), rowHi = std::max(rowHi, tap.index + 1);
     }
     if (rowLo >= rowHi) return true;
-    // Horizontal pass over the source rows the vertical pass needs, then the vertical pass. All
-    // reading of src ends before dst is written, so both may be the same picture.
+    // Fixed point: weights of 14 bits that sum to exactly one, the horizontal pass kept with 8 bits
+    // of fraction in 16-bit values, so that the vertical pass, which runs along whole rows, is
+    // integer arithmetic the compiler vectorises.
+    const auto columnTaps = FixedTaps(columns);
+    const auto rowTaps = FixedTaps(rows);
     const std::size_t vw = static_cast<std::size_t>(visible.Width());
-    std::vector<float> across(static_cast<std::size_t>(rowHi - rowLo) * vw * 3, 0.0f);
-    for (int y = rowLo; y < rowHi; ++y) {
-        float* out = across.data() + static_cast<std::size_t>(y - rowLo) * vw * 3;
+    const std::size_t span = vw * 3;
+    // The horizontal pass of the source rows the current output row needs, in a ring of as many
+    // rows as one output row takes at most: the taps move down monotonically, so each source row
+    // is resampled once and the buffer stays small.
+    std::size_t ring = 1;
+    for (const auto& t : rowTaps)
+        if (!t.empty()) ring = std::max(ring, static_cast<std::size_t>(t.back().index - t.front().index + 1));
+    std::vector<std::uint16_t> across(ring * span);
+    int doneLo = 0, doneHi = 0;  // the source rows the ring holds
+    auto acrossRow = [&](int y) { return across.data() + static_cast<std::size_t>(y - rowLo) % ring * span; };
+    auto resampleRow = [&](int y) {
+        std::uint16_t* out = acrossRow(y);
+        const std::uint8_t* row = src.Row(y);
         for (std::size_t i = 0; i < vw; ++i, out += 3) {
-            for (const Tap& tap : columns[i]) {
-                const std::uint8_t* p = PixelAt(src, tap.index, y);
-                for (int c = 0; c < 3; ++c) out[c] += static_cast<float>(tap.weight) * p[c];
+            std::int32_t sum[3] = {0, 0, 0};
+            for (const FixedTap& tap : columnTaps[i]) {
+                const std::uint8_t* p = row + static_cast<std::size_t>(tap.index) * 3;
+                sum[0] += tap.weight * p[0];
+                sum[1] += tap.weight * p[1];
+                sum[2] += tap.weight * p[2];
             }
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint16_t>((sum[c] + (1 << 5)) >> 6);
         }
-    }
+    };
+    std::vector<std::int32_t> acc(span);
     for (int y = visible.top; y < visible.bottom; ++y) {
-        const auto& rowTaps = rows[static_cast<std::size_t>(y - visible.top)];
-        if (rowTaps.empty()) continue;
+        const auto& taps = rowTaps[static_cast<std::size_t>(y - visible.top)];
+        if (taps.empty()) continue;
+        const int first = taps.front().index, last = taps.back().index + 1;
+        if (first >= doneHi || first < doneLo) doneLo = doneHi = first;
+        doneLo = first;
+        for (; doneHi < last; ++doneHi) resampleRow(doneHi);
+        std::fill(acc.begin(), acc.end(), 0);
+        for (const FixedTap& tap : taps) {
+            const std::uint16_t* from = acrossRow(tap.index);
+            const std::int32_t w = tap.weight;
+            std::int32_t* a = acc.data();
+            for (std::size_t k = 0; k < span; ++k) a[k] += w * from[k];
+        }
         std::uint8_t* out = PixelAt(dst, visible.left, y);
         for (std::size_t i = 0; i < vw; ++i, out += 3) {
-            if (columns[i].empty()) continue;
-            for (int c = 0; c < 3; ++c) {
-                double v = 0;
-                for (const Tap& tap : rowTaps)
-                    v += tap.weight * across[(static_cast<std::size_t>(tap.index - rowLo) * vw + i) * 3 + c];
-                out[c] = static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
-            }
+            if (columnTaps[i].empty()) continue;
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<std::uint8_t>(std::min<std::int32_t>(255, (acc[i * 3 + c] + (1 << 21)) >> 22));
         }
     }
     return true;

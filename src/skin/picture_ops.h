@@ -32,6 +32,9 @@ bool MakeBlankPicture(int width, int height, Bitmap& out);
 // wholly outside src keep their value. False when a rectangle is empty or reversed, or a picture
 // is empty.
 bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const PixelRect& srcRect);
+// The same, writing only the destination pixels inside `clip` (what they would be in the whole).
+bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const PixelRect& srcRect,
+                 const PixelRect& clip);
 
 // Fills dst (its size as it is) with src resized pixel for pixel: each destination pixel takes the
 // source pixel under its centre. For masks and colour-keyed pictures, whose colours must stay exact.

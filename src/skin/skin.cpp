@@ -332,23 +332,76 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
     if (PictureControl) PictureControl->SetPicture(Composite, dpi_);
 }
 
+TSkin::ResampledPicture& TSkin::ResampledEntry(const Bitmap& source, int width, int height, bool keyed) const {
+    for (ResampledPicture& r : resampled_)
+        if (r.source == &source && r.keyed == keyed && r.scaled->picture.width == width &&
+            r.scaled->picture.height == height)
+            return r;
+    // The controls of a row often cut the same picture from the same file, each into a copy of its
+    // own: one resampling serves every copy of the same pixels.
+    for (const ResampledPicture& r : resampled_)
+        if (r.keyed == keyed && r.scaled->picture.width == width && r.scaled->picture.height == height &&
+            r.source->width == source.width && r.source->height == source.height && r.source->pixels == source.pixels) {
+            resampled_.push_back({&source, keyed, r.scaled});
+            return resampled_.back();
+        }
+    auto scaled = std::make_shared<ScaledPicture>();
+    scaled->picture.Resize(width, height);
+    scaled->tilesX = (width + kResampleTile - 1) / kResampleTile;
+    scaled->tilesY = (height + kResampleTile - 1) / kResampleTile;
+    scaled->done.assign(static_cast<std::size_t>(scaled->tilesX) * scaled->tilesY, 0);
+    // A keyed picture (a mask, the thumb) is small: pixel for pixel, whole, at once.
+    if (keyed) {
+        ScaleNearest(scaled->picture, source);
+        std::fill(scaled->done.begin(), scaled->done.end(), 1);
+    }
+    resampled_.push_back({&source, keyed, std::move(scaled)});
+    return resampled_.back();
+}
+
+// Resamples the tiles of `area` (device pixels) not resampled yet, a run of neighbours at a time.
+void TSkin::ResampleArea(const Bitmap& source, ScaledPicture& scaled, const PixelRect& area) const {
+    const PixelRect a = ClipRect(area, scaled.picture.width, scaled.picture.height);
+    if (a.IsEmpty()) return;
+    const PixelRect whole{0, 0, scaled.picture.width, scaled.picture.height};
+    const PixelRect from{0, 0, source.width, source.height};
+    for (int ty = a.top / kResampleTile; ty <= (a.bottom - 1) / kResampleTile; ++ty) {
+        std::uint8_t* row = scaled.done.data() + static_cast<std::size_t>(ty) * scaled.tilesX;
+        for (int tx = a.left / kResampleTile; tx <= (a.right - 1) / kResampleTile;) {
+            if (row[tx]) {
+                ++tx;
+                continue;
+            }
+            int end = tx;
+            while (end <= (a.right - 1) / kResampleTile && !row[end]) row[end++] = 1;
+            StretchCopy(scaled.picture, whole, source, from,
+                        {tx * kResampleTile, ty * kResampleTile, end * kResampleTile, (ty + 1) * kResampleTile});
+            tx = end;
+        }
+    }
+}
+
 const Bitmap* TSkin::Resampled(const std::optional<Bitmap>& picture, int width, int height, bool keyed) const {
     if (!picture) return nullptr;
     const Bitmap& source = *picture;
     if ((source.width == width && source.height == height) || width <= 0 || height <= 0) return &source;
-    for (const ResampledPicture& r : resampled_)
-        if (r.source == &source && r.keyed == keyed && r.picture.width == width && r.picture.height == height)
-            return &r.picture;
-    Bitmap out(width, height);
-    if (keyed) ScaleNearest(out, source);
-    else StretchCopy(out, {0, 0, width, height}, source, {0, 0, source.width, source.height});
-    resampled_.push_back({&source, keyed, std::move(out)});
-    return &resampled_.back().picture;
+    ResampledPicture& r = ResampledEntry(source, width, height, keyed);
+    ResampleArea(source, *r.scaled, {0, 0, width, height});
+    return &r.scaled->picture;
+}
+
+const Bitmap* TSkin::AtDpi(const std::optional<Bitmap>& picture, const PixelRect& area) const {
+    if (!picture) return nullptr;
+    const Bitmap& source = *picture;
+    if (dpi_ == kBaseDpi) return &source;
+    ResampledPicture& r = ResampledEntry(source, ToDevice(source.width, dpi_), ToDevice(source.height, dpi_), false);
+    ResampleArea(source, *r.scaled, area);
+    return &r.scaled->picture;
 }
 
 const Bitmap* TSkin::AtDpi(const std::optional<Bitmap>& picture) const {
     if (!picture) return nullptr;
-    return Resampled(picture, ToDevice(picture->width, dpi_), ToDevice(picture->height, dpi_));
+    return AtDpi(picture, {0, 0, ToDevice(picture->width, dpi_), ToDevice(picture->height, dpi_)});
 }
 
 void TSkin::ForgetResampled(const std::optional<Bitmap>& picture) {
@@ -418,7 +471,7 @@ void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
     if (shown.IsEmpty()) return;
     const PixelRect at = ToDevice(PixelRect{r.left, r.top, r.left + shown.right, r.top + shown.bottom}, dpi_);
     for (ResampledPicture& scaled : resampled_)
-        if (scaled.source == &*Normal) StretchCopy(scaled.picture, at, picture, shown);
+        if (scaled.source == &*Normal) StretchCopy(scaled.scaled->picture, at, picture, shown);
     if (Composite.Empty()) return;
     if (dpi_ == kBaseDpi) CopyPictureArea(Composite, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
     else StretchCopy(Composite, at, picture, shown);

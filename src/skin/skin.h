@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,8 +145,11 @@ public:
     // (a mask, the slider's thumb), so that the key colour stays exact. The picture itself when
     // the size is its own; null without one.
     const Bitmap* Resampled(const std::optional<Bitmap>& picture, int width, int height, bool keyed = false) const;
-    // A full-window state picture at the current dpi.
+    // A full-window state picture at the current dpi, resampled at least in `area` (device pixels;
+    // the rest of it only when asked for): the states other than the normal one show in a few
+    // controls' areas only.
     const Bitmap* AtDpi(const std::optional<Bitmap>& picture) const;
+    const Bitmap* AtDpi(const std::optional<Bitmap>& picture, const PixelRect& area) const;
 
     // --- controls by name (exact, case-sensitive; an unknown name does nothing)
     TSkinButton* FindButton(std::string_view name) const;
@@ -250,12 +252,22 @@ private:
     int dpi_ = kBaseDpi;
     bool regionApplied_ = false;
     Color regionKey_ = 0;
+    static constexpr int kResampleTile = 64;
+    struct ScaledPicture {
+        Bitmap picture;
+        std::vector<std::uint8_t> done;  // per tile of kResampleTile square, row by row
+        int tilesX = 0, tilesY = 0;
+    };
     struct ResampledPicture {
         const Bitmap* source;
         bool keyed;
-        Bitmap picture;
+        // Shared by the sources with the same pixels; the normal picture's own is drawn into when
+        // a static picture is shown (PutStaticPicture), and nothing else has its pixels.
+        std::shared_ptr<ScaledPicture> scaled;
     };
-    mutable std::list<ResampledPicture> resampled_;  // a list: handed-out pointers stay valid
+    mutable std::vector<ResampledPicture> resampled_;
+    ResampledPicture& ResampledEntry(const Bitmap& source, int width, int height, bool keyed) const;
+    void ResampleArea(const Bitmap& source, ScaledPicture& scaled, const PixelRect& area) const;
     void ForgetResampled(const std::optional<Bitmap>& picture);
     bool keepFiles_ = false;  // SkinPictures::OnShow
     bool released_ = false;

@@ -11,9 +11,10 @@ namespace talvaron {
 
 namespace {
 
-// A zone's area in the composite.
-void CopyFrom(TSkin& skin, const Bitmap* picture, const PixelRect& rect) {
-    if (picture) CopyPictureRect(skin.Composite, *picture, ToDevice(rect, skin.Dpi()));
+// A zone's area (logical) of a state picture into the composite.
+void CopyFrom(TSkin& skin, const std::optional<Bitmap>* picture, const PixelRect& rect) {
+    const PixelRect at = ToDevice(rect, skin.Dpi());
+    if (const Bitmap* p = picture ? skin.AtDpi(*picture, at) : nullptr) CopyPictureRect(skin.Composite, *p, at);
 }
 
 Point DevicePoint(Point p, int dpi) { return {ToDevice(p.x, dpi), ToDevice(p.y, dpi)}; }
@@ -43,13 +44,13 @@ void DrawThickLine(Bitmap& bmp, Point a, Point b, int width, Color color) {
 }  // namespace
 
 // The picture that shows a zone of a control in its current state; null when the skin lacks it.
-static const Bitmap* StatePicture(const TSkin& skin, const TSkinButton& b, const TSkinZone& z) {
-    if (b.Checked) return skin.AtDpi(skin.Down);
+static const std::optional<Bitmap>* StatePicture(const TSkin& skin, const TSkinButton& b, const TSkinZone& z) {
+    if (b.Checked) return &skin.Down;
     if (b.Enabled) {
-        if (z.Hover) return z.Down ? skin.AtDpi(skin.Down) : skin.AtDpi(skin.Over);
-        return skin.AtDpi(skin.Normal);
+        if (z.Hover) return z.Down ? &skin.Down : &skin.Over;
+        return &skin.Normal;
     }
-    return skin.Disable ? skin.AtDpi(skin.Disable) : skin.AtDpi(skin.Normal);
+    return skin.Disable ? &skin.Disable : &skin.Normal;
 }
 
 static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
@@ -60,7 +61,7 @@ static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
     if (!b.Main.IsArc) {
         PixelRect fill = t;
         fill.right = px;
-        CopyFrom(skin, skin.AtDpi(skin.Down), fill);
+        CopyFrom(skin, &skin.Down, fill);
         return;
     }
     int py = thumb.top + (thumb.bottom - thumb.top) / 2;
@@ -97,7 +98,7 @@ static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
             else if (v < 360) r.bottom = py;
             cursor = 360;
         }
-        CopyFrom(skin, skin.AtDpi(skin.Down), r);
+        CopyFrom(skin, &skin.Down, r);
     }
 }
 
@@ -120,8 +121,7 @@ static void DrawNeedle(TSkin& skin, const TSkinButton& b) {
 
 static void DrawGaugeBar(TSkin& skin, const TSkinButton& b) {
     int percent = GaugeBarPercent(b);
-    const Bitmap* normal = skin.AtDpi(skin.Normal);
-    if (normal) CopyPictureRect(skin.Composite, *normal, ToDevice(b.Main.Rect, skin.Dpi()));
+    CopyFrom(skin, &skin.Normal, b.Main.Rect);
     // The bar is cut in device pixels, so that it moves in steps as fine as the screen's.
     PixelRect bar = ToDevice(b.Main.Rect, skin.Dpi());
     bool vertical = bar.Height() > bar.Width();
@@ -134,7 +134,7 @@ static void DrawGaugeBar(TSkin& skin, const TSkinButton& b) {
         if (b.GaugeReversed) bar.left += cut;
         else bar.right -= cut;
     }
-    if (const Bitmap* fill = b.GaugeThreshold < percent ? skin.AtDpi(skin.Over) : skin.AtDpi(skin.Down))
+    if (const Bitmap* fill = skin.AtDpi(b.GaugeThreshold < percent ? skin.Over : skin.Down, bar))
         CopyPictureRect(skin.Composite, *fill, bar);
 }
 
@@ -256,7 +256,7 @@ static void DrawExtraArea(TSkin& skin, const TSkinButton& b) {
     // The control's own pictures are resampled to the area's size at the dpi, their mask pixel for
     // pixel.
     const Bitmap* own = skin.Resampled(*ownPicture, r.Width(), r.Height());
-    const Bitmap* shared = skin.AtDpi(*sharedPicture);
+    const Bitmap* shared = skin.AtDpi(*sharedPicture, r);
     if (b.ExtraMask) {
         const Bitmap* source = own ? own : shared;
         const Bitmap* mask = skin.Resampled(b.ExtraMask, r.Width(), r.Height(), true);
@@ -277,7 +277,7 @@ void TSkin::DrawButton(TSkinButton& b) {
     PixelRect area = ToDevice(b.Main.Rect, dpi_);
     switch (b.Kind) {
     case skSpin:
-        CopyFrom(*this, AtDpi(Normal), b.SpinZones[0].Rect);
+        CopyFrom(*this, &Normal, b.SpinZones[0].Rect);
         CopyFrom(*this, StatePicture(*this, b, b.SpinZones[1]), b.SpinZones[1].Rect);
         CopyFrom(*this, StatePicture(*this, b, b.SpinZones[2]), b.SpinZones[2].Rect);
         for (const TSkinZone& z : b.SpinZones) area = Union(area, ToDevice(z.Rect, dpi_));
@@ -285,7 +285,7 @@ void TSkin::DrawButton(TSkinButton& b) {
     case skSlider:
         area = {0, 0, Composite.width, Composite.height};
         if (!b.ActiveZone) PlaceSliderThumb(b);
-        CopyFrom(*this, AtDpi(Normal), b.Track.Rect);
+        CopyFrom(*this, &Normal, b.Track.Rect);
         DrawSliderFill(*this, b);
         if (ThumbPicture && !b.Thumb.Rect.IsEmpty()) {
             const PixelRect at = ToDevice(b.Thumb.Rect, dpi_);

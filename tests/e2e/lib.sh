@@ -72,6 +72,12 @@ window_sized() {
   visible_windows | awk -v w="$1" -v h="$2" '$4 == w && $5 == h { print; found = 1; exit } END { exit !found }'
 }
 
+# window_near W H: the first visible window of that size within a pixel each way (a window scaled
+# for a screen's dpi rounds its edges), or fails.
+window_near() {
+  visible_windows | awk -v w="$1" -v h="$2" '($4 - w) ^ 2 <= 1 && ($5 - h) ^ 2 <= 1 { print; found = 1; exit } END { exit !found }'
+}
+
 # window_named REGEX: the first visible window whose name matches, or fails.
 window_named() {
   visible_windows | awk -v re="$1" '{ n = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ ?/, "", n) } n ~ re { print; found = 1; exit } END { exit !found }'
@@ -98,6 +104,12 @@ wait_gone() {
 }
 
 # ---- the skin set: where things are
+
+# The screen's dpi (the prefix's LogPixels): the program lays its windows out in the skin set's
+# pixels and shows them at E2E_DPI / 96 of that size. scaled N: a length of the skin set on the
+# screen, rounded as the program rounds it.
+E2E_DPI="${E2E_DPI:-96}"
+scaled() { echo $((($1 * E2E_DPI + 48) / 96)); }
 
 # picture_size FILE: "w h" of a skin picture.
 picture_size() { convert "$E2E_SKINS/$1" -format '%w %h' info: 2>/dev/null; }
@@ -131,7 +143,7 @@ click_item() {
   rect="$(item_rect "$ini" "$item")" || { echo "no item '$item' in $ini" >&2; return 1; }
   read -r x y w h <<<"$rect"
   read -r _ wx wy _ <<<"$win"
-  local px=$((wx + ${OFFSET_X:-0} + x + ${4:-$((w / 2))})) py=$((wy + ${OFFSET_Y:-0} + y + ${5:-$((h / 2))}))
+  local px=$((wx + $(scaled $((${OFFSET_X:-0} + x + ${4:-$((w / 2))}))))) py=$((wy + $(scaled $((${OFFSET_Y:-0} + y + ${5:-$((h / 2))})))))
   click_at "$px" "$py"
 }
 
@@ -143,13 +155,19 @@ read -r PAGE_X PAGE_Y _ <<<"$(item_rect $MAIN_INI "Page position")"
 read -r HINT_W HINT_H <<<"$(skin_size skin_message_hint.ini)"
 read -r COMBO_W COMBO_H <<<"$(skin_size skin_combo.ini)"
 read -r MACRO_W MACRO_H <<<"$(skin_size skin_macro_manager.ini)"
-main_window() { window_sized "$MAIN_W" "$MAIN_H"; }
+main_window() { window_near "$(scaled "$MAIN_W")" "$(scaled "$MAIN_H")"; }
 main_click() { OFFSET_X=0 OFFSET_Y=0 click_item "$(main_window)" $MAIN_INI "$@"; }
 page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "$(main_window)" "$1" "${@:2}"; }
 
 # ---- the skinned menus
 
-MENU_ITEM_H=19  # the skinned menu's item height
+# menu_item_h: the item height of the open menu (MENU): the rows share its height but for a thin
+# frame. The system's menu metrics grow with the dpi, a little less than in proportion.
+menu_item_h() {
+  local h
+  read -r _ _ _ _ h _ <<<"$MENU"
+  echo $((h / MENU_ROWS))
+}
 
 # The button menu lists the functions in the order of the function table; three entries appear
 # only on their own button (DPI + on Btn5, DPI - on Btn4, fire key on Btn10, DPI cycle on Btn13).
@@ -176,8 +194,10 @@ open_button_menu() {
 menu_row_point() {
   local x y w h
   read -r _ x y w h _ <<<"$MENU"
-  local border=$(((h - MENU_ROWS * MENU_ITEM_H) / 2))
-  echo "$((x + w / 2)) $((y + border + $1 * MENU_ITEM_H + MENU_ITEM_H / 2))"
+  local item_h border
+  item_h="$(menu_item_h)"
+  border=$(((h - MENU_ROWS * item_h) / 2))
+  echo "$((x + w / 2)) $((y + border + $1 * item_h + item_h / 2))"
 }
 
 choose_menu_row() {
@@ -252,6 +272,12 @@ shows_skin() {
   read -r _ x y w h _ <<<"$1"
   pic="$E2E_SKINS/$(skin_picture "$2")"
   [[ -f "$pic" ]] || { e2e_log "no normal picture for $2"; return 1; }
+  # On a screen of another dpi the picture is compared at the window's size (ImageMagick's policy
+  # reads no pipes by name, so the resized picture goes to a file).
+  if [[ "$(picture_size "$(skin_picture "$2")")" != "$w $h" ]]; then
+    convert "$pic" -resize "${w}x${h}!" "$E2E_WORK/skin-${w}x$h.png" 2>/dev/null
+    pic="$E2E_WORK/skin-${w}x$h.png"
+  fi
   differ="$(screen | convert miff:- -crop "${w}x${h}+$x+$y" +repage png:- 2>/dev/null |
     compare -metric AE -fuzz 12% png:- "$pic" null: 2>&1)"
   awk -v d="${differ%% *}" -v all=$((w * h)) 'BEGIN { exit !(d ~ /^[0-9.e+]+$/ && d <= all / 5) }'
@@ -277,6 +303,18 @@ frame_and_text() {
     END { exit !(top >= w * 0.8 && light >= 50 && light < inner * 0.5) }' <<<"$img"
 }
 
+# menu_text_height WINDOW_LINE: the height in pixels of the light item text of the open menu's first
+# row (every channel above 200), which grows with the menu font.
+menu_text_height() {
+  local x y w h item_h border
+  read -r _ x y w h _ <<<"$1"
+  item_h="$(menu_item_h)"
+  border=$(((h - MENU_ROWS * item_h) / 2))
+  screen | convert miff:- -crop "$((w - 2 * border))x${item_h}+$((x + border))+$((y + border))" +repage \
+    -channel RGB -separate -evaluate-sequence min -threshold 78% -bordercolor black -border 1 -trim \
+    -format '%h' info: 2>/dev/null
+}
+
 # pixel X Y: the colour of one screen pixel as "r g b".
 pixel() {
   screen | convert miff:- -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
@@ -295,6 +333,8 @@ fail() { E2E_REASON="$*"; return 1; }
 fail_later() { E2E_LATER="${E2E_LATER:+$E2E_LATER; }$*"; }
 run_case() {
   local name="$1"; shift
+  # E2E_ONLY=REGEX runs only the cases whose names match (for working on a few).
+  [[ -n "${E2E_ONLY:-}" && ! "$name" =~ $E2E_ONLY ]] && return 0
   local start=$SECONDS
   E2E_REASON=""
   E2E_LATER=""

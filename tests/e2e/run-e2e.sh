@@ -8,8 +8,8 @@
 #
 # Uses WINE, WINEPREFIX and DISPLAY when the caller has them (the Windows leg of scripts/test.sh);
 # otherwise starts a throwaway prefix and Xvfb of its own. Screenshots go to BUILD_DIR/e2e-shots
-# (E2E_SHOTS overrides). Ends with "e2e: N passed, N failed"; the exit status is non-zero when a
-# case failed.
+# (E2E_SHOTS overrides). E2E_ONLY=REGEX runs only the cases whose names match. Ends with "e2e: N
+# passed, N failed"; the exit status is non-zero when a case failed.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/common.sh"
@@ -391,6 +391,50 @@ for ((i = 0; i < ${#desktop_cases[@]}; i += 2)); do
 done
 kill "$PROGRAM_PID" 2>/dev/null; wait "$PROGRAM_PID" 2>/dev/null
 E2E_DESKTOP="" E2E_SHOT_PREFIX=""
+
+# High-DPI screens: the prefix's dpi (LogPixels) at 96, 144 and 192, each with a fresh program
+# folder. The main window is 940x620 scaled (within a pixel) and shows its skin resampled, a click
+# at the scaled place of Btn5 opens its menu, and the menu's rows and text grow with the system
+# menu font of that dpi. Wine reads LogPixels when a program starts; the server is restarted so
+# that no program of the old dpi lives on.
+set_prefix_dpi() {
+  "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null
+  WINEDEBUG=-all "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null
+}
+case_screen_at_dpi() {
+  PROG="$E2E_WORK/TalvaronDpi$E2E_DPI"
+  cp -r "$DIST" "$PROG"
+  TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=2000 wine_start PROGRAM_PID "$PROG/Talvaron.exe"
+  running_pids+=("$PROGRAM_PID")
+  wait_for 60 main_window ||
+    fail "no main window of $(scaled "$MAIN_W")x$(scaled "$MAIN_H") at $E2E_DPI dpi ($(visible_windows | head -3 | tr '\n' ';'))" || return 1
+  local main="$WAITED"
+  sleep 1
+  shot_window main "$main"
+  shows_skin "$main" $MAIN_INI || fail_later "the main window does not show its skin at $E2E_DPI dpi"
+  main_click "Button Page"
+  open_button_menu 5 || fail "a click at the scaled place of Btn5 opened no menu" || return 1
+  sleep 0.5
+  shot menu
+  frame_and_text "$MENU" 255 0 0 || fail_later "the menu lacks its red frame or its item texts"
+  local h text
+  read -r _ _ _ _ h _ <<<"$MENU"
+  ((h >= MENU_ROWS * ($(scaled 19) - 2) && h <= MENU_ROWS * $(scaled 19) + $(scaled 12))) ||
+    fail_later "the menu is $h high, not $MENU_ROWS rows of about $(scaled 19)"
+  text="$(menu_text_height "$MENU")"
+  ((${text:-0} >= $(scaled 8) && ${text:-0} <= $(menu_item_h))) ||
+    fail_later "the menu's text is ${text:-?} pixels high, not the menu font's at $E2E_DPI dpi"
+  xdotool key Escape; sleep 0.5
+  wine_run 40 "$PROG/Talvaron.exe" Destroy
+  wait_exit "$PROGRAM_PID" 15 || fail "the program did not end after 'Destroy'"
+}
+for E2E_DPI in 96 144 192; do
+  set_prefix_dpi "$E2E_DPI"
+  E2E_SHOT_PREFIX="dpi$E2E_DPI-" run_case "at $E2E_DPI dpi: the window, its clicks and the menu font are scaled" case_screen_at_dpi
+done
+set_prefix_dpi 96
+E2E_DPI=96 E2E_SHOT_PREFIX=""
 
 run_case "a low battery raises the tray icon's balloon once" case_low_battery_balloon
 run_case "the installer installs, the program runs from its folder, the uninstaller removes it" case_installer

@@ -55,7 +55,8 @@ bool WriteBmp24(const std::filesystem::path& path, const Canvas& c) {
     talvaron::Bitmap bmp;
     bmp.width = c.Width();
     bmp.height = c.Height();
-    bmp.pixels = c.ToBgr();
+    const std::vector<std::uint8_t> bgr = c.ToBgr();
+    bmp.pixels.assign(bgr.begin(), bgr.end());
     return talvaron::SaveBmpFile(path, bmp);
 }
 
