@@ -246,14 +246,21 @@ painted() {
 # shows_skin WINDOW_LINE INI: true when the window on the screen is its skin's normal picture, save
 # for what is drawn over it (captions, edits, lists, pressed buttons): at most a fifth of its pixels
 # differ by more than a little (the JPEG pictures are not exact). The skins are dark, yet a black
-# window differs in a third to a half of its pixels; the windows as drawn differ in 1 to 12 %.
+# window differs in a third to a half of its pixels; the windows as drawn differ in 1 to 12 %. A
+# window on a scaled screen is compared with the picture resized to the window's size.
 shows_skin() {
   local x y w h pic differ
   read -r _ x y w h _ <<<"$1"
   pic="$E2E_SKINS/$(skin_picture "$2")"
   [[ -f "$pic" ]] || { e2e_log "no normal picture for $2"; return 1; }
+  local resized=""
+  if [[ "$(picture_size "$(skin_picture "$2")")" != "$w $h" ]]; then
+    resized="$(mktemp --suffix=.png)"
+    convert "$pic" -resize "${w}x${h}!" "$resized" && pic="$resized"
+  fi
   differ="$(screen | convert miff:- -crop "${w}x${h}+$x+$y" +repage png:- 2>/dev/null |
     compare -metric AE -fuzz 12% png:- "$pic" null: 2>&1)"
+  [[ -n "$resized" ]] && rm -f "$resized"
   awk -v d="${differ%% *}" -v all=$((w * h)) 'BEGIN { exit !(d ~ /^[0-9.e+]+$/ && d <= all / 5) }'
 }
 
