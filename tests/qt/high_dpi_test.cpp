@@ -3,6 +3,7 @@
 // device pixels, and the mouse in logical pixels.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/menu.h"
 #include "platform/qt/qt_backend.h"
 
 namespace talvaron {
@@ -74,6 +76,53 @@ TEST_F(QtHighDpi, FormShowsPicturesForTheScreenPixelForPixelAndTakesTheMouseInLo
     QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     app.ProcessMessages();
     EXPECT_EQ(clicks, std::vector<std::string>{"10,10"});
+}
+
+// A menu look that measures in logical pixels and remembers what it was asked to paint.
+class RecordingLook : public MenuPainter {
+public:
+    void MeasureItem(const PopupMenu&, const MenuItem&, int, int& width, int& height) override {
+        width = 100;
+        height = 20;
+    }
+    int FrameThickness() const override { return 2; }
+    void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window) override {
+        dpi = view.dpi;
+        position = view.position;
+        size = {window.width, window.height};
+        behind = screen.Pixel(view.position.x + 5, view.position.y + 5);
+        window.Fill(MakeColor(0, 0, 200));
+    }
+    int dpi = 0;
+    Point position, size;
+    Color behind = 0;
+};
+
+TEST_F(QtHighDpi, SkinnedMenuIsPaintedInTheScreensPixelsOverThePictureOfTheWindowsBehind) {
+    auto look = std::make_shared<RecordingLook>();
+    ASSERT_TRUE(SetMenuPainter(desktop, look));
+    Form behind(desktop);
+    Image picture(behind);
+    picture.SetPicture(Bitmap(400, 400, MakeColor(0xE0, 0x10, 0x10)), behind.Dpi());
+    behind.SetBounds(10, 10, 200, 200);
+    behind.Show();
+    PopupMenu menu(desktop);
+    menu.Items.Add("only", u"only");
+    QSize shown;
+    app.Schedule(20, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->geometry(), QRect(20, 30, 104, 24));
+        shown = popup->grab().toImage().size();
+        menu.Dismiss();
+    });
+    menu.Popup(20, 30);
+    EXPECT_EQ(look->dpi, 2 * kBaseDpi);
+    EXPECT_EQ(look->position, (Point{40, 60}));
+    EXPECT_EQ(look->size, (Point{208, 48}));
+    EXPECT_EQ(shown, QSize(208, 48));
+    EXPECT_EQ(look->behind, MakeColor(0xE0, 0x10, 0x10));
+    SetMenuPainter(desktop, nullptr);
 }
 
 }  // namespace
