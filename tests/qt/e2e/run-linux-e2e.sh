@@ -114,6 +114,7 @@ case_window_shows_on_arrival() {
   sleep 1
   window_shot main-window "$(main_window)"
   window_painted "$(main_window)" || fail "the main window shows one flat colour"
+  shows_skin "$(main_window)" $MAIN_INI skin_button_control.ini || fail "the main window does not show its skin and button page"
 }
 
 sni_call() {  # METHOD: calls the tray item as the panel does on a click
@@ -295,7 +296,8 @@ case_window_on_a_doubled_screen() {
     local win="$WAITED"
     sleep 1
     window_shot main-window-200 "$win"
-    shows_skin "$win" $MAIN_INI || fail_later "the doubled window does not show its skin's picture at twice the size"
+    shows_skin "$win" $MAIN_INI skin_button_control.ini ||
+      fail_later "the doubled window does not show its skin and button page at twice the size"
   else
     fail "no ${MAIN_W}x$MAIN_H window at twice the size ($((MAIN_W * 2))x$((MAIN_H * 2))) on the doubled screen: $(visible_windows | tr '\n' '|')"
     rc=1
