@@ -263,23 +263,29 @@ painted() {
   awk -v sd="${sd:-0}" 'BEGIN { exit !(sd > 0.02) }'
 }
 
-# shows_skin WINDOW_LINE INI: true when the window on the screen is its skin's normal picture, save
-# for what is drawn over it (captions, edits, lists, pressed buttons): at most a fifth of its pixels
-# differ by more than a little (the JPEG pictures are not exact). The skins are dark, yet a black
-# window differs in a third to a half of its pixels; the windows as drawn differ in 1 to 12 %.
+# shows_skin WINDOW_LINE INI [PAGE_INI]: true when the window on the screen is its skin's normal
+# picture, save for what is drawn over it (captions, edits, lists, pressed buttons): at most a fifth
+# of its pixels differ by more than a little (the JPEG pictures are not exact). The skins are dark,
+# yet a black window differs in a third to three quarters of its pixels; the windows as drawn differ
+# in 1 to 12 %. With PAGE_INI, that page's normal picture lies over the window's at the skin's
+# "Page position" (the main window with a page). A window on a scaled screen is compared with the
+# picture resized to the window's size.
 shows_skin() {
-  local x y w h pic differ
+  local x y w h pic page_x page_y expected differ
   read -r _ x y w h _ <<<"$1"
   pic="$E2E_SKINS/$(skin_picture "$2")"
   [[ -f "$pic" ]] || { e2e_log "no normal picture for $2"; return 1; }
-  # On a screen of another dpi the picture is compared at the window's size (ImageMagick's policy
-  # reads no pipes by name, so the resized picture goes to a file).
-  if [[ "$(picture_size "$(skin_picture "$2")")" != "$w $h" ]]; then
-    convert "$pic" -resize "${w}x${h}!" "$E2E_WORK/skin-${w}x$h.png" 2>/dev/null
-    pic="$E2E_WORK/skin-${w}x$h.png"
+  local make=(convert "$pic")
+  if [[ -n "${3:-}" ]]; then
+    read -r page_x page_y _ <<<"$(item_rect "$2" "Page position")"
+    make+=("$E2E_SKINS/$(skin_picture "$3")" -geometry "+$page_x+$page_y" -composite)
   fi
+  [[ "$(picture_size "$(skin_picture "$2")")" == "$w $h" ]] || make+=(-resize "${w}x${h}!")
+  expected="$(mktemp --suffix=.png)"
+  "${make[@]}" "$expected" 2>/dev/null
   differ="$(screen | convert miff:- -crop "${w}x${h}+$x+$y" +repage png:- 2>/dev/null |
-    compare -metric AE -fuzz 12% png:- "$pic" null: 2>&1)"
+    compare -metric AE -fuzz 12% png:- "$expected" null: 2>&1)"
+  rm -f "$expected"
   awk -v d="${differ%% *}" -v all=$((w * h)) 'BEGIN { exit !(d ~ /^[0-9.e+]+$/ && d <= all / 5) }'
 }
 

@@ -412,7 +412,7 @@ case_screen_at_dpi() {
   local main="$WAITED"
   sleep 1
   shot_window main "$main"
-  shows_skin "$main" $MAIN_INI || fail_later "the main window does not show its skin at $E2E_DPI dpi"
+  shows_skin "$main" $MAIN_INI skin_button_control.ini || fail_later "the main window does not show its skin at $E2E_DPI dpi"
   main_click "Button Page"
   open_button_menu 5 || fail "a click at the scaled place of Btn5 opened no menu" || return 1
   sleep 0.5

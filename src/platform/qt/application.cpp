@@ -35,7 +35,7 @@ void EnsureQtApplication() {
     static int argc = 1;
     static char name[] = "talvaron";
     static char* argv[] = {name, nullptr};
-    // Our windows are pictures drawn pixel for pixel; the device pixel ratio scales them whole.
+    // Our windows show pictures made for the screen's exact device pixel ratio (a form's dpi).
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     static QApplication* app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,14 +1,16 @@
 // Forms, picture controls and the desktop on Qt. A form is a frameless top-level widget whose
 // shape is a mask made of its rectangles. It paints its picture controls, back to front, straight
-// from their pictures (Qt double-buffers every window), and the device pixel ratio scales them
-// as a whole on a high-density screen. The mouse goes to the topmost enabled visible control under
-// the cursor, and to the control it was pressed on until every button is up. Keys typed into a
-// form go through the program's keyboard hooks to the control that has its focus.
+// from their pictures (Qt double-buffers every window). On a high-density screen the form's dpi
+// follows the window's device pixel ratio: its owners hand over pictures made for it, which are
+// shown pixel for pixel in the controls' logical rectangles. The mouse goes to the topmost enabled
+// visible control under the cursor, and to the control it was pressed on until every button is up.
+// Keys typed into a form go through the program's keyboard hooks to the control that has its focus.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -49,6 +51,8 @@ Image* g_capture = nullptr;
 struct Form::Impl : FormState {
     Impl() { visible = false; }  // until the window is shown
     FormWidget* widget = nullptr;
+    bool watchingScreen = false;
+    QMetaObject::Connection screenWatch;  // the scale of the screen the window is on
 };
 
 struct Image::Impl : ImageState {};
@@ -80,9 +84,57 @@ Bitmap FromQImage(const QImage& image) {
 
 namespace {
 
-// Wraps a control's picture for painting, without a copy.
-QImage View(const Bitmap& picture) {
-    return QImage(picture.pixels.data(), picture.width, picture.height, picture.width * 3, QImage::Format_BGR888);
+// Wraps a control's picture for painting, without a copy, at the size it has in logical pixels.
+QImage View(const Bitmap& picture, int dpi) {
+    QImage image(picture.pixels.data(), picture.width, picture.height, picture.width * 3, QImage::Format_BGR888);
+    image.setDevicePixelRatio(static_cast<qreal>(dpi) / kBaseDpi);
+    return image;
+}
+
+// The form's controls, back to front, where they lie in `area` (logical pixels of the form). A
+// picture made for the painter's device pixel ratio lands pixel for pixel; one made for another
+// is scaled smoothly.
+void PaintControls(QPainter& p, const Form& form, const QRect& area) {
+    const qreal ratio = p.device()->devicePixelRatio();
+    const auto& controls = form.Controls();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        const Image* c = *it;
+        if (!c->Visible() || c->Picture().Empty()) continue;
+        const QImage picture = View(c->Picture(), c->PictureDpi());
+        const QRectF at(QPointF(c->Left(), c->Top()), picture.deviceIndependentSize());
+        if (!at.intersects(area)) continue;
+        p.setRenderHint(QPainter::SmoothPixmapTransform, !qFuzzyCompare(picture.devicePixelRatio(), ratio));
+        p.drawImage(at.topLeft(), picture);
+    }
+}
+
+// The dpi of a device pixel ratio: 96 for each 1.0.
+int DpiOfRatio(qreal ratio) { return ratio > 0 ? std::max(1, qRound(ratio * kBaseDpi)) : kBaseDpi; }
+
+// A shape in the device pixels of `dpi` as a logical region, each rectangle rounded outward so that
+// no pixel of it is lost.
+QRegion LogicalRegion(const std::vector<PixelRect>& rects, int dpi) {
+    auto down = [dpi](int v) {
+        const long long n = static_cast<long long>(v) * kBaseDpi;
+        return static_cast<int>(n >= 0 ? n / dpi : -((-n + dpi - 1) / dpi));
+    };
+    auto up = [&down](int v) { return -down(-v); };
+    QRegion region;
+    for (const PixelRect& r : rects) {
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        const int left = down(r.left), top = down(r.top);
+        region += QRect(left, top, up(r.right) - left, up(r.bottom) - top);
+    }
+    return region;
+}
+
+// The form takes the dpi of the screen its window is on, and follows that screen's scale.
+void FollowScreen(Form& form);
+
+// The screen a window of that geometry opens on.
+QScreen* ScreenOf(const QRect& geometry) {
+    QScreen* screen = QGuiApplication::screenAt(geometry.center());
+    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 MouseButton ButtonOf(Qt::MouseButton b) {
@@ -106,14 +158,7 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         p.fillRect(e->rect(), QColor(RedOf(kDesktopColor), GreenOf(kDesktopColor), BlueOf(kDesktopColor)));
-        const auto& controls = form_.Controls();
-        for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-            const Image* c = *it;
-            if (!c->Visible() || c->Picture().Empty()) continue;
-            const QRect at(c->Left(), c->Top(), c->Picture().width, c->Picture().height);
-            if (!at.intersects(e->rect())) continue;
-            p.drawImage(at.topLeft(), View(c->Picture()));
-        }
+        PaintControls(p, form_, e->rect());
     }
 
     // The control under a client point and the point in its coordinates.
@@ -184,10 +229,28 @@ protected:
         if (e->type() == QEvent::ActivationChange && isActiveWindow()) MoveToFront(&form_);
         QWidget::changeEvent(e);
     }
+    bool event(QEvent* e) override {
+        const bool handled = QWidget::event(e);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        if (e->type() == QEvent::DevicePixelRatioChange) FollowScreen(form_);
+#endif
+        if (e->type() == QEvent::ScreenChangeInternal) FollowScreen(form_);
+        return handled;
+    }
 
 private:
     Form& form_;
 };
+
+void FollowScreen(Form& form) {
+    Form::Impl& f = BackendAccess::Of(form);
+    QWindow* window = f.widget ? f.widget->windowHandle() : nullptr;
+    if (!window) return;
+    QObject::disconnect(f.screenWatch);
+    if (QScreen* screen = window->screen())
+        f.screenWatch = QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, f.widget, [&form] { FollowScreen(form); });
+    ChangeDpi(form, DpiOfRatio(window->devicePixelRatio()));
+}
 
 void ApplyRegion(Form::Impl& f) {
     if (!f.widget) return;
@@ -195,9 +258,7 @@ void ApplyRegion(Form::Impl& f) {
         f.widget->clearMask();
         return;
     }
-    QRegion region;
-    for (const PixelRect& r : f.region)
-        if (r.right > r.left && r.bottom > r.top) region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    QRegion region = LogicalRegion(f.region, f.regionDpi);
     // An empty shape still is a shape: nothing of the window shows (Qt takes an empty mask as none).
     if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
     f.widget->setMask(region);
@@ -237,6 +298,8 @@ void ReturnActivation(const Form* owner) {
 
 Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
     impl_->desktop = &desktop;
+    // Pictures made before the first show are made for the main screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) impl_->dpi = DpiOfRatio(screen->devicePixelRatio());
     impl_->widget = new FormWidget(*this);
     Forms().push_back(this);
 }
@@ -270,12 +333,25 @@ void Form::Show() {
     }
     impl_->visible = true;
     impl_->minimized = false;
-    w->setGeometry(impl_->left, impl_->top, std::max(1, impl_->width), std::max(1, impl_->height));
+    const QRect geometry(impl_->left, impl_->top, std::max(1, impl_->width), std::max(1, impl_->height));
+    // Drawn for the screen it opens on before it shows, then following the screen it is on.
+    QScreen* screen = ScreenOf(geometry);
+    if (!w->windowHandle() && screen) {
+        w->setScreen(screen);
+        ChangeDpi(*this, DpiOfRatio(screen->devicePixelRatio()));
+    }
+    w->winId();
+    if (!impl_->watchingScreen) {
+        impl_->watchingScreen = true;
+        QObject::connect(w->windowHandle(), &QWindow::screenChanged, w, [this] { FollowScreen(*this); });
+    }
+    w->setGeometry(geometry);
     ApplyRegion(*impl_);
     if (w->isMinimized())
         w->showNormal();
     else
         w->show();
+    FollowScreen(*this);
     MoveToFront(this);
 }
 
@@ -481,39 +557,32 @@ void SendButton(const Desktop& desktop, MouseButton physical, bool down) {
 void Desktop::PressButton(MouseButton physical) { SendButton(*this, physical, true); }
 void Desktop::ReleaseButton(MouseButton physical) { SendButton(*this, physical, false); }
 
-namespace {
-
-// Copies the part of src inside r (in src's coordinates) to dst at (left + r.left, top + r.top).
-void CopyArea(Bitmap& dst, const Bitmap& src, PixelRect r, int left, int top) {
-    r.left = std::max({r.left, 0, -left});
-    r.top = std::max({r.top, 0, -top});
-    r.right = std::min({r.right, src.width, dst.width - left});
-    r.bottom = std::min({r.bottom, src.height, dst.height - top});
-    if (r.left >= r.right) return;
-    for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(dst.Row(top + y) + (left + r.left) * 3, src.Row(y) + r.left * 3,
-                    static_cast<std::size_t>(r.right - r.left) * 3);
+int ScreenDpiAt(Point at) {
+    const QScreen* screen = ScreenOf(QRect(at.x, at.y, 1, 1));
+    return screen ? DpiOfRatio(screen->devicePixelRatio()) : kBaseDpi;
 }
 
-}  // namespace
-
-Bitmap ComposeOwnWindows(const Desktop& desktop) {
-    Bitmap screen(std::max(1, desktop.ScreenWidth()), std::max(1, desktop.ScreenHeight()), kDesktopColor);
+Bitmap ComposeOwnWindows(const Desktop& desktop, int dpi) {
+    const qreal ratio = static_cast<qreal>(dpi) / kBaseDpi;
+    QImage screen(ToDevice(std::max(1, desktop.ScreenWidth()), dpi), ToDevice(std::max(1, desktop.ScreenHeight()), dpi),
+                  QImage::Format_RGB32);
+    screen.setDevicePixelRatio(ratio);
+    const QColor back(RedOf(kDesktopColor), GreenOf(kDesktopColor), BlueOf(kDesktopColor));
+    screen.fill(back);
+    QPainter p(&screen);
     const std::vector<Form*> windows = desktop.VisibleWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const Form& f = **it;
-        Bitmap window(f.Width(), f.Height(), kDesktopColor);
-        for (auto c = f.Controls().rbegin(); c != f.Controls().rend(); ++c)
-            if ((*c)->Visible())
-                CopyArea(window, (*c)->Picture(), {0, 0, (*c)->Picture().width, (*c)->Picture().height}, (*c)->Left(),
-                         (*c)->Top());
-        if (!f.HasRegion()) {
-            CopyArea(screen, window, {0, 0, window.width, window.height}, f.Left(), f.Top());
-            continue;
-        }
-        for (const PixelRect& r : f.Region()) CopyArea(screen, window, r, f.Left(), f.Top());
+        const QRect area(0, 0, f.Width(), f.Height());
+        p.save();
+        p.translate(f.Left(), f.Top());
+        p.setClipRegion(f.HasRegion() ? LogicalRegion(f.Region(), f.RegionDpi()) & area : QRegion(area));
+        p.fillRect(area, back);
+        PaintControls(p, f, area);
+        p.restore();
     }
-    return screen;
+    p.end();
+    return FromQImage(screen);
 }
 
 }  // namespace talvaron

@@ -1,6 +1,7 @@
 // Popup menus on Qt. With the program's own menu look installed (SetMenuPainter) a menu is one
 // popup window holding every open level, each painted by that look over a picture of what lies
-// behind it: the program's own windows and the lower levels, never a grab of the screen. The mouse
+// behind it: the program's own windows and the lower levels, never a grab of the screen. The levels
+// are laid out in logical pixels and painted in the device pixels of the screen the menu opens on. The mouse
 // and the keys move the highlight, open submenus beside their entries and choose. Without a look,
 // the menu is Qt's own QMenu. Either way Popup returns once the menu has closed and the chosen
 // entry's OnClick runs afterwards from the message loop, as a menu command does.
@@ -31,6 +32,7 @@ std::map<const Desktop*, std::shared_ptr<MenuPainter>>& Painters() {
 struct LevelBox {
     const MenuItem* parent = nullptr;
     QRect rect;  // screen coordinates
+    QSize device;  // the level's picture in device pixels
     int frame = 0;
     struct Row {
         MenuItem* item;
@@ -71,10 +73,11 @@ public:
 
     // Lays out and paints every open level, then fits the window around them.
     void Rebuild() {
+        dpi_ = ScreenDpiAt(menu_.Position());
         LayOut();
         QRect bounds;
         for (const LevelBox& l : impl_.levels) bounds = bounds.united(l.rect);
-        Bitmap screen = ComposeOwnWindows(menu_.GetDesktop());
+        Bitmap screen = ComposeOwnWindows(menu_.GetDesktop(), dpi_);
         const auto& submenus = menu_.OpenSubmenus();
         for (std::size_t i = 0; i < impl_.levels.size(); ++i) {
             const LevelBox& l = impl_.levels[i];
@@ -82,14 +85,20 @@ public:
             view.menu = &menu_;
             view.parent = l.parent;
             view.level = static_cast<int>(i);
-            view.position = {l.rect.x(), l.rect.y()};
+            view.position = {ToDevice(l.rect.x(), dpi_), ToDevice(l.rect.y(), dpi_)};
+            view.dpi = dpi_;
             const MenuItem* h = i < submenus.size() ? submenus[i] : menu_.Highlighted();
             view.highlighted = h && h->Parent() == l.parent ? h : nullptr;
-            Bitmap window(l.rect.width(), l.rect.height());
+            Bitmap window(l.device.width(), l.device.height());
             impl_.painter->PaintLevel(view, screen, window);
-            Blit(screen, window, l.rect.x(), l.rect.y());
+            Blit(screen, window, view.position.x, view.position.y);
         }
-        picture_ = ToQImage(screen).copy(bounds);
+        const int left = ToDevice(bounds.x(), dpi_), top = ToDevice(bounds.y(), dpi_);
+        const QRect device(left, top, ToDevice(bounds.x() + bounds.width(), dpi_) - left,
+                           ToDevice(bounds.y() + bounds.height(), dpi_) - top);
+        picture_ = QImage(screen.pixels.data(), screen.width, screen.height, screen.width * 3, QImage::Format_BGR888)
+                       .copy(device);
+        picture_.setDevicePixelRatio(static_cast<qreal>(dpi_) / kBaseDpi);
         origin_ = bounds.topLeft();
         QRegion mask;
         for (const LevelBox& l : impl_.levels) mask += l.rect.translated(-origin_);
@@ -176,17 +185,21 @@ private:
             LevelBox box;
             box.parent = parent;
             box.frame = impl_.painter->FrameThickness();
-            int width = 0, y = box.frame;
+            // The look paints each row and the frame at their own device sizes.
+            int width = 0, y = box.frame, deviceWidth = 0, deviceHeight = 2 * ToDevice(box.frame, dpi_);
             for (auto& it : parent->Items()) {
                 if (!it->Visible) continue;
                 int w = 0, h = 0;
                 menu_.MeasureItem(*it, w, h);
                 box.rows.push_back({it.get(), y, h});
                 width = std::max(width, w);
+                deviceWidth = std::max(deviceWidth, ToDevice(w, dpi_));
+                deviceHeight += ToDevice(h, dpi_);
                 y += h;
             }
             const int height = y + box.frame;
             width += 2 * box.frame;
+            box.device = QSize(deviceWidth + 2 * ToDevice(box.frame, dpi_), deviceHeight);
             // A level opens above or to the left of its point when it would not fit.
             if (at.x() + width > screen.width()) at.setX(std::max(0, at.x() - width));
             if (at.y() + height > screen.height()) at.setY(std::max(0, at.y() - height));
@@ -218,6 +231,7 @@ private:
     PopupMenu::Impl& impl_;
     QImage picture_;
     QPoint origin_;
+    int dpi_ = kBaseDpi;
 };
 
 // Builds Qt's own menu for the item tree (no look installed).

@@ -36,9 +36,12 @@ Bitmap FromQImage(const QImage& image);
 QWidget* WidgetOf(const Form& form);
 // The form a top-level window shows; null for other windows.
 Form* FormOfWidget(const QWidget* widget);
-// The program's windows as the user sees them, composed into one picture of the screen (the
-// popup menus' look draws its panel from it). Nothing but our own pixels: never a screen grab.
-Bitmap ComposeOwnWindows(const Desktop& desktop);
+// The program's windows as the user sees them, composed into one picture of the screen in the
+// device pixels of `dpi` (the popup menus' look draws its panel from it). Nothing but our own
+// pixels: never a screen grab.
+Bitmap ComposeOwnWindows(const Desktop& desktop, int dpi);
+// The dpi of the screen at a point (logical pixels): 96 x its device pixel ratio.
+int ScreenDpiAt(Point at);
 // The window that dialogs and message boxes belong to: the active form, else the main one shown.
 QWidget* DialogParent();
 // After a modal window or dialog closed: the activation goes back to `owner` when it shows, else to

@@ -19,17 +19,26 @@ WATCHER="$BUILD/tests/qt/sni-watcher"
 require_files "build the targets talvaron, sni-watcher and dist first" "$DIST/talvaron" "$DIST/talvaronctl" "$WATCHER"
 require_tools Xvfb xdotool xwininfo import convert dbus-run-session dbus-send
 
-# The whole run inside a private session bus; the display is started here once.
-if [[ -z "${TALVARON_E2E_INSIDE:-}" ]]; then
+# start_display SIZE: a virtual X display of that size (WxH) on a free number; sets display and
+# xvfb (its process).
+start_display() {
+  local n
   display=""
   for n in $(seq 70 99); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
     display=":$n"; break
   done
-  [[ -n "$display" ]] || { echo "e2e: no free X display number" >&2; exit 2; }
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  [[ -n "$display" ]] || { echo "e2e: no free X display number" >&2; return 1; }
+  Xvfb "$display" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
-  for _ in $(seq 50); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 50); do DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "e2e: Xvfb did not start on $display" >&2
+  return 1
+}
+
+# The whole run inside a private session bus; the display is started here once.
+if [[ -z "${TALVARON_E2E_INSIDE:-}" ]]; then
+  start_display 1280x1024 || exit 2
   TALVARON_E2E_INSIDE=1 DISPLAY="$display" dbus-run-session -- "$0" "$BUILD"
   rc=$?
   kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
@@ -105,6 +114,7 @@ case_window_shows_on_arrival() {
   sleep 1
   window_shot main-window "$(main_window)"
   window_painted "$(main_window)" || fail "the main window shows one flat colour"
+  shows_skin "$(main_window)" $MAIN_INI skin_button_control.ini || fail "the main window does not show its skin and button page"
 }
 
 sni_call() {  # METHOD: calls the tray item as the panel does on a click
@@ -268,6 +278,37 @@ case_destroy_ends_the_running_copy() {
   wait_gone 10 process_alive "$PROGRAM_PID" || fail "the running copy did not end"
 }
 
+# A screen at twice the scale (Qt's scale factor, as a desktop set to 200 % gives it), on a display
+# of its own that holds the doubled window: the main window is drawn for the screen's pixels, twice
+# its size in each direction, from the skin's pictures resampled for that scale.
+window_about() {  # W H: the first visible window of that size, give or take a pixel
+  visible_windows | awk -v w="$1" -v h="$2" '($4 - w) ^ 2 <= 1 && ($5 - h) ^ 2 <= 1 { print; found = 1; exit } END { exit !found }'
+}
+case_window_on_a_doubled_screen() {
+  local plain_display="$DISPLAY" rc=0
+  start_display 2400x1600 || fail "no display for the scaled screen" || return 1
+  running_pids+=($xvfb)
+  export DISPLAY="$display"
+  export QT_SCALE_FACTOR=2
+  start_program
+  unset QT_SCALE_FACTOR
+  if wait_for 20 window_about $((MAIN_W * 2)) $((MAIN_H * 2)); then
+    local win="$WAITED"
+    sleep 1
+    window_shot main-window-200 "$win"
+    shows_skin "$win" $MAIN_INI skin_button_control.ini ||
+      fail_later "the doubled window does not show its skin and button page at twice the size"
+  else
+    fail "no ${MAIN_W}x$MAIN_H window at twice the size ($((MAIN_W * 2))x$((MAIN_H * 2))) on the doubled screen: $(visible_windows | tr '\n' '|')"
+    rc=1
+  fi
+  (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail_later "the Destroy copy did not end"
+  wait_gone 10 process_alive "$PROGRAM_PID" || fail_later "the scaled copy did not end"
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+  export DISPLAY="$plain_display"
+  return $rc
+}
+
 e2e_log "talvaron from $DIST on display $DISPLAY ($(qtpaths6 --qt-version 2>/dev/null || echo Qt 6))"
 run_case "start to the tray, registered as a StatusNotifierItem" case_start_to_tray
 program_cases=(
@@ -285,6 +326,7 @@ program_cases=(
   "'Destroy' ends the running copy" case_destroy_ends_the_running_copy
 )
 run_program_cases "${program_cases[@]}"
+run_case "the main window on a screen at twice the scale" case_window_on_a_doubled_screen
 
 ((E2E_FAILED)) && e2e_log "failed: $(printf '%s; ' "${E2E_FAILURES[@]}")"
 echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"
