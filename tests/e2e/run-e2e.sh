@@ -423,7 +423,7 @@ case_screen_at_dpi() {
   ((h >= MENU_ROWS * ($(scaled 19) - 2) && h <= MENU_ROWS * $(scaled 19) + $(scaled 12))) ||
     fail_later "the menu is $h high, not $MENU_ROWS rows of about $(scaled 19)"
   text="$(menu_text_height "$MENU")"
-  ((${text:-0} >= $(scaled 8) && ${text:-0} <= $(menu_item_h))) ||
+  ((${text:-0} >= $(scaled 9) && ${text:-0} <= $(menu_item_h))) ||
     fail_later "the menu's text is ${text:-?} pixels high, not the menu font's at $E2E_DPI dpi"
   xdotool key Escape; sleep 0.5
   wine_run 40 "$PROG/Talvaron.exe" Destroy
