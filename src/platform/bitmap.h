@@ -97,6 +97,21 @@ struct Bitmap {
 
     Bitmap() = default;
     Bitmap(int w, int h, Color fill = 0) { Resize(w, h, fill); }
+    // Copies by memcpy into fresh zeroed memory: a vector with its own allocator would copy byte by
+    // byte.
+    Bitmap(const Bitmap& other) : width(other.width), height(other.height), pixels(other.pixels.size()) {
+        if (!pixels.empty()) std::memcpy(pixels.data(), other.pixels.data(), pixels.size());
+    }
+    Bitmap& operator=(const Bitmap& other) {
+        if (this == &other) return *this;
+        if (pixels.size() != other.pixels.size()) pixels = PixelBuffer(other.pixels.size());
+        if (!pixels.empty()) std::memcpy(pixels.data(), other.pixels.data(), pixels.size());
+        width = other.width;
+        height = other.height;
+        return *this;
+    }
+    Bitmap(Bitmap&&) noexcept = default;
+    Bitmap& operator=(Bitmap&&) noexcept = default;
 
     bool Empty() const { return width <= 0 || height <= 0; }
     void Resize(int w, int h, Color fill = 0) {

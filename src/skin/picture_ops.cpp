@@ -19,21 +19,39 @@ const std::uint8_t* PixelAt(const Bitmap& b, int x, int y) { return b.Row(y) + s
 
 bool SameColor(const std::uint8_t* p, Color c) { return p[0] == BlueOf(c) && p[1] == GreenOf(c) && p[2] == RedOf(c); }
 
-// One source pixel's share of a destination pixel along one axis.
-struct Tap {
+// One source pixel's share of a destination pixel along one axis, of 1 << 14.
+struct FixedTap {
     int index;
-    double weight;
+    std::int32_t weight;
 };
 
-// The taps of every destination pixel in [first, last) along one axis, for a destination run of
-// dstLen pixels showing the source run [srcStart, srcStart + srcLen). Only source pixels inside
-// [validLo, validHi) are used; weights are normalised, and a pixel with no usable source has none.
-std::vector<std::vector<Tap>> AxisTaps(std::int64_t dstStart, std::int64_t dstLen, std::int64_t srcStart,
-                                       std::int64_t srcLen, int first, int last, int validLo, int validHi) {
-    std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(std::max(0, last - first)));
+// The taps of every destination pixel in [first, last) along one axis, in one array: pixel d's are
+// taps[begin[d - first]] up to taps[begin[d - first + 1]], none for a pixel with no usable source.
+struct AxisPlan {
+    std::vector<std::size_t> begin;
+    std::vector<FixedTap> taps;
+    bool Empty(std::size_t i) const { return begin[i] == begin[i + 1]; }
+    const FixedTap* From(std::size_t i) const { return taps.data() + begin[i]; }
+    const FixedTap* To(std::size_t i) const { return taps.data() + begin[i + 1]; }
+};
+
+// The plan for a destination run of dstLen pixels showing the source run [srcStart, srcStart +
+// srcLen): area averaging where it shrinks, interpolation between the two nearest pixel centres
+// where it grows. Only source pixels inside [validLo, validHi) are used; the weights of a pixel are
+// normalised and rounded to 14 bits that add up to exactly one (the largest takes the rest).
+AxisPlan PlanAxis(std::int64_t dstStart, std::int64_t dstLen, std::int64_t srcStart, std::int64_t srcLen, int first,
+                  int last, int validLo, int validHi) {
+    struct Tap {
+        int index;
+        double weight;
+    };
+    AxisPlan plan;
+    plan.begin.reserve(static_cast<std::size_t>(std::max(0, last - first)) + 1);
+    plan.begin.push_back(0);
+    std::vector<Tap> t;
     const double scale = static_cast<double>(srcLen) / static_cast<double>(dstLen);
     for (int d = first; d < last; ++d) {
-        std::vector<Tap>& t = taps[static_cast<std::size_t>(d - first)];
+        t.clear();
         const double i = static_cast<double>(d - dstStart);
         if (srcLen > dstLen) {  // shrinking: average the covered area
             const double a = static_cast<double>(srcStart) + i * scale, b = a + scale;
@@ -53,39 +71,25 @@ std::vector<std::vector<Tap>> AxisTaps(std::int64_t dstStart, std::int64_t dstLe
                 if (c.weight > 1e-9 && c.index >= validLo && c.index < validHi) t.push_back(c);
             }
         }
-        double sum = 0;
-        for (const Tap& c : t) sum += c.weight;
-        for (Tap& c : t) c.weight /= sum;
-    }
-    return taps;
-}
-
-struct FixedTap {
-    int index;
-    std::int32_t weight;  // of 1 << 14
-};
-
-// The taps with weights of 14 bits that add up to exactly 1 << 14 (the largest takes the rest).
-std::vector<std::vector<FixedTap>> FixedTaps(const std::vector<std::vector<Tap>>& taps) {
-    std::vector<std::vector<FixedTap>> out(taps.size());
-    for (std::size_t i = 0; i < taps.size(); ++i) {
-        if (taps[i].empty()) continue;
-        std::int32_t sum = 0;
-        std::size_t largest = 0;
-        for (const Tap& t : taps[i]) {
-            const auto w = static_cast<std::int32_t>(std::lround(t.weight * (1 << 14)));
-            if (w <= 0) continue;
-            if (out[i].empty() || w > out[i][largest].weight) largest = out[i].size();
-            out[i].push_back({t.index, w});
-            sum += w;
+        if (!t.empty()) {
+            double sum = 0;
+            for (const Tap& c : t) sum += c.weight;
+            const std::size_t start = plan.taps.size();
+            std::size_t largest = start;
+            std::int32_t total = 0;
+            for (const Tap& c : t) {
+                const auto w = static_cast<std::int32_t>(std::lround(c.weight / sum * (1 << 14)));
+                if (w <= 0) continue;
+                if (plan.taps.size() == start || w > plan.taps[largest].weight) largest = plan.taps.size();
+                plan.taps.push_back({c.index, w});
+                total += w;
+            }
+            if (plan.taps.size() == start) plan.taps.push_back({t.front().index, 0});
+            plan.taps[largest].weight += (1 << 14) - total;
         }
-        if (out[i].empty()) {
-            out[i].push_back({taps[i].front().index, 0});
-            largest = 0;
-        }
-        out[i][largest].weight += (1 << 14) - sum;
+        plan.begin.push_back(plan.taps.size());
     }
-    return out;
+    return plan;
 }
 
 }  // namespace
@@ -171,28 +175,24 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
     if (visible.IsEmpty() || readable.IsEmpty()) return true;  // nothing to show, nothing wrong
     const std::int64_t dw = std::int64_t{dstRect.right} - dstRect.left, dh = std::int64_t{dstRect.bottom} - dstRect.top;
     const std::int64_t sw = std::int64_t{srcRect.right} - srcRect.left, sh = std::int64_t{srcRect.bottom} - srcRect.top;
-    const auto columns = AxisTaps(dstRect.left, dw, srcRect.left, sw, visible.left, visible.right, readable.left,
-                                  readable.right);
-    const auto rows =
-        AxisTaps(dstRect.top, dh, srcRect.top, sh, visible.top, visible.bottom, readable.top, readable.bottom);
+    const AxisPlan columns = PlanAxis(dstRect.left, dw, srcRect.left, sw, visible.left, visible.right, readable.left,
+                                      readable.right);
+    const AxisPlan rows =
+        PlanAxis(dstRect.top, dh, srcRect.top, sh, visible.top, visible.bottom, readable.top, readable.bottom);
     int rowLo = readable.bottom, rowHi = readable.top;
-    for (const auto& t : rows) {
-        for (const Tap& tap : t) rowLo = std::min(rowLo, tap.index), rowHi = std::max(rowHi, tap.index + 1);
-    }
+    for (const FixedTap& tap : rows.taps) rowLo = std::min(rowLo, tap.index), rowHi = std::max(rowHi, tap.index + 1);
     if (rowLo >= rowHi) return true;
     // Fixed point: weights of 14 bits that sum to exactly one, the horizontal pass kept with 8 bits
     // of fraction in 16-bit values, so that the vertical pass, which runs along whole rows, is
     // integer arithmetic the compiler vectorises.
-    const auto columnTaps = FixedTaps(columns);
-    const auto rowTaps = FixedTaps(rows);
     const std::size_t vw = static_cast<std::size_t>(visible.Width());
     const std::size_t span = vw * 3;
     // The horizontal pass of the source rows the current output row needs, in a ring of as many
     // rows as one output row takes at most: the taps move down monotonically, so each source row
     // is resampled once and the buffer stays small.
     std::size_t ring = 1;
-    for (const auto& t : rowTaps)
-        if (!t.empty()) ring = std::max(ring, static_cast<std::size_t>(t.back().index - t.front().index + 1));
+    for (std::size_t i = 0; i + 1 < rows.begin.size(); ++i)
+        if (!rows.Empty(i)) ring = std::max(ring, static_cast<std::size_t>((rows.To(i) - 1)->index - rows.From(i)->index + 1));
     std::vector<std::uint16_t> across(ring * span);
     int doneLo = 0, doneHi = 0;  // the source rows the ring holds
     auto acrossRow = [&](int y) { return across.data() + static_cast<std::size_t>(y - rowLo) % ring * span; };
@@ -201,33 +201,33 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
         const std::uint8_t* row = src.Row(y);
         for (std::size_t i = 0; i < vw; ++i, out += 3) {
             std::int32_t sum[3] = {0, 0, 0};
-            for (const FixedTap& tap : columnTaps[i]) {
-                const std::uint8_t* p = row + static_cast<std::size_t>(tap.index) * 3;
-                sum[0] += tap.weight * p[0];
-                sum[1] += tap.weight * p[1];
-                sum[2] += tap.weight * p[2];
+            for (const FixedTap* tap = columns.From(i); tap != columns.To(i); ++tap) {
+                const std::uint8_t* p = row + static_cast<std::size_t>(tap->index) * 3;
+                sum[0] += tap->weight * p[0];
+                sum[1] += tap->weight * p[1];
+                sum[2] += tap->weight * p[2];
             }
             for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint16_t>((sum[c] + (1 << 5)) >> 6);
         }
     };
     std::vector<std::int32_t> acc(span);
     for (int y = visible.top; y < visible.bottom; ++y) {
-        const auto& taps = rowTaps[static_cast<std::size_t>(y - visible.top)];
-        if (taps.empty()) continue;
-        const int first = taps.front().index, last = taps.back().index + 1;
+        const std::size_t r = static_cast<std::size_t>(y - visible.top);
+        if (rows.Empty(r)) continue;
+        const int first = rows.From(r)->index, last = (rows.To(r) - 1)->index + 1;
         if (first >= doneHi || first < doneLo) doneLo = doneHi = first;
         doneLo = first;
         for (; doneHi < last; ++doneHi) resampleRow(doneHi);
         std::fill(acc.begin(), acc.end(), 0);
-        for (const FixedTap& tap : taps) {
-            const std::uint16_t* from = acrossRow(tap.index);
-            const std::int32_t w = tap.weight;
+        for (const FixedTap* tap = rows.From(r); tap != rows.To(r); ++tap) {
+            const std::uint16_t* from = acrossRow(tap->index);
+            const std::int32_t w = tap->weight;
             std::int32_t* a = acc.data();
             for (std::size_t k = 0; k < span; ++k) a[k] += w * from[k];
         }
         std::uint8_t* out = PixelAt(dst, visible.left, y);
         for (std::size_t i = 0; i < vw; ++i, out += 3) {
-            if (columnTaps[i].empty()) continue;
+            if (columns.Empty(i)) continue;
             for (int c = 0; c < 3; ++c)
                 out[c] = static_cast<std::uint8_t>(std::min<std::int32_t>(255, (acc[i * 3 + c] + (1 << 21)) >> 22));
         }
@@ -252,7 +252,7 @@ bool BlendPictures(Bitmap& dst, const Bitmap& src, int alpha) {
     if (&dst == &src || dst.Empty() || dst.width != src.width || dst.height != src.height) return false;
     if (alpha > 255) return true;
     if (alpha <= 0) {
-        dst.pixels = src.pixels;
+        dst = src;
         return true;
     }
     const unsigned a = static_cast<unsigned>(alpha), b = 256u - a;
