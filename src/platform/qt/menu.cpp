@@ -54,15 +54,6 @@ struct PopupMenu::Impl {
 
 namespace {
 
-void Blit(Bitmap& dst, const Bitmap& src, int left, int top) {
-    for (int y = 0; y < src.height; ++y) {
-        const int dy = top + y;
-        if (dy < 0 || dy >= dst.height) continue;
-        for (int x = 0; x < src.width; ++x)
-            if (dst.Contains(left + x, dy)) dst.SetPixel(left + x, dy, src.Pixel(x, y));
-    }
-}
-
 class MenuWindow : public QWidget {
 public:
     MenuWindow(PopupMenu& menu, PopupMenu::Impl& impl) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), menu_(menu), impl_(impl) {
@@ -87,7 +78,7 @@ public:
             view.highlighted = h && h->Parent() == l.parent ? h : nullptr;
             Bitmap window(l.rect.width(), l.rect.height());
             impl_.painter->PaintLevel(view, screen, window);
-            Blit(screen, window, l.rect.x(), l.rect.y());
+            PasteBitmap(screen, window, l.rect.x(), l.rect.y());
         }
         picture_ = ToQImage(screen).copy(bounds);
         origin_ = bounds.topLeft();
@@ -268,7 +259,7 @@ void PopupMenu::Popup(int x, int y) {
         if (chosen && impl_->actions.count(chosen)) impl_->chosen = impl_->actions[chosen];
         open_ = false;
     } else {
-        impl_->painter->BeginRun(*this);
+        impl_->painter->BeginRun(nullptr);
         if (!impl_->window) impl_->window = new MenuWindow(*this, *impl_);
         impl_->window->Rebuild();
         // A popup: it takes the mouse and the keys while open, and a click elsewhere closes it.
