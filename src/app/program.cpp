@@ -35,33 +35,31 @@ void TalvaronProgram::Start(Desktop& desktop, HidDeviceController& hidCtrl, Poin
     Form1 = std::make_unique<TForm1>(*context_);
     TForm1* form = Form1.get();
     TFormHint::Environment env;
-    env.SkinsFolder = form->SkinsFolder;
-    env.MainWindow = &form->Window;
+    env.SkinsFolder = form->SkinFolder();
+    env.MainWindow = &form->MainWindow();
     env.Text = [form](int i) { return form->LanguageText(i); };
     env.Charset = [form] { return form->LanguageCharset(); };
     FormHint = std::make_unique<TFormHint>(desktop, std::move(env));
-    form->FormHint = FormHint.get();
     CreateSetupWindow(desktop);
 }
 
 void TalvaronProgram::CreateSetupWindow(Desktop& desktop) {
     TForm1* form = Form1.get();
     TFormSetup::Environment env;
-    env.SkinsFolder = form->SkinsFolder;
+    env.SkinsFolder = form->SkinFolder();
     env.MacroFile = MacroFilePath(Settings.ProgramFolder);
-    env.MainWindow = &form->Window;
+    env.MainWindow = &form->MainWindow();
     env.Text = [form](int i) { return form->LanguageText(i); };
     env.Charset = [form] { return form->LanguageCharset(); };
     TFormHint* hint = FormHint.get();
     env.ShowMessage = [hint](const std::string& skin, const std::u16string& message, const std::u16string& title,
                              const std::u16string& second) { return hint->ShowSkinMessage(skin, message, title, second); };
     FormSetup = std::make_unique<TFormSetup>(desktop, std::move(env));
-    form->FormSetup = FormSetup.get();
+    form->SetDialogs(FormHint.get(), FormSetup.get());
 }
 
 TalvaronProgram::~TalvaronProgram() {
-    if (Form1) Form1->FormHint = nullptr;
-    if (Form1) Form1->FormSetup = nullptr;
+    if (Form1) Form1->SetDialogs(nullptr, nullptr);
     Form1.reset();
     FormSetup.reset();
     FormHint.reset();

@@ -36,7 +36,7 @@ public:
     std::function<void(MenuItem&)> OnClick;
     // Asked for an item's size before the menu is shown; width and height come in with the
     // plain menu's size.
-    std::function<void(MenuItem&, int& width, int& height)> OnMeasure;
+    std::function<void(const MenuItem&, int& width, int& height)> OnMeasure;
 
     bool IsSeparator() const { return Caption == u"-"; }
     MenuItem& Add(std::string name, std::u16string caption);
@@ -48,6 +48,7 @@ public:
     MenuItem& operator[](std::size_t i) const { return *items_[i]; }
     // This item or one below it with that name (depth first), or null.
     MenuItem* Find(std::string_view name);
+    const MenuItem* Find(std::string_view name) const;
     // Calls fn for every item below this one, depth first.
     void ForEach(const std::function<void(MenuItem&)>& fn);
 
@@ -92,7 +93,7 @@ public:
     const std::vector<MenuItem*>& OpenSubmenus() const { return submenus_; }
     // The size of one item as the menu lays it out: by the desktop's menu painter when one is
     // installed, otherwise the plain size, then OnMeasure when OwnerDraw is set.
-    void MeasureItem(MenuItem& item, int& width, int& height) const;
+    void MeasureItem(const MenuItem& item, int& width, int& height) const;
 
     struct Impl;
 

@@ -19,7 +19,7 @@ bool IsChoosable(const MenuItem& root, const MenuItem& item) {
     return p == &root;
 }
 
-void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
+void PopupMenu::MeasureItem(const MenuItem& item, int& width, int& height) const {
     if (MenuPainter* painter = GetMenuPainter(desktop_)) {
         int level = 0;
         for (const MenuItem* p = item.Parent(); p && p != &Items; p = p->Parent()) ++level;
