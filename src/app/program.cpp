@@ -8,22 +8,19 @@
 
 namespace talvaron {
 
-TalvaronProgram::TalvaronProgram(Application& app, Desktop& desktop, HidDeviceController& hidCtrl,
-                                 PointerSettings& pointer, std::filesystem::path programFolder,
-                                 std::vector<std::string> args)
-    : app_(app) {
+TalvaronProgram::TalvaronProgram(ProgramLaunch launch) : app_(launch.App) {
     // An error that escapes the start-up is shown with its text, and the copy ends.
     try {
-        Start(desktop, hidCtrl, pointer, std::move(programFolder), std::move(args));
+        Start(launch);
     } catch (const std::exception& e) {
-        ShowPlainMessage(desktop, Utf8ToUtf16(e.what()));
+        ShowPlainMessage(launch.Desk, Utf8ToUtf16(e.what()));
         app_.Terminate();
     }
 }
 
-void TalvaronProgram::Start(Desktop& desktop, HidDeviceController& hidCtrl, PointerSettings& pointer,
-                            std::filesystem::path programFolder, std::vector<std::string> args) {
-    Settings.ProgramFolder = std::move(programFolder);
+void TalvaronProgram::Start(ProgramLaunch& launch) {
+    Desktop& desktop = launch.Desk;
+    Settings.ProgramFolder = std::move(launch.ProgramFolder);
     std::string error;
     if (!LoadAppSettings(Settings, Profiles, error)) {
         ShowPlainMessage(desktop, Utf8ToUtf16(error));
@@ -31,7 +28,7 @@ void TalvaronProgram::Start(Desktop& desktop, HidDeviceController& hidCtrl, Poin
         return;
     }
     context_ = std::unique_ptr<ProgramContext>(
-        new ProgramContext{app_, desktop, hidCtrl, pointer, Settings, Profiles, std::move(args)});
+        new ProgramContext{app_, desktop, launch.HidCtrl, launch.Pointer, Settings, Profiles, std::move(launch.Args)});
     Form1 = std::make_unique<TForm1>(*context_);
     TForm1* form = Form1.get();
     TFormHint::Environment env;

@@ -82,8 +82,8 @@ ProgramCopy& SimWorld::Start(const std::vector<std::string>& args) {
         emulator_.PlugInto(*ref.Hid);
         pluggedInto_ = ref.Hid.get();
     }
-    ref.Program = std::make_unique<TalvaronProgram>(*ref.App, *ref.Desk, *ref.Hid, ModelOf(desktop_).Pointer,
-                                                     options_.ProgramFolder, args);
+    ref.Program = std::make_unique<TalvaronProgram>(
+        ProgramLaunch{*ref.App, *ref.Desk, *ref.Hid, ModelOf(desktop_).Pointer, options_.ProgramFolder, args});
     if (ref.App->Terminated()) ProcessOf(*ref.Desk, *ref.App).Ended = true;
     return ref;
 }

@@ -43,11 +43,18 @@ HBITMAP SelectSection(HDC memory, int w, int h, void*& bits) {
     return dib;
 }
 
-// Copies the rectangle r of a section `stride` bytes a row into (dx, dy) of `out`.
-void CopySection(const BYTE* bits, std::size_t stride, const RECT& r, Bitmap& out, int dx, int dy) {
+// The rows of a 24-bit section of `width` pixels.
+struct SectionRows {
+    const BYTE* bits;
+    int width;
+};
+
+// Copies the rectangle r of the section to `at` of `out`.
+void CopySection(const SectionRows& section, const RECT& r, Bitmap& out, POINT at) {
+    const std::size_t stride = Dib24Stride(section.width);
     for (int row = r.top; row < r.bottom; ++row)
-        std::memcpy(out.Row(dy + row - r.top) + static_cast<std::size_t>(dx) * 3,
-                    bits + stride * row + static_cast<std::size_t>(r.left) * 3,
+        std::memcpy(out.Row(at.y + row - r.top) + static_cast<std::size_t>(at.x) * 3,
+                    section.bits + stride * row + static_cast<std::size_t>(r.left) * 3,
                     static_cast<std::size_t>(r.right - r.left) * 3);
 }
 
@@ -64,7 +71,7 @@ bool ScreenArea(int x, int y, int w, int h, Bitmap& out) {
     if (dib) {
         copied = BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY) != FALSE;
         GdiFlush();
-        if (copied) CopySection(static_cast<BYTE*>(bits), Dib24Stride(w), RECT{0, 0, w, h}, out, 0, 0);
+        if (copied) CopySection({static_cast<BYTE*>(bits), w}, RECT{0, 0, w, h}, out, POINT{0, 0});
     }
     if (memory) DeleteDC(memory);
     if (dib) DeleteObject(dib);
@@ -102,8 +109,8 @@ bool CopyOwnWindow(HWND window, const RECT& area, Bitmap& out) {
             const auto* header = reinterpret_cast<const RGNDATAHEADER*>(data.data());
             const auto* rects = reinterpret_cast<const RECT*>(data.data() + header->dwSize);
             for (DWORD i = 0; i < header->nCount; ++i)
-                CopySection(static_cast<BYTE*>(bits), Dib24Stride(w), rects[i], out,
-                            rects[i].left + wr.left - area.left, rects[i].top + wr.top - area.top);
+                CopySection({static_cast<BYTE*>(bits), w}, rects[i], out,
+                            POINT{rects[i].left + wr.left - area.left, rects[i].top + wr.top - area.top});
         }
         if (keep) DeleteObject(keep);
         if (shape) DeleteObject(shape);
