@@ -61,7 +61,7 @@ void OpenButtonMenu(benchmark::State& state) {
         w += 2 * frame;
     };
     for (auto _ : state) {
-        painter.BeginRun(menu);
+        painter.BeginRun(nullptr);
         MenuLevelView view;
         view.menu = &menu;
         view.parent = &menu.Items;
@@ -83,7 +83,7 @@ void OpenButtonMenu(benchmark::State& state) {
             painter.LevelClosed(1);
             benchmark::DoNotOptimize(subWindow.pixels.data());
         }
-        painter.EndRun(menu);
+        painter.EndRun();
         SetMenuMinWidth(desk, 230);
         benchmark::DoNotOptimize(window.pixels.data());
     }

@@ -154,6 +154,29 @@ TForm1::TForm1(ProgramContext& context)
 
 TForm1::~TForm1() { FormDestroy(); }
 
+void TForm1::SetDialogs(TFormHint* hint, TFormSetup* setup) {
+    FormHint = hint;
+    FormSetup = setup;
+}
+
+const TSkin* TForm1::SkinOf(Part part) const {
+    switch (part) {
+        case Part::Main: return MainSkin.get();
+        case Part::ButtonPage: return ButtonPageSkin.get();
+        case Part::DpiPage: return DpiPageSkin.get();
+    }
+    return nullptr;
+}
+
+const Image& TForm1::PictureOf(Part part) const {
+    switch (part) {
+        case Part::Main: return ImageConfig;
+        case Part::ButtonPage: return ImageButtonPage;
+        case Part::DpiPage: return ImageDpiPage;
+    }
+    return ImageConfig;
+}
+
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
@@ -353,7 +376,7 @@ MenuSkinStyle TForm1::MainWindowMenuStyle() {
 void TForm1::PrepareMenus() {
     // The language menu opens at the "Language" item and is as wide as the item; the button page
     // measures its menu by the button item it opens from.
-    auto measure = [this](MenuItem& item, int& width, int& height) {
+    auto measure = [this](const MenuItem& item, int& width, int& height) {
         int w = 101;
         if (MainSkin)
             if (TSkinButton* b = MainSkin->FindButton("Language")) w = b->Main.Rect.Width();

@@ -68,42 +68,6 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    // --- components
-    Form Window;
-    Image ImageConfig;
-    Image ImageButtonPage;
-    Image ImageDpiPage;
-    TrayIcon CoolTrayIcon1;
-    PopupMenu TntPopupMenuTrayIcon;
-    PopupMenu TntPopupMenuButtonConfig;
-    PopupMenu TntPopupMenuLanguage;
-    ColorDialog ColorDialog1;  // DPI level and profile colours
-    OpenDialog TntOpenDialog1;  // profile files
-    SaveDialog TntSaveDialog1;
-    DeviceLink Link;  // owns TimerDevAck, TimerDeviceResend and TimerBatteryCharger
-    std::unique_ptr<TSkin> MainSkin, ButtonPageSkin, DpiPageSkin;
-    // The logic of the two pages, made with their skins.
-    std::unique_ptr<ButtonPage> PageButtons;
-    std::unique_ptr<DpiPage> PageDpi;
-    // The message box; set by the program once it exists.
-    TFormHint* FormHint = nullptr;
-    // The key-combination and macro manager window; set by the program once it exists.
-    TFormSetup* FormSetup = nullptr;
-    // The pages, created with the skins.
-    std::unique_ptr<GeneralSettings> GeneralPage;        // report rate and pointer settings
-    std::unique_ptr<ProfileActions> ProfileFileActions;  // "Save", "Load", "Reset", "Reset All"
-
-    // --- state
-    bool AppStarted = false;
-    bool ShowOnArrival = true;
-    std::filesystem::path SkinsFolder;  // program folder + "skins"
-    Icon ConnectedIcon, DisconnectedIcon;
-    bool HasConnectedIcon = false, HasDisconnectedIcon = false;
-    int Tag = 0;  // 1: closing the window ends the program
-    int SelectedPage = kPageButtons;
-    LanguageState Language;
-    LowBatteryNotice BatteryNotice;
-
     // --- start-up and instances
     bool CheckSingleInstance();
     bool RuvWindow_IsProcessExist(ProcessHandle* process, std::int64_t ms);
@@ -166,11 +130,66 @@ public:
 
     void DebugLine(const std::u16string& line) override;
 
+    // The message box and the key-combination and macro manager window, once the program has
+    // made them (null when they are gone).
+    void SetDialogs(TFormHint* hint, TFormSetup* setup);
+
+    // --- what the program and the user's side read
+    const Form& MainWindow() const { return Window; }
+    const TrayIcon& Tray() const { return CoolTrayIcon1; }  // its Menu is the tray menu
+    const PopupMenu& ButtonMenu() const { return TntPopupMenuButtonConfig; }
+    const DeviceLink& Device() const { return Link; }
+    const std::filesystem::path& SkinFolder() const { return SkinsFolder; }
+    // The page the window shows (kPageButtons or kPageDpi).
+    int ShownPage() const { return SelectedPage; }
+    // One of the window's three skins (null while it is not built) and the picture it draws into.
+    enum class Part { Main, ButtonPage, DpiPage };
+    const TSkin* SkinOf(Part part) const;
+    const Image& PictureOf(Part part) const;
+    // The button page's logic; null while the skins are not built.
+    const ButtonPage* ButtonPageLogic() const { return PageButtons.get(); }
+
     ProgramContext& Context() { return ctx_; }
     const std::filesystem::path& ProgramFolder() const { return ctx_.Settings.ProgramFolder; }
     bool Locked() const { return locked_; }
 
 private:
+    // --- components
+    Form Window;
+    Image ImageConfig;
+    Image ImageButtonPage;
+    Image ImageDpiPage;
+    TrayIcon CoolTrayIcon1;
+    PopupMenu TntPopupMenuTrayIcon;
+    PopupMenu TntPopupMenuButtonConfig;
+    PopupMenu TntPopupMenuLanguage;
+    ColorDialog ColorDialog1;  // DPI level and profile colours
+    OpenDialog TntOpenDialog1;  // profile files
+    SaveDialog TntSaveDialog1;
+    DeviceLink Link;  // owns TimerDevAck, TimerDeviceResend and TimerBatteryCharger
+    std::unique_ptr<TSkin> MainSkin, ButtonPageSkin, DpiPageSkin;
+    // The logic of the two pages, made with their skins.
+    std::unique_ptr<ButtonPage> PageButtons;
+    std::unique_ptr<DpiPage> PageDpi;
+    // The message box; set by the program once it exists.
+    TFormHint* FormHint = nullptr;
+    // The key-combination and macro manager window; set by the program once it exists.
+    TFormSetup* FormSetup = nullptr;
+    // The pages, created with the skins.
+    std::unique_ptr<GeneralSettings> GeneralPage;        // report rate and pointer settings
+    std::unique_ptr<ProfileActions> ProfileFileActions;  // "Save", "Load", "Reset", "Reset All"
+
+    // --- state
+    bool AppStarted = false;
+    bool ShowOnArrival = true;
+    std::filesystem::path SkinsFolder;  // program folder + "skins"
+    Icon ConnectedIcon, DisconnectedIcon;
+    bool HasConnectedIcon = false, HasDisconnectedIcon = false;
+    int Tag = 0;  // 1: closing the window ends the program
+    int SelectedPage = kPageButtons;
+    LanguageState Language;
+    LowBatteryNotice BatteryNotice;
+
     void StartWithDesktopClick(MenuItem& item);
     StartWithDesktop startWithDesktop_;
     void PrepareMenus();

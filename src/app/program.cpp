@@ -8,22 +8,19 @@
 
 namespace talvaron {
 
-TalvaronProgram::TalvaronProgram(Application& app, Desktop& desktop, HidDeviceController& hidCtrl,
-                                 PointerSettings& pointer, std::filesystem::path programFolder,
-                                 std::vector<std::string> args)
-    : app_(app) {
+TalvaronProgram::TalvaronProgram(ProgramLaunch launch) : app_(launch.App) {
     // An error that escapes the start-up is shown with its text, and the copy ends.
     try {
-        Start(desktop, hidCtrl, pointer, std::move(programFolder), std::move(args));
+        Start(launch);
     } catch (const std::exception& e) {
-        ShowPlainMessage(desktop, Utf8ToUtf16(e.what()));
+        ShowPlainMessage(launch.Desk, Utf8ToUtf16(e.what()));
         app_.Terminate();
     }
 }
 
-void TalvaronProgram::Start(Desktop& desktop, HidDeviceController& hidCtrl, PointerSettings& pointer,
-                            std::filesystem::path programFolder, std::vector<std::string> args) {
-    Settings.ProgramFolder = std::move(programFolder);
+void TalvaronProgram::Start(ProgramLaunch& launch) {
+    Desktop& desktop = launch.Desk;
+    Settings.ProgramFolder = std::move(launch.ProgramFolder);
     std::string error;
     if (!LoadAppSettings(Settings, Profiles, error)) {
         ShowPlainMessage(desktop, Utf8ToUtf16(error));
@@ -31,37 +28,35 @@ void TalvaronProgram::Start(Desktop& desktop, HidDeviceController& hidCtrl, Poin
         return;
     }
     context_ = std::unique_ptr<ProgramContext>(
-        new ProgramContext{app_, desktop, hidCtrl, pointer, Settings, Profiles, std::move(args)});
+        new ProgramContext{app_, desktop, launch.HidCtrl, launch.Pointer, Settings, Profiles, std::move(launch.Args)});
     Form1 = std::make_unique<TForm1>(*context_);
     TForm1* form = Form1.get();
     TFormHint::Environment env;
-    env.SkinsFolder = form->SkinsFolder;
-    env.MainWindow = &form->Window;
+    env.SkinsFolder = form->SkinFolder();
+    env.MainWindow = &form->MainWindow();
     env.Text = [form](int i) { return form->LanguageText(i); };
     env.Charset = [form] { return form->LanguageCharset(); };
     FormHint = std::make_unique<TFormHint>(desktop, std::move(env));
-    form->FormHint = FormHint.get();
     CreateSetupWindow(desktop);
 }
 
 void TalvaronProgram::CreateSetupWindow(Desktop& desktop) {
     TForm1* form = Form1.get();
     TFormSetup::Environment env;
-    env.SkinsFolder = form->SkinsFolder;
+    env.SkinsFolder = form->SkinFolder();
     env.MacroFile = MacroFilePath(Settings.ProgramFolder);
-    env.MainWindow = &form->Window;
+    env.MainWindow = &form->MainWindow();
     env.Text = [form](int i) { return form->LanguageText(i); };
     env.Charset = [form] { return form->LanguageCharset(); };
     TFormHint* hint = FormHint.get();
     env.ShowMessage = [hint](const std::string& skin, const std::u16string& message, const std::u16string& title,
                              const std::u16string& second) { return hint->ShowSkinMessage(skin, message, title, second); };
     FormSetup = std::make_unique<TFormSetup>(desktop, std::move(env));
-    form->FormSetup = FormSetup.get();
+    form->SetDialogs(FormHint.get(), FormSetup.get());
 }
 
 TalvaronProgram::~TalvaronProgram() {
-    if (Form1) Form1->FormHint = nullptr;
-    if (Form1) Form1->FormSetup = nullptr;
+    if (Form1) Form1->SetDialogs(nullptr, nullptr);
     Form1.reset();
     FormSetup.reset();
     FormHint.reset();

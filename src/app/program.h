@@ -15,13 +15,22 @@
 
 namespace talvaron {
 
+// What a copy of the program runs on, and its folder and command line.
+struct ProgramLaunch {
+    Application& App;
+    Desktop& Desk;
+    HidDeviceController& HidCtrl;
+    PointerSettings& Pointer;
+    std::filesystem::path ProgramFolder;
+    std::vector<std::string> Args;  // the command-line words after the program name
+};
+
 class TalvaronProgram {
 public:
     // Runs the entry sequence up to the message loop: settings, main window (which decides whether
     // this copy runs), the message box. A settings failure is shown in a message box and the copy
     // ends (Ended() is then true).
-    TalvaronProgram(Application& app, Desktop& desktop, HidDeviceController& hidCtrl, PointerSettings& pointer,
-                    std::filesystem::path programFolder, std::vector<std::string> args);
+    explicit TalvaronProgram(ProgramLaunch launch);
     ~TalvaronProgram();
     TalvaronProgram(const TalvaronProgram&) = delete;
     TalvaronProgram& operator=(const TalvaronProgram&) = delete;
@@ -38,8 +47,7 @@ public:
 
 private:
     void CreateSetupWindow(Desktop& desktop);
-    void Start(Desktop& desktop, HidDeviceController& hidCtrl, PointerSettings& pointer,
-               std::filesystem::path programFolder, std::vector<std::string> args);
+    void Start(ProgramLaunch& launch);
     Application& app_;
     std::unique_ptr<ProgramContext> context_;
 };

@@ -33,9 +33,9 @@ bool DeviceLink::SendButton(int j) {
     rec[5] = static_cast<std::uint8_t>(rec[4] ^ kEventCheckXor);
     const auto button = static_cast<std::uint8_t>(j);
 
-    if (rec[2] != 0) return SendCommand(kOpButtonShort, button, 0xFF, 0xA5, DeviceKeyCodeOf(rec[2]), 0);
+    if (rec[2] != 0) return SendCommand({kOpButtonShort, button, 0xFF, 0xA5, DeviceKeyCodeOf(rec[2]), 0});
     const std::size_t n = rec[4];
-    if (n == 0) return SendCommand(kOpButtonShort, button, 0, 0, 0, 0);
+    if (n == 0) return SendCommand({kOpButtonShort, button, 0, 0, 0, 0});
 
     // Button index, count, check, press mask and the events: n + 8 bytes from byte 3.
     const std::size_t length = n + 8;
@@ -45,10 +45,10 @@ bool DeviceLink::SendButton(int j) {
             if (offset + k < length) chunk[k] = rec[3 + offset + k];
             if (offset >= 8) chunk[k] = DeviceKeyCodeOf(chunk[k]);
         }
-        if (!SendCommand(kOpButtonChunk, static_cast<std::uint8_t>(offset), chunk[0], chunk[1], chunk[2], chunk[3]))
+        if (!SendCommand({kOpButtonChunk, static_cast<std::uint8_t>(offset), chunk[0], chunk[1], chunk[2], chunk[3]}))
             return false;
     }
-    return SendCommand(kOpButtonEnd, 0x80, 0, 0, 0, 0);
+    return SendCommand({kOpButtonEnd, 0x80, 0, 0, 0, 0});
 }
 
 bool DeviceLink::SendDpiLevelOf(const DeviceProfile& profile, int i) {
@@ -62,7 +62,7 @@ bool DeviceLink::SendDpiLevelOf(const DeviceProfile& profile, int i) {
     }
     // An index beyond the list (from a hand-made file) is sent as the highest DPI.
     const std::uint8_t code = kDpiCodes[std::min<std::size_t>(level.DpiIndex, kDpiCodes.size() - 1)];
-    return SendCommand(kOpDpiLevel, static_cast<std::uint8_t>(i), red, green, blue, code);
+    return SendCommand({kOpDpiLevel, static_cast<std::uint8_t>(i), red, green, blue, code});
 }
 
 bool DeviceLink::SendDpiLevel(int i) { return SendDpiLevelOf(profiles_.Displayed(), i); }
@@ -71,7 +71,7 @@ bool DeviceLink::SendLighting(std::uint8_t reportRate, int brightness, int speed
     const auto b = static_cast<std::size_t>(std::clamp(brightness, 0, 3));
     const auto s = static_cast<std::size_t>(std::clamp(speed, 0, 3));
     const auto wake = static_cast<std::uint8_t>((motionWakeup ? 0x08 : 0x00) | kBrightnessCodes[b]);
-    return SendCommand(kOpLighting, reportRate, wake, kBreathingCodes[s], 0, 0);
+    return SendCommand({kOpLighting, reportRate, wake, kBreathingCodes[s], 0, 0});
 }
 
 bool DeviceLink::SendLightingPass(bool final) {

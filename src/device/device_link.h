@@ -162,6 +162,8 @@ public:
     // Transport.
     bool IsReceiver(HidDevice& device);
     bool IsOpen() const;
+    // Writes one command (opcode and five parameters) and waits for its echo; true when echoed.
+    bool SendCommand(const CommandFrame& frame);
     bool SendCommand(std::uint8_t opcode, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3, std::uint8_t p4,
                      std::uint8_t p5);
     bool HidCtrlEnumerate(HidDevice& device);

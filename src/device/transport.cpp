@@ -78,8 +78,13 @@ bool DeviceLink::WaitWhile(const std::function<bool()>& condition) {
 
 bool DeviceLink::SendCommand(std::uint8_t opcode, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3,
                              std::uint8_t p4, std::uint8_t p5) {
+    return SendCommand(CommandFrame{opcode, p1, p2, p3, p4, p5});
+}
+
+bool DeviceLink::SendCommand(const CommandFrame& frame) {
     if (!IsOpen()) return false;
-    Transport.LastCommand = {opcode, p1, p2, p3, p4, p5};
+    const std::uint8_t opcode = frame[0];
+    Transport.LastCommand = frame;
     std::uint8_t buffer[128] = {};
     buffer[0] = kReceiverReportId;
     std::memcpy(buffer + 1, Transport.LastCommand.data(), Transport.LastCommand.size());

@@ -14,18 +14,26 @@ constexpr Millis kDemoEchoLatency = 2;
 // Longest arrival delay accepted: one hour.
 constexpr long long kMaxArriveMs = 3600 * 1000;
 
-// A whole number from min to max in the variable, when it is set; value stays as it is otherwise.
-bool ReadNumber(const EnvironmentLookup& lookup, const char* name, const char* what, long long min, long long max,
-                long long& value, std::string& error) {
-    std::optional<std::string> text = lookup(name);
+// An environment variable that holds a whole number, what the number means and its range.
+struct NumberVariable {
+    const char* name;
+    const char* what;
+    long long min, max;
+};
+constexpr NumberVariable kArriveMs{"TALVARON_DEMO_ARRIVE_MS", "a number of milliseconds", 0, kMaxArriveMs};
+constexpr NumberVariable kBatteryReading{"TALVARON_DEMO_BATTERY", "a battery reading", 1, 254};
+
+// The variable's number, when it is set; value stays as it is otherwise.
+bool ReadNumber(const EnvironmentLookup& lookup, const NumberVariable& variable, long long& value, std::string& error) {
+    std::optional<std::string> text = lookup(variable.name);
     if (!text) return true;
-    long long n = min - 1;
+    long long n = variable.min - 1;
     const char* first = text->data();
     const char* last = first + text->size();
     auto [end, ec] = std::from_chars(first, last, n);
-    if (text->empty() || ec != std::errc{} || end != last || n < min || n > max) {
-        error = std::string(name) + ": '" + *text + "' is not " + what + " (" + std::to_string(min) + " to " +
-                std::to_string(max) + ")";
+    if (text->empty() || ec != std::errc{} || end != last || n < variable.min || n > variable.max) {
+        error = std::string(variable.name) + ": '" + *text + "' is not " + variable.what + " (" +
+                std::to_string(variable.min) + " to " + std::to_string(variable.max) + ")";
         return false;
     }
     value = n;
@@ -41,9 +49,8 @@ bool ReadDemoOptions(const EnvironmentLookup& lookup, DemoOptions& options, std:
     DemoOptions read;
     read.Enabled = true;
     long long arrive = 0, battery = 0;
-    if (!ReadNumber(lookup, "TALVARON_DEMO_ARRIVE_MS", "a number of milliseconds", 0, kMaxArriveMs, arrive, error))
+    if (!ReadNumber(lookup, kArriveMs, arrive, error) || !ReadNumber(lookup, kBatteryReading, battery, error))
         return false;
-    if (!ReadNumber(lookup, "TALVARON_DEMO_BATTERY", "a battery reading", 1, 254, battery, error)) return false;
     read.ArriveAfter = arrive;
     read.BatteryReading = static_cast<int>(battery);
     if (std::optional<std::string> log = lookup("TALVARON_DEMO_LOG"); log && !log->empty())

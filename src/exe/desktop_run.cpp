@@ -34,7 +34,7 @@ int RunOnDesktop(const DesktopRun& run) {
         ShowPlainMessage(desktop, Utf8ToUtf16(error));
         return 1;
     }
-    TalvaronProgram program(app, desktop, hid, *pointer, folder, run.Words);
+    TalvaronProgram program(ProgramLaunch{app, desktop, hid, *pointer, folder, run.Words});
     if (program.Ended()) return 0;
     if (run.StartsWithDesktop && run.SetStartWithDesktop && program.Form1)
         program.Form1->OfferStartWithDesktop({run.StartsWithDesktop, run.SetStartWithDesktop});

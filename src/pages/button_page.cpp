@@ -83,7 +83,7 @@ void ButtonPage::FillMenu() {
         entry.Tag = reinterpret_cast<std::intptr_t>(&t);
         entry.OnClick = [this](MenuItem& it) { MenuEntryClick(it); };
     }
-    auto measure = [this](MenuItem& item, int& width, int& height) {
+    auto measure = [this](const MenuItem& item, int& width, int& height) {
         MeasureSkinMenuItem(menuItemWidth_, item, width, height);
     };
     root.ForEach([&](MenuItem& item) { item.OnMeasure = measure; });

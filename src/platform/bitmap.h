@@ -158,4 +158,17 @@ struct Bitmap {
     }
 };
 
+// Copies `picture` into `target` with its top-left corner at (left, top); what falls outside the
+// target is left out.
+inline void PasteBitmap(Bitmap& target, const Bitmap& picture, int left, int top) {
+    const long long rightEnd = static_cast<long long>(left) + picture.width;
+    const long long bottomEnd = static_cast<long long>(top) + picture.height;
+    const int x0 = left > 0 ? left : 0, x1 = rightEnd < target.width ? static_cast<int>(rightEnd) : target.width;
+    const int y0 = top > 0 ? top : 0, y1 = bottomEnd < target.height ? static_cast<int>(bottomEnd) : target.height;
+    if (x1 <= x0) return;
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(target.Row(y) + static_cast<std::size_t>(x0) * 3,
+                    picture.Row(y - top) + static_cast<std::size_t>(x0 - left) * 3, static_cast<std::size_t>(x1 - x0) * 3);
+}
+
 }  // namespace talvaron

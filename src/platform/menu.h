@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/form.h"
+#include "platform/text_draw.h"
 
 namespace talvaron {
 
@@ -35,7 +36,7 @@ public:
     std::function<void(MenuItem&)> OnClick;
     // Asked for an item's size before the menu is shown; width and height come in with the
     // plain menu's size.
-    std::function<void(MenuItem&, int& width, int& height)> OnMeasure;
+    std::function<void(const MenuItem&, int& width, int& height)> OnMeasure;
 
     bool IsSeparator() const { return Caption == u"-"; }
     MenuItem& Add(std::string name, std::u16string caption);
@@ -47,6 +48,7 @@ public:
     MenuItem& operator[](std::size_t i) const { return *items_[i]; }
     // This item or one below it with that name (depth first), or null.
     MenuItem* Find(std::string_view name);
+    const MenuItem* Find(std::string_view name) const;
     // Calls fn for every item below this one, depth first.
     void ForEach(const std::function<void(MenuItem&)>& fn);
 
@@ -91,7 +93,7 @@ public:
     const std::vector<MenuItem*>& OpenSubmenus() const { return submenus_; }
     // The size of one item as the menu lays it out: by the desktop's menu painter when one is
     // installed, otherwise the plain size, then OnMeasure when OwnerDraw is set.
-    void MeasureItem(MenuItem& item, int& width, int& height) const;
+    void MeasureItem(const MenuItem& item, int& width, int& height) const;
 
     struct Impl;
 
@@ -125,29 +127,85 @@ struct MenuLevelView {
     int dpi = kBaseDpi;
 };
 
+// Menus have at most this many levels open at a time.
+constexpr int kMenuMaxLevels = 20;
+
+// One entry of an open menu as its window shows it.
+struct MenuItemLook {
+    std::u16string Text;
+    bool Separator = false;
+    bool Disabled = false;  // grayed or disabled
+    bool Checked = false;
+    bool Default = false;   // the menu's default entry
+    bool Highlighted = false;
+    bool Submenu = false;
+};
+MenuItemLook LookOf(const MenuItem& item, bool highlighted);
+
+// The system's menu measurements a look depends on.
+struct MenuMetrics {
+    int MenuWidth = 19;  // plain menu item width and height
+    int MenuHeight = 19;
+    int CheckWidth = 13;  // check-mark column
+    int FrameWidth = 3;   // dialog frame of a menu window
+    int FrameHeight = 3;
+};
+
+// The system's menu font and measurements at the DPI of the window a menu belongs to.
+struct MenuSystemLook {
+    TextFont Font;
+    MenuMetrics Metrics;
+};
+
+// What lies behind a level's window: the area (screen coordinates) as the screen shows it; where
+// the system cannot tell, `fill`.
+using MenuBackdrop = std::function<Bitmap(const PixelRect& area, Color fill)>;
+
 // A look for popup menus attached from outside the menu component (the program's own menu style).
 // While one is installed on a desktop, the open menus of every program on it are measured and
 // painted by it instead of the plain look; the OwnerDraw measurements are not asked.
+//
+// Levels are numbered from 0 (the top level) below kMenuMaxLevels; a painter paints a level it
+// does not know (any other number) without what it prepares for one.
 class MenuPainter {
 public:
     virtual ~MenuPainter() = default;
-    // A menu run starts before anything of it is measured, and ends once it has closed.
-    virtual void BeginRun(const PopupMenu&) {}
-    virtual void EndRun(const PopupMenu&) {}
-    // The size of one item of level `level` (0 = top).
-    virtual void MeasureItem(const PopupMenu& menu, const MenuItem& item, int level, int& width, int& height) = 0;
-    // The width of a level window's frame around its items.
+    // A menu run starts before anything of it is measured, and ends once it has closed. A desktop
+    // whose system lays the menus out passes its menu font and measurements for the run; one that
+    // draws its menus itself passes none, and the look keeps its own.
+    virtual void BeginRun(const MenuSystemLook* /*system*/) {}
+    virtual void EndRun() {}
+    // The size of one entry of level `level`.
+    virtual void MeasureEntry(const MenuItemLook& entry, int level, int& width, int& height) = 0;
+    // The width of a level window's frame around its entries.
     virtual int FrameThickness() const = 0;
-    // Paints one level into `window`, which has the level window's size. `screen` is what the
-    // screen shows behind it (windows and the menu's lower levels).
-    virtual void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window) = 0;
+    // A level's window is about to show over `area` (screen coordinates). `window` names it while
+    // it stays open: opening a level again with the same window and area keeps what was prepared
+    // for it. `behind` is asked at most once, and only when the look shows what lies behind.
+    virtual void OpenLevel(int level, const void* window, const PixelRect& area, const MenuBackdrop& behind) = 0;
+    // The background of the level's whole window; `window` has the window's size.
+    virtual void PaintBackground(int level, Bitmap& window) = 0;
+    // One entry into `item`, which has the entry's size; (x, y) is where it lies in its window.
+    virtual void PaintEntry(int level, const MenuItemLook& entry, int x, int y, Bitmap& item) = 0;
+    // The frame, over the level's whole window.
+    virtual void PaintFrame(int level, Bitmap& window) = 0;
     // A level's window closed (its submenu was left, or the menu closed).
     virtual void LevelClosed(int /*level*/) {}
+    // For a desktop that draws its menus itself on a screen of another dpi: what follows is painted
+    // in that dpi's device pixels (fonts and frame), while measurements stay logical.
+    virtual void SetPaintDpi(int /*dpi*/) {}
+
+    // Paints a whole level into `window` (the level window's size, in the view's device pixels) for
+    // a desktop that draws its menus itself: background, the visible entries one below the other
+    // inside the frame, and the frame. `screen` is what the screen shows behind it (windows and the
+    // menu's lower levels), at the same dpi.
+    void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window);
 };
 
 // Installs (or, with null, removes) the menu painter of a desktop, shared by every program on it.
-// False when the desktop's menus are drawn by the system and cannot take a painter (a real
-// Windows desktop, where a look attaches to the system's menu windows instead).
+// Where the system draws the menu windows (Windows), the painter is attached to the windows the
+// system creates for the program's menus. False, with no painter installed, when the desktop
+// cannot carry one.
 bool SetMenuPainter(Desktop& desktop, std::shared_ptr<MenuPainter> painter);
 MenuPainter* GetMenuPainter(const Desktop& desktop);
 

@@ -19,11 +19,11 @@ bool IsChoosable(const MenuItem& root, const MenuItem& item) {
     return p == &root;
 }
 
-void PopupMenu::MeasureItem(MenuItem& item, int& width, int& height) const {
+void PopupMenu::MeasureItem(const MenuItem& item, int& width, int& height) const {
     if (MenuPainter* painter = GetMenuPainter(desktop_)) {
         int level = 0;
         for (const MenuItem* p = item.Parent(); p && p != &Items; p = p->Parent()) ++level;
-        painter->MeasureItem(*this, item, level, width, height);
+        painter->MeasureEntry(LookOf(item, false), level, width, height);
         return;
     }
     if (item.IsSeparator()) {
@@ -59,7 +59,7 @@ void PopupMenu::WaitWhileOpen() {
 void PopupMenu::EndRun(MenuPainter* painter) {
     if (painter) {
         for (int level = static_cast<int>(submenus_.size()); level >= 0; --level) painter->LevelClosed(level);
-        painter->EndRun(*this);
+        painter->EndRun();
     }
     highlighted_ = nullptr;
     submenus_.clear();

@@ -11,9 +11,13 @@ MenuItem& MenuItem::Add(std::string name, std::u16string caption) {
 }
 
 MenuItem* MenuItem::Find(std::string_view name) {
+    return const_cast<MenuItem*>(static_cast<const MenuItem&>(*this).Find(name));
+}
+
+const MenuItem* MenuItem::Find(std::string_view name) const {
     if (Name == name) return this;
     for (auto& child : items_)
-        if (MenuItem* found = child->Find(name)) return found;
+        if (const MenuItem* found = child->Find(name)) return found;
     return nullptr;
 }
 

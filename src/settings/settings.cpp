@@ -77,25 +77,25 @@ bool ParseIniInt(std::string_view text, bool hex, std::int32_t& value) {
     return true;
 }
 
-bool ReadIniInt(const fs::path& file, std::string_view section, std::string_view key, std::int32_t& target,
-                std::int32_t def, bool hex, std::string& error) {
-    target = def;
-    const std::string text = IniReadString(file, section, key, "");
+bool ReadIniInt(const IniIntKey& key, std::int32_t& target, std::string& error) {
+    const IniKeyRef& at = key.At;
+    target = key.Default;
+    const std::string text = IniReadString(at.File, at.Section, at.Key, "");
     if (text.empty()) {
         std::string written;
-        if (hex) {
+        if (key.Hex) {
             char buf[16];
-            std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(def));
+            std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(key.Default));
             written = buf;
         } else {
-            written = std::to_string(def);
+            written = std::to_string(key.Default);
         }
-        if (IniWriteString(file, section, key, written)) return true;
-        error = UnableToWrite(file);
+        if (IniWriteString(at.File, at.Section, at.Key, written)) return true;
+        error = UnableToWrite(at.File);
         return false;
     }
     std::int32_t value = 0;
-    if (!ParseIniInt(text, hex, value)) {
+    if (!ParseIniInt(text, key.Hex, value)) {
         error = NotAnInteger(text);
         return false;
     }
@@ -103,16 +103,27 @@ bool ReadIniInt(const fs::path& file, std::string_view section, std::string_view
     return true;
 }
 
-bool ReadIniText(const fs::path& file, std::string_view section, std::string_view key, std::u16string& target,
-                 std::u16string_view def, std::string& error) {
-    const std::string text = IniReadString(file, section, key, "");
+bool ReadIniInt(const fs::path& file, std::string_view section, std::string_view key, std::int32_t& target,
+                std::int32_t def, bool hex, std::string& error) {
+    return ReadIniInt(IniIntKey{{file, section, key}, def, hex}, target, error);
+}
+
+bool ReadIniText(const IniTextKey& key, std::u16string& target, std::string& error) {
+    const IniKeyRef& at = key.At;
+    const std::string text = IniReadString(at.File, at.Section, at.Key, "");
     if (!text.empty()) {
         target = Utf8ToUtf16(text);
         return true;
     }
-    target = std::u16string(def);
-    if (!def.empty() && !IniWriteString(file, section, key, Utf16ToUtf8(def))) error = UnableToWrite(file);
+    target = std::u16string(key.Default);
+    if (!key.Default.empty() && !IniWriteString(at.File, at.Section, at.Key, Utf16ToUtf8(key.Default)))
+        error = UnableToWrite(at.File);
     return false;
+}
+
+bool ReadIniText(const fs::path& file, std::string_view section, std::string_view key, std::u16string& target,
+                 std::u16string_view def, std::string& error) {
+    return ReadIniText(IniTextKey{{file, section, key}, def}, target, error);
 }
 
 BatteryThresholds ComputeBatteryThresholds(std::int32_t minVol, std::int32_t maxVol, std::int32_t detectPercent) {
@@ -229,7 +240,7 @@ bool SaveLanguage(const AppSettings& s, std::string& error) {
 }
 
 bool LoadDeviceDpi(AppSettings& s, std::string& error) {
-    return ReadIniInt(s.DeviceDpiPath(), kSettingSection, "DPI", s.LastDeviceDpi, -1, false, error);
+    return ReadIniInt(IniIntKey{{s.DeviceDpiPath(), kSettingSection, "DPI"}, -1, false}, s.LastDeviceDpi, error);
 }
 
 DeviceDpiReader DeviceDpiReaderFor(AppSettings& s, std::string& error) {

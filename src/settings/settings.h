@@ -66,15 +66,35 @@ struct AppSettings {
 // is set. False for anything else, including a hex value written with its own "0x".
 bool ParseIniInt(std::string_view text, bool hex, std::int32_t& value);
 
-// target := def, then the key's text is converted into target. A missing or empty key writes the
-// default back ("%04X" when hex, else decimal). False with error set when the text does not
-// convert (target keeps the default) or the write-back fails.
+// One key of a settings file.
+struct IniKeyRef {
+    std::filesystem::path File;
+    std::string_view Section;
+    std::string_view Key;
+};
+// A number key: what it falls back to, and whether it is written as hexadecimal digits.
+struct IniIntKey {
+    IniKeyRef At;
+    std::int32_t Default = 0;
+    bool Hex = false;
+};
+// A text key and what it falls back to.
+struct IniTextKey {
+    IniKeyRef At;
+    std::u16string_view Default;
+};
+
+// target := the default, then the key's text is converted into target. A missing or empty key
+// writes the default back ("%04X" when hex, else decimal). False with error set when the text
+// does not convert (target keeps the default) or the write-back fails.
+bool ReadIniInt(const IniIntKey& key, std::int32_t& target, std::string& error);
 bool ReadIniInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
                 std::int32_t& target, std::int32_t def, bool hex, std::string& error);
 
 // Stores the key's text (UTF-8 in the file) in target and returns true when it is not empty.
-// Otherwise target := def, a non-empty default is written back, and the result is false; error
-// is set when that write fails.
+// Otherwise target := the default, a non-empty default is written back, and the result is false;
+// error is set when that write fails.
+bool ReadIniText(const IniTextKey& key, std::u16string& target, std::string& error);
 bool ReadIniText(const std::filesystem::path& file, std::string_view section, std::string_view key,
                  std::u16string& target, std::u16string_view def, std::string& error);
 

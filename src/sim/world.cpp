@@ -83,8 +83,8 @@ ProgramCopy& SimWorld::Start(const std::vector<std::string>& args) {
         emulator_.PlugInto(*ref.Hid);
         pluggedInto_ = ref.Hid.get();
     }
-    ref.Program = std::make_unique<TalvaronProgram>(*ref.App, *ref.Desk, *ref.Hid, ModelOf(desktop_).Pointer,
-                                                     options_.ProgramFolder, args);
+    ref.Program = std::make_unique<TalvaronProgram>(
+        ProgramLaunch{*ref.App, *ref.Desk, *ref.Hid, ModelOf(desktop_).Pointer, options_.ProgramFolder, args});
     if (ref.App->Terminated()) ProcessOf(*ref.Desk, *ref.App).Ended = true;
     return ref;
 }
@@ -323,6 +323,13 @@ ProgramCopy& SimWorld::Running() {
 
 TForm1& SimWorld::MainForm() { return *Running().Program->Form1; }
 
+TrayIcon* SimWorld::ShownTray(const ProgramCopy& copy) {
+    if (!copy.Program || !copy.Program->Form1) return nullptr;
+    for (TrayIcon* icon : Model().Trays)
+        if (icon == &copy.Program->Form1->Tray() && icon->Visible()) return icon;
+    return nullptr;
+}
+
 void SimWorld::DoStep(const std::vector<std::string>& w) {
     // Each verb with the number of words its step has (the verb included; 0 when its handler
     // checks them itself) and its handler.
@@ -341,6 +348,7 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
         {"click", 0, &SimWorld::StepClick},
         {"hover", 0, &SimWorld::StepClick},
         {"slide", 0, &SimWorld::StepSlide},
+        {"drag", 4, &SimWorld::StepDrag},
         {"menu", 0, &SimWorld::StepMenu},
         {"tray", 2, &SimWorld::StepTray},
         {"state", 1, &SimWorld::StepState},
@@ -402,9 +410,9 @@ void SimWorld::StepMenu(const std::vector<std::string>& w) {
 }
 
 void SimWorld::StepTray(const std::vector<std::string>& w) {
-    TForm1& form = MainForm();
-    TrayIcon& tray = form.CoolTrayIcon1;
-    if (!tray.Visible()) throw StepError{"the tray icon is not shown"};
+    TrayIcon* shown = ShownTray(Running());
+    if (!shown) throw StepError{"the tray icon is not shown"};
+    TrayIcon& tray = *shown;
     if (w[1] == "dblclick") {
         const MouseButton primary = desktop_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
         desktop_.PressButton(primary);
@@ -424,16 +432,17 @@ void SimWorld::StepTray(const std::vector<std::string>& w) {
 }
 
 SimWorld::Target SimWorld::WindowNamed(const std::string& name, bool mustBeShown) {
-    TForm1& form = MainForm();
+    const TForm1& form = MainForm();
+    auto part = [&form](TForm1::Part p) { return Target{&form.MainWindow(), &form.PictureOf(p), form.SkinOf(p)}; };
     Target t;
     if (name == "main") {
-        t = {&form.Window, &form.ImageConfig, form.MainSkin.get()};
+        t = part(TForm1::Part::Main);
     } else if (name == "buttons") {
-        t = {&form.Window, &form.ImageButtonPage, form.ButtonPageSkin.get()};
-        if (mustBeShown && form.SelectedPage != kPageButtons) throw StepError{"the button page is not shown"};
+        t = part(TForm1::Part::ButtonPage);
+        if (mustBeShown && form.ShownPage() != kPageButtons) throw StepError{"the button page is not shown"};
     } else if (name == "dpi") {
-        t = {&form.Window, &form.ImageDpiPage, form.DpiPageSkin.get()};
-        if (mustBeShown && form.SelectedPage != kPageDpi) throw StepError{"the DPI page is not shown"};
+        t = part(TForm1::Part::DpiPage);
+        if (mustBeShown && form.ShownPage() != kPageDpi) throw StepError{"the DPI page is not shown"};
     } else if (name == "hint") {
         TFormHint* hint = Running().Program->FormHint.get();
         if (!hint || !hint->Skin) throw StepError{"the message box is not open"};
@@ -449,7 +458,7 @@ SimWorld::Target SimWorld::WindowNamed(const std::string& name, bool mustBeShown
     return t;
 }
 
-void SimWorld::ClickAt(Form& form, int x, int y) {
+void SimWorld::ClickAt(const Form& form, int x, int y) {
     desktop_.MoveCursor(x, y);
     if (desktop_.WindowFromPoint({x, y}) != &form) throw StepError{"the point is covered by another window"};
     const MouseButton primary = desktop_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
@@ -523,15 +532,47 @@ void SimWorld::StepSlide(const std::vector<std::string>& w) {
     desktop_.ReleaseButton(primary);
 }
 
+void SimWorld::StepDrag(const std::vector<std::string>& w) {
+    Target t = WindowNamed(w[1], true);
+    long long dx = 0, dy = 0;
+    if (!ParseInt(w[2], dx) || !ParseInt(w[3], dy)) throw StepError{"'drag' needs two numbers"};
+    // The window is taken by a point of its surface that no item covers: a press there moves it.
+    const int ox = t.form->Left() + t.picture->Left(), oy = t.form->Top() + t.picture->Top();
+    auto bare = [&](int x, int y) {
+        for (const auto& b : t.skin->Buttons) {
+            const PixelRect& r = b->Main.Rect;
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return false;
+        }
+        return desktop_.WindowFromPoint({ox + x, oy + y}) == t.form;
+    };
+    Point from{-1, -1};
+    for (int y = 0; y < t.picture->Height() && from.x < 0; ++y)
+        for (int x = 0; x < t.picture->Width(); ++x)
+            if (bare(x, y)) {
+                from = {x, y};
+                break;
+            }
+    if (from.x < 0) throw StepError{"window '" + w[1] + "' has no bare surface to take it by"};
+    const int left = t.form->Left(), top = t.form->Top();
+    const MouseButton primary = desktop_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
+    desktop_.MoveCursor(ox + from.x, oy + from.y);
+    desktop_.PressButton(primary);
+    for (int i = 1; i <= 4; ++i)
+        desktop_.MoveCursor(ox + from.x + static_cast<int>(dx * i / 4), oy + from.y + static_cast<int>(dy * i / 4));
+    desktop_.ReleaseButton(primary);
+    if (t.form->Left() != left + dx || t.form->Top() != top + dy)
+        throw StepError{"window '" + w[1] + "' did not follow the pointer"};
+}
+
 void SimWorld::StepState(const std::vector<std::string>&) {
     ProgramCopy* c = FirstRunning();
     if (!c) {
         Print("running: no");
         return;
     }
-    TForm1& f = *c->Program->Form1;
+    const TForm1& f = *c->Program->Form1;
     Print("running: yes");
-    const TrayIcon& tray = f.CoolTrayIcon1;
+    const TrayIcon& tray = f.Tray();
     std::string trayState = "hidden";
     if (tray.Visible())
         trayState = tray.CurrentIcon().Empty() || tray.CurrentIcon().Source().filename() == "IconUnplug.ico"
@@ -543,24 +584,24 @@ void SimWorld::StepState(const std::vector<std::string>&) {
     for (std::size_t at = tooltip.find('\n'); at != std::string::npos; at = tooltip.find('\n', at))
         tooltip.replace(at, 1, " | ");
     Print("tray hint: " + tooltip);
-    MenuItem* config = f.TntPopupMenuTrayIcon.Items.Find("Config");
+    MenuItem* config = tray.Menu ? tray.Menu->Items.Find("Config") : nullptr;
     Print(std::string("config item: ") + (config && config->Enabled ? "enabled" : "disabled"));
-    Print(std::string("main window: ") + (f.Window.Visible() ? "visible" : "hidden"));
-    Print(std::string("page: ") + (f.SelectedPage == kPageDpi ? "dpi" : "buttons"));
+    Print(std::string("main window: ") + (f.MainWindow().Visible() ? "visible" : "hidden"));
+    Print(std::string("page: ") + (f.ShownPage() == kPageDpi ? "dpi" : "buttons"));
     const ProfileTable& p = c->Program->Profiles;
     Print("displayed profile: " + std::to_string(p.DisplayedProfile + 1));
     Print("current profile: " + std::to_string(p.CurrentProfile + 1));
     Print("language: " + std::to_string(c->Program->Settings.Language));
     std::string battery = "?";
-    if (f.MainSkin)
-        if (TSkinButton* g = f.MainSkin->FindButton("Battery"); g && g->GaugeValue >= 0)
+    if (const TSkin* main = f.SkinOf(TForm1::Part::Main))
+        if (TSkinButton* g = main->FindButton("Battery"); g && g->GaugeValue >= 0)
             battery = std::to_string(GaugeTextPercent(g->GaugeValue, g->GaugeMin, g->GaugeMax));
     Print("battery: " + battery);
     std::string windows;
     TFormHint* hint = c->Program->FormHint.get();
     for (Form* w : desktop_.VisibleWindows()) {
         TFormSetup* setup = c->Program->FormSetup.get();
-        const char* name = w == &f.Window                      ? "main"
+        const char* name = w == &f.MainWindow()                ? "main"
                            : (hint && w == &hint->Window)       ? "hint"
                            : (setup && w == &setup->Window)     ? "setup"
                                                                 : nullptr;

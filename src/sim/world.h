@@ -81,6 +81,9 @@ public:
     void Advance(Millis ms);
     // Destroys the copies that have ended, reporting "copy N ended".
     void ReapEnded();
+    // The icon a copy shows in the notification area, as the user acts on it; null when it shows
+    // none.
+    TrayIcon* ShownTray(const ProgramCopy& copy);
 
 private:
     struct StepError {
@@ -105,12 +108,12 @@ private:
     ProgramCopy& Running();
     TForm1& MainForm();
     struct Target {
-        Form* form = nullptr;
-        Image* picture = nullptr;
-        TSkin* skin = nullptr;
+        const Form* form = nullptr;
+        const Image* picture = nullptr;
+        const TSkin* skin = nullptr;
     };
     Target WindowNamed(const std::string& name, bool mustBeShown);
-    void ClickAt(Form& form, int x, int y);
+    void ClickAt(const Form& form, int x, int y);
     void StepStart(const std::vector<std::string>& w);
     void StepPlug(const std::vector<std::string>& w);
     void StepUnplug(const std::vector<std::string>& w);
@@ -119,6 +122,7 @@ private:
     void StepTray(const std::vector<std::string>& w);
     void StepClick(const std::vector<std::string>& w);
     void StepSlide(const std::vector<std::string>& w);
+    void StepDrag(const std::vector<std::string>& w);
     void StepState(const std::vector<std::string>& w);
     void StepShow(const std::vector<std::string>& w);
     void StepFrames(const std::vector<std::string>& w);

@@ -127,8 +127,10 @@ void SimWorld::StepActivate(const std::vector<std::string>& w) {
         desktop_.SetForeground(otherProgram_.get());
         return;
     }
-    Target t = WindowNamed(w[1], true);
-    desktop_.SetForeground(t.form);
+    // The user brings the window as the desktop shows it to the front.
+    const Form* target = WindowNamed(w[1], true).form;
+    for (Form* shown : desktop_.VisibleWindows())
+        if (shown == target) desktop_.SetForeground(shown);
 }
 
 void SimWorld::ShowSetupControls() {

@@ -85,10 +85,6 @@ MenuSkinLook LoadMenuSkinLook(const MenuSkinStyle& style) {
     return look;
 }
 
-bool MenuSkinVersionSupported(bool ntFamily, unsigned major, unsigned minor) {
-    return ntFamily && (major > 5 || (major == 5 && minor >= 1));
-}
-
 int MenuMinItemWidth(int width, const MenuMetrics& metrics) {
     return width - metrics.CheckWidth - 2 * metrics.FrameWidth + 1;
 }
@@ -157,7 +153,7 @@ void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const
         return;
     }
     TextFont font = look.Font;
-    font.bold = state.Default;
+    font.bold = font.bold || state.Default;
     font.color = state.Default                ? s.DefaultTextColor
                  : state.Disabled             ? s.DisabledTextColor
                  : state.Highlighted          ? s.HighlightTextColor

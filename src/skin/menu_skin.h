@@ -1,14 +1,15 @@
 // The program's own look for popup menus: a translucent dark panel over a blurred copy of what lies
 // behind the menu, a frame, a highlight bar, drawn check marks and submenu arrows. This file holds
-// the drawing, which works on 24-bit bitmaps everywhere; attaching it to the menus is the job of
-// InstallMenuSkin, which the in-memory desktop does through its menu painter and Windows through a
-// replaced TrackPopupMenu and subclassed menu windows.
+// the drawing, which works on 24-bit bitmaps everywhere; InstallMenuSkin makes it the desktop's
+// menu painter, and the desktop's backend puts it on the menu windows (on Windows, the windows the
+// system creates).
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "platform/bitmap.h"
+#include "platform/menu.h"
 #include "platform/text_draw.h"
 #include "skin/picture_ops.h"
 
@@ -38,27 +39,15 @@ struct MenuSkinStyle {
 // A percentage as a blend weight: clamped to 0..100, then percent * 256 / 100 (75 -> 192, 100 -> 256).
 int MenuAlphaWeight(int percent);
 
-// The system's menu measurements the look depends on.
-struct MenuMetrics {
-    int MenuWidth = 19;       // plain menu item width and height
-    int MenuHeight = 19;
-    int CheckWidth = 13;      // check-mark column
-    int FrameWidth = 3;       // dialog frame of a menu window
-    int FrameHeight = 3;
-};
-
 // The style with its weights and pictures loaded.
 struct MenuSkinLook {
     MenuSkinStyle Style;
     int BackgroundWeight = 256;
     int HighlightWeight = 256;
     Bitmap Check, Background, Highlight;  // empty when there is none
-    TextFont Font;                        // the menu font
+    TextFont Font;                        // the menu font where the system names none
 };
 MenuSkinLook LoadMenuSkinLook(const MenuSkinStyle& style);
-
-// Whether the skinned menus can be attached on this Windows version: NT family from 5.1 on.
-bool MenuSkinVersionSupported(bool ntFamily, unsigned major, unsigned minor);
 
 // The minimum top-level item width for a menu opened from an owner item `width` pixels wide.
 int MenuMinItemWidth(int width, const MenuMetrics& metrics);
@@ -79,25 +68,15 @@ bool BuildMenuPanel(const MenuSkinLook& look, const Bitmap& screen, int atX, int
 // the panel, or without one, frames in the background colour.
 void DrawMenuFrame(const MenuSkinLook& look, const MenuMetrics& metrics, const Bitmap* panel, Bitmap& window);
 
-struct MenuItemLook {
-    std::u16string Text;
-    bool Separator = false;
-    bool Disabled = false;  // grayed or disabled
-    bool Checked = false;
-    bool Default = false;
-    bool Highlighted = false;
-    bool Submenu = false;
-};
-
 // Draws one item into `item` (the item's own size). Its background comes from the level's panel at
 // (panelX, panelY), or is the background colour without a panel.
 void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const Bitmap* panel, int panelX,
                       int panelY, Bitmap& item);
 
-// --- attaching the look to the program's menus (the backend's own way)
+// --- attaching the look to the program's menus (as the desktop's menu painter)
 
-// Installs the look for the program's popup menus. False, with nothing installed, when this
-// system cannot carry it (then menus stay owner-drawn by the program with its own measurements).
+// Installs the look for the program's popup menus. False, with nothing installed, when the
+// desktop cannot carry it (then menus stay owner-drawn by the program with its own measurements).
 bool InstallMenuSkin(Desktop& desktop, const MenuSkinStyle& style);
 void RemoveMenuSkin(Desktop& desktop);
 bool MenuSkinInstalled(const Desktop& desktop);

@@ -1,108 +1,93 @@
-// Attaching the skinned look to the program's popup menus: through the desktop's menu painter where
-// the desktop takes one (the in-memory desktop), otherwise to the system's menu windows.
+// The skinned look as the desktop's menu painter: each level's panel is made from what lies behind
+// its window when it opens and kept while the window stays open.
 #include <array>
 #include <memory>
 
 #include "platform/menu.h"
 #include "skin/menu_skin.h"
-#include "skin/menu_skin_system.h"
 
 namespace talvaron {
 
 namespace {
 
-// The in-memory desktop reports the newest NT version.
-constexpr bool kDesktopNtFamily = true;
-constexpr unsigned kDesktopMajor = 10, kDesktopMinor = 0;
-
-constexpr int kMaxLevels = 20;
-
 class MenuSkinPainter final : public MenuPainter {
 public:
-    explicit MenuSkinPainter(MenuSkinLook look) : look_(std::move(look)) {}
+    explicit MenuSkinPainter(MenuSkinLook look) : look_(std::move(look)), ownFont_(look_.Font) {}
 
-    void SetMinWidth(int width) { minWidth_ = MenuMinItemWidth(width, metrics_); }
+    // The width of the owner item the next menu is opened from (0 = none).
+    void SetOwnerWidth(int width) { ownerWidth_ = width; }
 
-    void BeginRun(const PopupMenu&) override {
+    void BeginRun(const MenuSystemLook* system) override {
         for (Level& l : levels_) l = Level();
+        look_.Font = system ? system->Font : ownFont_;
+        metrics_ = system ? system->Metrics : MenuMetrics();
     }
-    void EndRun(const PopupMenu&) override {
+    void EndRun() override {
         for (Level& l : levels_) l = Level();
-        minWidth_ = 0;
+        ownerWidth_ = 0;
+        look_.Font = ownFont_;
+        metrics_ = MenuMetrics();
     }
-    void MeasureItem(const PopupMenu&, const MenuItem& item, int level, int& width, int& height) override {
-        MeasureMenuSkinItem(look_, metrics_, item.Caption, item.IsSeparator(), level == 0 ? minWidth_ : 0, width,
-                            height);
+    void MeasureEntry(const MenuItemLook& entry, int level, int& width, int& height) override {
+        const int minWidth = level == 0 && ownerWidth_ != 0 ? MenuMinItemWidth(ownerWidth_, metrics_) : 0;
+        MeasureMenuSkinItem(look_, metrics_, entry.Text, entry.Separator, minWidth, width, height);
     }
     int FrameThickness() const override { return metrics_.FrameWidth; }
-
-    void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window) override {
-        // Measurements are logical; the window is painted at the view's dpi.
-        const int dpi = view.dpi;
-        MenuMetrics metrics = metrics_;
-        metrics.FrameWidth = ToDevice(metrics_.FrameWidth, dpi);
-        metrics.FrameHeight = ToDevice(metrics_.FrameHeight, dpi);
+    void SetPaintDpi(int dpi) override {
         look_.Font.dpi = dpi;
-        Bitmap* panel = nullptr;
-        if (view.level >= 0 && view.level < kMaxLevels) {
-            Level& l = levels_[static_cast<std::size_t>(view.level)];
-            // The panel is made from the screen behind the window the first time it is painted,
-            // and kept while the same window stays open.
-            if (!l.built || l.parent != view.parent || !(l.position == view.position) || l.width != window.width ||
-                l.height != window.height) {
-                l = Level();
-                l.built = true;
-                l.parent = view.parent;
-                l.position = view.position;
-                l.width = window.width;
-                l.height = window.height;
-                BuildMenuPanel(look_, screen, view.position.x, view.position.y, window.width, window.height, l.panel);
-            }
-            if (!l.panel.Empty()) panel = &l.panel;
-        }
-        if (panel)
-            window = *panel;
-        else
-            window.Fill(look_.Style.BackgroundColor);
-        int y = metrics.FrameHeight;
-        const int itemWidth = window.width - 2 * metrics.FrameWidth;
-        for (auto& it : view.parent->Items()) {
-            if (!it->Visible) continue;
-            int w = 0, h = 0;
-            view.menu->MeasureItem(*it, w, h);
-            h = ToDevice(h, dpi);
-            MenuItemLook state;
-            state.Text = it->Caption;
-            state.Separator = it->IsSeparator();
-            state.Disabled = !it->Enabled;
-            state.Checked = it->Checked;
-            state.Highlighted = it.get() == view.highlighted;
-            state.Submenu = it->Count() != 0;
-            Bitmap item(itemWidth, h);
-            DrawMenuSkinItem(look_, state, panel, metrics.FrameWidth, y, item);
-            CopyPictureArea(window, metrics.FrameWidth, y, item, 0, 0, item.width, item.height);
-            y += h;
-        }
-        DrawMenuFrame(look_, metrics, panel, window);
-        look_.Font.dpi = kBaseDpi;
+        paintDpi_ = dpi;
     }
 
+    void OpenLevel(int level, const void* window, const PixelRect& area, const MenuBackdrop& behind) override {
+        Level* l = LevelAt(level);
+        if (!l || (l->open && l->window == window && l->area == area)) return;
+        *l = Level();
+        l->open = true;
+        l->window = window;
+        l->area = area;
+        const bool seeThrough = look_.BackgroundWeight < 256;
+        if (area.IsEmpty() || (!seeThrough && look_.Background.Empty())) return;
+        const Bitmap backdrop = seeThrough ? behind(area, look_.Style.BackgroundColor) : Bitmap();
+        BuildMenuPanel(look_, backdrop, 0, 0, area.Width(), area.Height(), l->panel);
+    }
+    void PaintBackground(int level, Bitmap& window) override {
+        window.Fill(look_.Style.BackgroundColor);
+        if (const Bitmap* panel = PanelAt(level)) PasteBitmap(window, *panel, 0, 0);
+    }
+    void PaintEntry(int level, const MenuItemLook& entry, int x, int y, Bitmap& item) override {
+        DrawMenuSkinItem(look_, entry, PanelAt(level), x, y, item);
+    }
+    void PaintFrame(int level, Bitmap& window) override {
+        MenuMetrics metrics = metrics_;
+        metrics.FrameWidth = ToDevice(metrics_.FrameWidth, paintDpi_);
+        metrics.FrameHeight = ToDevice(metrics_.FrameHeight, paintDpi_);
+        DrawMenuFrame(look_, metrics, PanelAt(level), window);
+    }
     void LevelClosed(int level) override {
-        if (level >= 0 && level < kMaxLevels) levels_[static_cast<std::size_t>(level)] = Level();
+        if (Level* l = LevelAt(level)) *l = Level();
     }
 
 private:
     struct Level {
-        bool built = false;
-        const MenuItem* parent = nullptr;
-        Point position;
-        int width = 0, height = 0;
-        Bitmap panel;
+        bool open = false;
+        const void* window = nullptr;
+        PixelRect area;
+        Bitmap panel;  // empty: the background colour
     };
+    Level* LevelAt(int level) {
+        return level >= 0 && level < kMenuMaxLevels ? &levels_[static_cast<std::size_t>(level)] : nullptr;
+    }
+    const Bitmap* PanelAt(int level) {
+        const Level* l = LevelAt(level);
+        return l && !l->panel.Empty() ? &l->panel : nullptr;
+    }
+
     MenuSkinLook look_;
+    const TextFont ownFont_;
     MenuMetrics metrics_;
-    int minWidth_ = 0;
-    std::array<Level, kMaxLevels> levels_;
+    int ownerWidth_ = 0;
+    int paintDpi_ = kBaseDpi;
+    std::array<Level, kMenuMaxLevels> levels_;
 };
 
 MenuSkinPainter* PainterOf(const Desktop& desktop) { return dynamic_cast<MenuSkinPainter*>(GetMenuPainter(desktop)); }
@@ -111,28 +96,17 @@ MenuSkinPainter* PainterOf(const Desktop& desktop) { return dynamic_cast<MenuSki
 
 bool InstallMenuSkin(Desktop& desktop, const MenuSkinStyle& style) {
     RemoveMenuSkin(desktop);
-    MenuSkinLook look = LoadMenuSkinLook(style);
-    if (MenuSkinVersionSupported(kDesktopNtFamily, kDesktopMajor, kDesktopMinor) &&
-        SetMenuPainter(desktop, std::make_shared<MenuSkinPainter>(look)))
-        return true;
-    // A desktop that takes no painter shows the system's menu windows.
-    if (AttachSystemMenuSkin(look)) return true;
-    RemoveMenuSkin(desktop);
-    return false;
+    return SetMenuPainter(desktop, std::make_shared<MenuSkinPainter>(LoadMenuSkinLook(style)));
 }
 
 void RemoveMenuSkin(Desktop& desktop) {
     if (PainterOf(desktop)) SetMenuPainter(desktop, nullptr);
-    DetachSystemMenuSkin();
 }
 
-bool MenuSkinInstalled(const Desktop& desktop) { return PainterOf(desktop) != nullptr || SystemMenuSkinAttached(); }
+bool MenuSkinInstalled(const Desktop& desktop) { return PainterOf(desktop) != nullptr; }
 
 void SetMenuMinWidth(Desktop& desktop, int width) {
-    if (MenuSkinPainter* painter = PainterOf(desktop))
-        painter->SetMinWidth(width);
-    else
-        SetSystemMenuMinWidth(width);
+    if (MenuSkinPainter* painter = PainterOf(desktop)) painter->SetOwnerWidth(width);
 }
 
 }  // namespace talvaron

@@ -138,31 +138,29 @@ TEST_F(QtBackend, TerminateFromAnotherThreadEndsRun) {
     EXPECT_TRUE(app.Terminated());
 }
 
-// A menu look that paints each level in one colour, the highlighted row darker, and remembers
+// A menu look that paints each level in one colour, the highlighted row black, and remembers
 // what it was asked.
 class FlatLook : public MenuPainter {
 public:
     std::vector<std::string> calls;
-    void BeginRun(const PopupMenu&) override { calls.push_back("begin"); }
-    void EndRun(const PopupMenu&) override { calls.push_back("end"); }
-    void MeasureItem(const PopupMenu&, const MenuItem&, int, int& width, int& height) override {
+    void BeginRun(const MenuSystemLook*) override { calls.push_back("begin"); }
+    void EndRun() override { calls.push_back("end"); }
+    void MeasureEntry(const MenuItemLook&, int, int& width, int& height) override {
         width = 100;
         height = 20;
     }
     int FrameThickness() const override { return 2; }
-    void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window) override {
-        // The panel comes from what lies behind: the program's own window there.
-        behind = screen.Pixel(view.position.x + 5, view.position.y + 5);
-        window.Fill(view.level == 0 ? MakeColor(0, 0, 200) : MakeColor(0, 200, 0));
-        int y = 2;
-        for (auto& it : view.parent->Items()) {
-            if (it.get() == view.highlighted)
-                for (int r = y; r < y + 20; ++r)
-                    for (int x = 0; x < window.width; ++x) window.SetPixel(x, r, 0);
-            y += 20;
-        }
+    void OpenLevel(int, const void*, const PixelRect& area, const MenuBackdrop& backdrop) override {
+        // The panel would come from what lies behind: the program's own window there.
+        behind = backdrop(area, 0).Pixel(5, 5);
     }
+    void PaintBackground(int level, Bitmap& window) override { window.Fill(ColorOf(level)); }
+    void PaintEntry(int level, const MenuItemLook& entry, int, int, Bitmap& item) override {
+        item.Fill(entry.Highlighted ? 0 : ColorOf(level));
+    }
+    void PaintFrame(int, Bitmap&) override {}
     void LevelClosed(int level) override { calls.push_back("closed " + std::to_string(level)); }
+    static Color ColorOf(int level) { return level == 0 ? MakeColor(0, 0, 200) : MakeColor(0, 200, 0); }
     Color behind = 0;
 };
 

@@ -81,18 +81,22 @@ TEST_F(QtHighDpi, FormShowsPicturesForTheScreenPixelForPixelAndTakesTheMouseInLo
 // A menu look that measures in logical pixels and remembers what it was asked to paint.
 class RecordingLook : public MenuPainter {
 public:
-    void MeasureItem(const PopupMenu&, const MenuItem&, int, int& width, int& height) override {
+    void MeasureEntry(const MenuItemLook&, int, int& width, int& height) override {
         width = 100;
         height = 20;
     }
     int FrameThickness() const override { return 2; }
-    void PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bitmap& window) override {
-        dpi = view.dpi;
-        position = view.position;
-        size = {window.width, window.height};
-        behind = screen.Pixel(view.position.x + 5, view.position.y + 5);
-        window.Fill(MakeColor(0, 0, 200));
+    void SetPaintDpi(int paintDpi) override {
+        if (paintDpi != kBaseDpi) dpi = paintDpi;
     }
+    void OpenLevel(int, const void*, const PixelRect& area, const MenuBackdrop& backdrop) override {
+        position = {area.left, area.top};
+        size = {area.Width(), area.Height()};
+        behind = backdrop(area, 0).Pixel(5, 5);
+    }
+    void PaintBackground(int, Bitmap& window) override { window.Fill(MakeColor(0, 0, 200)); }
+    void PaintEntry(int, const MenuItemLook&, int, int, Bitmap&) override {}
+    void PaintFrame(int, Bitmap&) override {}
     int dpi = 0;
     Point position, size;
     Color behind = 0;

@@ -53,7 +53,7 @@ TEST_F(BatteryTray, TheTooltipShowsTheLevelOrTheChargingState) {
         ASSERT_EQ(Play(std::string(s.script) + "state\n"), 0) << err.str();
         EXPECT_TRUE(Said("tray hint: " + s.hint)) << out.str();
     }
-    EXPECT_EQ(World().FirstRunning()->Program->Form1->CoolTrayIcon1.Hint(), u"Talvaron Wireless Gaming Mouse");
+    EXPECT_EQ(World().FirstRunning()->Program->Form1->Tray().Hint(), u"Talvaron Wireless Gaming Mouse");
 }
 
 // One notification while the smoothed level drifts down past the threshold and jitters around it,
@@ -90,7 +90,7 @@ TEST_F(BatteryTray, OneNotificationWhileTheLevelDriftsAndJittersAroundTheThresho
     ASSERT_GE(firstLow, 0);
     EXPECT_EQ(noticedAt, firstLow);
     EXPECT_GE(above, 5) << "the level did not go back above the threshold";
-    EXPECT_FALSE(form.Window.Visible());
+    EXPECT_FALSE(form.MainWindow().Visible());
 }
 
 // After the notification the next one waits for a charge or for a rise of 10 points above the

@@ -53,7 +53,7 @@ ButtonSlot SlotWith(std::string_view entry) {
     return s;
 }
 
-TForm1& Form(sim::SimWorld& w) { return *w.FirstRunning()->Program->Form1; }
+const TForm1& Form(sim::SimWorld& w) { return *w.FirstRunning()->Program->Form1; }
 ProfileTable& Profiles(sim::SimWorld& w) { return w.FirstRunning()->Program->Profiles; }
 
 // Each entry stores its record in the slot (a shortcut on a macro button keeps the slot's first
@@ -133,30 +133,44 @@ TEST_F(ButtonMenu, MenuOffersTheDeviceFunctionsOnlyOnTheirOwnButton) {
     }
 }
 
+// Width of the red line that starts at (x, y) of the picture and runs right.
+int RedRunFrom(const Bitmap& screen, int x, int y) {
+    int n = 0;
+    while (screen.Pixel(x + n, y) == MakeColor(255, 0, 0)) ++n;
+    return n;
+}
+
 // The menu opens beside the clicked item and its entries are as wide as the item allows: measured by
 // the page where the skinned look cannot be attached, by the look (at least the item's width on
 // the top level while the menu is open) where it can.
 TEST_F(ButtonMenu, MenuOpensBesideTheItemAtItsWidth) {
+    const std::filesystem::path top = dir.path() / "top.bmp", sub = dir.path() / "sub.bmp";
     for (const bool skinned : {false, true}) {
         SCOPED_TRACE(skinned ? "skinned" : "owner-drawn");
         world.reset();
         World().Model().TakesMenuPainter = skinned;
         ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
-        TForm1& form = Form(World());
+        const TForm1& form = Form(World());
         EXPECT_EQ(MenuSkinInstalled(World().SharedDesktop()), skinned);
-        const PixelRect r = form.ButtonPageSkin->FindButton("Btn7")->Main.Rect;
-        form.Window.SetBounds(140, 90, form.Window.Width(), form.Window.Height());
-        ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
-        PopupMenu& menu = form.TntPopupMenuButtonConfig;
+        const PixelRect r = form.SkinOf(TForm1::Part::ButtonPage)->FindButton("Btn7")->Main.Rect;
+        const talvaron::Form& window = form.MainWindow();
+        ASSERT_EQ(Play("drag main " + std::to_string(140 - window.Left()) + " " + std::to_string(90 - window.Top()) +
+                       "\nclick buttons Btn7\nscreenshot desktop " + top.string() + "\nmenu hover Editor\n" +
+                       "screenshot desktop " + sub.string() + "\nmenu dismiss\n"),
+                  0)
+            << err.str();
+        const PopupMenu& menu = form.ButtonMenu();
         EXPECT_EQ(menu.OwnerDraw, !skinned);
-        EXPECT_EQ(menu.Position().x, 140 + form.ImageButtonPage.Left() + r.right + 1);
-        EXPECT_EQ(menu.Position().y, 90 + form.ImageButtonPage.Top() + r.top + 1);
-        EXPECT_EQ(Form(World()).PageButtons->MenuButton(), 6);
+        const Image& page = form.PictureOf(TForm1::Part::ButtonPage);
+        const Point at = menu.Position();
+        EXPECT_EQ(at.x, 140 + page.Left() + r.right + 1);
+        EXPECT_EQ(at.y, 90 + page.Top() + r.top + 1);
+        EXPECT_EQ(form.ButtonPageLogic()->MenuButton(), 6);
         int width = 0, height = 0;
         if (!skinned) {
             // Every item, submenu entries and headings alike, at the owner's size.
             for (const char* name : {"Copy", "Editor", "Mute", "KeyDisable"}) {
-                MenuItem* item = menu.Items.Find(name);
+                const MenuItem* item = menu.Items.Find(name);
                 ASSERT_NE(item, nullptr) << name;
                 menu.MeasureItem(*item, width, height);
                 EXPECT_EQ(width, r.Width() - 1 - 18) << name;
@@ -164,18 +178,33 @@ TEST_F(ButtonMenu, MenuOpensBesideTheItemAtItsWidth) {
             }
             continue;
         }
-        // The minimum is set before each opening and cleared once the menu has closed.
+        // While the menu was open, its top level (items and the frame on both sides) was as wide as
+        // the item allows; the submenu, which opens over the top level's right frame, had no minimum.
         const MenuMetrics m;
-        SetMenuMinWidth(World().SharedDesktop(), r.Width());
+        const int minimum = r.Width() - m.CheckWidth - 2 * m.FrameWidth + 1;
+        Bitmap shown;
+        ASSERT_TRUE(LoadBmpFile(top, shown));
+        const int right = at.x + minimum + 2 * m.FrameWidth - 1;
+        for (int y = at.y; y < at.y + 100; y += 20) {
+            EXPECT_EQ(shown.Pixel(at.x, y), MakeColor(255, 0, 0)) << y;
+            EXPECT_EQ(shown.Pixel(right, y), MakeColor(255, 0, 0)) << y;
+        }
+        EXPECT_EQ(RedRunFrom(shown, at.x, at.y), minimum + 2 * m.FrameWidth);
+        ASSERT_TRUE(LoadBmpFile(sub, shown));
+        int editorTop = m.FrameHeight;
+        for (auto& it : menu.Items.Items()) {
+            if (!it->Visible) continue;
+            if (it->Name == "Editor") break;
+            menu.MeasureItem(*it, width, height);
+            editorTop += height;
+        }
+        const int submenuWidth = RedRunFrom(shown, right - m.FrameWidth + 1, at.y + editorTop - m.FrameHeight);
+        EXPECT_GT(submenuWidth, 2 * m.FrameWidth);
+        EXPECT_LT(submenuWidth, minimum);
+        // Once the menu has closed, the minimum is gone.
         menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
-        EXPECT_EQ(width, r.Width() - m.CheckWidth - 2 * m.FrameWidth + 1);
+        EXPECT_LT(width, minimum);
         EXPECT_EQ(height, 19);
-        int inSubmenu = 0;
-        menu.MeasureItem(*menu.Items.Find("Copy"), inSubmenu, height);
-        EXPECT_LT(inSubmenu, width);  // submenus have no minimum
-        ASSERT_EQ(Play("click buttons Btn7\nmenu dismiss\n"), 0) << err.str();
-        menu.MeasureItem(*menu.Items.Find("Editor"), width, height);
-        EXPECT_LT(width, r.Width() - m.CheckWidth - 2 * m.FrameWidth + 1);
     }
 }
 
@@ -190,7 +219,7 @@ TEST_F(ButtonMenu, OpenMenuAndSubmenuShowTheSkinnedLook) {
         << err.str();
     Bitmap screen;
     ASSERT_TRUE(LoadBmpFile(shot, screen));
-    const PopupMenu& menu = Form(World()).TntPopupMenuButtonConfig;
+    const PopupMenu& menu = Form(World()).ButtonMenu();
     const Point at = menu.Position();
     const Color red = MakeColor(255, 0, 0);
     ASSERT_EQ(screen.Pixel(at.x, at.y), red);
@@ -200,7 +229,7 @@ TEST_F(ButtonMenu, OpenMenuAndSubmenuShowTheSkinnedLook) {
     // The top frame line spans the level's width.
     int width = 0;
     while (screen.Pixel(at.x + width, at.y) == red) ++width;
-    EXPECT_GT(width, Form(World()).ButtonPageSkin->FindButton("Btn4")->Main.Rect.Width() - 18);
+    EXPECT_GT(width, Form(World()).SkinOf(TForm1::Part::ButtonPage)->FindButton("Btn4")->Main.Rect.Width() - 18);
     // The open group's entry carries the highlight bar; its submenu opens beside it, level with it.
     int top = 3;
     for (auto& it : menu.Items.Items()) {
@@ -227,7 +256,7 @@ TEST_F(ButtonMenu, TheLastClickIsRefusedUntilAnotherButtonClicks) {
     EXPECT_NE(t.find("Caption Message\tAt least one key must be \"click.\"\t"), std::string::npos) << t;
     EXPECT_NE(t.find("> click hint BUTTON_OK1\n> state\nrunning: yes"), std::string::npos) << t;
     EXPECT_TRUE(World().Model().OpenMenus.empty());
-    EXPECT_EQ(Form(World()).PageButtons->MenuButton(), -1) << "the menu opened for the last click";
+    EXPECT_EQ(Form(World()).ButtonPageLogic()->MenuButton(), -1) << "the menu opened for the last click";
 
     Take();
     ASSERT_EQ(Play("click buttons Btn2\nmenu MouseBtnLeft\nclick buttons Btn1\nmenu Copy\nshow buttons\n"), 0)
@@ -265,49 +294,57 @@ TEST_F(ButtonMenu, DialogEntriesWorkOnACopyOfTheSlot) {
     combination.Name[1] = 1;  // Ctrl
     combination.Function.EventCount = 4;
     combination.Function.Check = combination.Function.ExpectedCheck();
+    const std::string comboOk = "click setup Shift\nfocus setup keyboard\nkey B\nclick setup BUTTON_OK\n";
     struct Case {
+        const char* what;
         const char* entry;
         ButtonSlot before;
-        int answer;
-        const char* skin;
-        int mode;
-        ButtonSlot opensWith;
+        const char* dialogItem;  // an item only that dialog's skin has
+        const char* opensWith;   // a line `show setup` holds for the copy the dialog starts from
+        std::string answer;      // the steps that end the dialog
+        const char* text;        // what the button shows afterwards
     };
-    ButtonSlot comboStart = SlotWith("MouseBtn5F");
-    comboStart.Function = TemplateFunction("HotKey");
-    ButtonSlot macroStart = SlotWith("MouseBtn5F");
-    macroStart.Function = TemplateFunction("MacroManagement");
     const Case cases[] = {
-        {"HotKey", SlotWith("MouseBtn5F"), 1, "skin_combo.ini", 0, comboStart},
-        {"HotKey", combination, 1, "skin_combo.ini", 0, combination},
-        {"MacroManagement", SlotWith("MouseBtn5F"), 2, "skin_macro_manager.ini", 2, macroStart},
-        // Another kind's description bytes do not come along: a macro's name is no combination.
-        {"HotKey", MacroSlot(), 2, "skin_combo.ini", 0, comboStart},
-        {"MacroManagement", combination, 2, "skin_macro_manager.ini", 2, macroStart},
+        {"a combination for a plain button", "HotKey", SlotWith("MouseBtn5F"), "Single Key", "Ctrl\t\tunchecked enabled",
+         comboOk, "Shift+B"},
+        {"a combination for a combination", "HotKey", combination, "Single Key", "Ctrl\t\tchecked enabled", comboOk,
+         "Ctrl+Shift+B"},
+        {"the macro manager for a plain button", "MacroManagement", SlotWith("MouseBtn5F"), "BUTTON_New",
+         "name edit: \"\" hidden enabled", "click setup BUTTON_CANCEL\n", "Forward"},
+        // Another kind's description bytes do not come along: a macro's name is no combination,
+        // and a combination's switches are no macro name.
+        {"a combination for a macro", "HotKey", MacroSlot(), "Single Key", "Ctrl\t\tunchecked enabled",
+         "click setup BUTTON_CANCEL\n", "Burst"},
+        {"the macro manager for a combination", "MacroManagement", combination, "BUTTON_New",
+         "name edit: \"\" hidden enabled", "click setup BUTTON_CANCEL\n", "Ctrl"},
     };
-    ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
-    ButtonSlot& slot = Profiles(World()).Displayed().Buttons[11];
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        slot = c.before;
-        std::string skin;
-        int mode = -1;
-        ButtonSlot seen{};
-        const ButtonSlot result = MacroSlot();
-        Form(World()).PageButtons->AssignDialog = [&](const std::string& s, int m, ButtonSlot& working) {
-            skin = s;
-            mode = m;
-            seen = working;
-            working = result;
-            return c.answer;
-        };
-        ASSERT_EQ(Play(std::string("click buttons Btn12\nmenu ") + c.entry + "\n"), 0) << err.str();
-        EXPECT_EQ(skin, c.skin);
-        EXPECT_EQ(mode, c.mode);
-        EXPECT_EQ(std::vector<std::uint8_t>(BytesOf(seen).begin(), BytesOf(seen).end()),
-                  std::vector<std::uint8_t>(BytesOf(c.opensWith).begin(), BytesOf(c.opensWith).end()));
-        const ButtonSlot& expected = c.answer == 1 ? result : c.before;
-        EXPECT_TRUE(std::equal(BytesOf(slot).begin(), BytesOf(slot).end(), BytesOf(expected).begin()));
+        SCOPED_TRACE(c.what);
+        OwnWorld own(true);
+        DeviceProfile p = FactoryProfile(0);
+        p.Buttons[11] = c.before;
+        std::filesystem::create_directories(own.folder / "config");
+        ASSERT_TRUE(WriteProfileFile(own.folder / "config" / "Default1.pro", p));
+        ASSERT_EQ(own.world.RunText("start\nplug\nwait 300\n"), 0) << own.err.str();
+        const ButtonSlot& slot = Profiles(own.world).Displayed().Buttons[11];
+        const std::vector<std::uint8_t> before(BytesOf(slot).begin(), BytesOf(slot).end());
+        ASSERT_EQ(own.world.RunText(std::string("click buttons Btn12\nmenu ") + c.entry + "\nshow setup\n" + c.answer +
+                                    "state\nshow buttons\n"),
+                  0)
+            << own.err.str();
+        const std::string said = own.out.str();
+        const std::size_t shown = said.find("> show setup\n");
+        ASSERT_NE(shown, std::string::npos);
+        EXPECT_NE(said.find(std::string(c.dialogItem) + "\t", shown), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(c.opensWith) + "\n", shown), std::string::npos) << said;
+        EXPECT_NE(said.find("windows: main\n", shown), std::string::npos) << "the dialog closed";
+        EXPECT_NE(said.find(std::string("Btn12\t") + c.text + "\tunchecked enabled\n", shown), std::string::npos) << said;
+        const std::vector<std::uint8_t> after(BytesOf(slot).begin(), BytesOf(slot).end());
+        if (c.answer == comboOk) {
+            EXPECT_NE(after, before);
+        } else {
+            EXPECT_EQ(after, before) << "a cancelled dialog changed the slot";
+        }
     }
 }
 
@@ -340,7 +377,7 @@ TEST_F(ButtonMenu, ButtonTextsFollowTheLanguage) {
                    "show buttons\nclick buttons Btn3\nshow menu\nmenu dismiss\n"),
               0)
         << err.str();
-    TForm1& form = Form(World());
+    const TForm1& form = Form(World());
     EXPECT_TRUE(Said("Btn1\t" + Utf16ToUtf8(form.LanguageText(13)) + "\tunchecked enabled")) << out.str();
     EXPECT_TRUE(Said("Btn2\t" + Utf16ToUtf8(form.LanguageText(36)) + "\tunchecked enabled")) << out.str();
     EXPECT_TRUE(Said("  Copy\t" + Utf16ToUtf8(form.LanguageText(36))));

@@ -16,12 +16,13 @@ TEST_F(Idle, AConnectedHourInTheTrayWakesTheProgramNever) {
     // The window the arrival opens is closed into the tray.
     ASSERT_EQ(Play("start\nplug\nwait 5000\nclick main BUTTON_EXIT\nwait 1000\n"), 0) << err.str();
     sim::ProgramCopy& copy = *World().FirstRunning();
-    TForm1& form = *copy.Program->Form1;
-    ASSERT_FALSE(form.Window.Visible());
-    EXPECT_TRUE(form.MainSkin->Released());
-    ASSERT_TRUE(form.Link.IsOpen());
+    const TForm1& form = *copy.Program->Form1;
+    const DeviceLink& link = form.Device();
+    ASSERT_FALSE(form.MainWindow().Visible());
+    EXPECT_TRUE(form.SkinOf(TForm1::Part::Main)->Released());
+    ASSERT_TRUE(link.IsOpen());
     // The arrival's write is confirmed: its resend cycle stopped.
-    EXPECT_FALSE(form.Link.TimerDeviceResend.Enabled());
+    EXPECT_FALSE(link.TimerDeviceResend.Enabled());
     const std::uint64_t before = copy.App->DueRuns();
     const Millis start = World().Clock().Now();
     ASSERT_EQ(Play("wait 3600000\n"), 0) << err.str();
@@ -33,13 +34,13 @@ TEST_F(Idle, AConnectedHourInTheTrayWakesTheProgramNever) {
     // once the mouse reports it charged.
     World().Emulator().SendCharging();
     ASSERT_EQ(Play("wait 10\n"), 0) << err.str();
-    ASSERT_TRUE(form.Link.TimerBatteryCharger.Enabled());
+    ASSERT_TRUE(link.TimerBatteryCharger.Enabled());
     const std::uint64_t charging = copy.App->DueRuns();
     ASSERT_EQ(Play("wait 3000\n"), 0) << err.str();
     EXPECT_EQ(copy.App->DueRuns() - charging, 4u);
     World().Emulator().SendCharged();
     ASSERT_EQ(Play("wait 10\n"), 0) << err.str();
-    EXPECT_FALSE(form.Link.TimerBatteryCharger.Enabled());
+    EXPECT_FALSE(link.TimerBatteryCharger.Enabled());
     const std::uint64_t charged = copy.App->DueRuns();
     ASSERT_EQ(Play("wait 3600000\n"), 0) << err.str();
     EXPECT_EQ(copy.App->DueRuns() - charged, 0u) << "wake-ups in an idle hour after charging";

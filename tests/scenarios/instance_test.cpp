@@ -154,12 +154,12 @@ TEST_F(Instances, InstanceMessagesNeedBothGuardValues) {
     for (const Case& c : wrong) {
         SendNotifyMessage(*copy->Desk, main, c.msg, c.w, c.l);
         World().Advance(10);
-        EXPECT_FALSE(form.Window.Visible());
+        EXPECT_FALSE(form.MainWindow().Visible());
         EXPECT_FALSE(copy->App->Terminated());
     }
     SendNotifyMessage(*copy->Desk, main, WM_INSTANCE_SHOW, kInstanceGuardW, kInstanceGuardL);
     World().Advance(10);
-    EXPECT_TRUE(form.Window.Visible());
+    EXPECT_TRUE(form.MainWindow().Visible());
     SendNotifyMessage(*copy->Desk, main, WM_INSTANCE_EXIT, kInstanceGuardW, kInstanceGuardL);
     World().Advance(10);
     EXPECT_TRUE(Said("copy 1 ended"));

@@ -13,11 +13,11 @@ namespace talvaron::test {
 // still clears), no profile operation marked busy, and no work due on the program's or the
 // receiver's clock.
 inline void ExpectNothingWaiting(sim::SimWorld& world, sim::ProgramCopy& copy) {
-    TForm1& form = *copy.Program->Form1;
-    EXPECT_FALSE(form.Link.TimerDevAck.Enabled());
-    EXPECT_FALSE(form.Link.TimerDeviceResend.Enabled());
-    EXPECT_EQ(form.Link.TimerDeviceResend.Tag, 0);
-    EXPECT_FALSE(form.Link.TimerBatteryCharger.Enabled());
+    const DeviceLink& link = copy.Program->Form1->Device();
+    EXPECT_FALSE(link.TimerDevAck.Enabled());
+    EXPECT_FALSE(link.TimerDeviceResend.Enabled());
+    EXPECT_EQ(link.TimerDeviceResend.Tag, 0);
+    EXPECT_FALSE(link.TimerBatteryCharger.Enabled());
     EXPECT_FALSE(copy.Program->Profiles.ProfilesBusy);
     Millis due = 0;
     EXPECT_FALSE(copy.App->NextDueTime(due)) << "the program has work due at " << due;

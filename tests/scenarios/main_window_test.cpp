@@ -29,7 +29,9 @@ TEST_F(MainWindow, TrayDoubleClickWaitsForThePrimaryButtonsRelease) {
         sim::ProgramCopy& copy = w.Start({"Hide"});
         w.Plug();
         w.Advance(300);
-        TForm1& form = *copy.Program->Form1;
+        const Form& window = copy.Program->Form1->MainWindow();
+        TrayIcon* tray = w.ShownTray(copy);
+        ASSERT_NE(tray, nullptr);
         Desktop& desk = w.SharedDesktop();
         desk.SetButtonsSwapped(swapped);
         const MouseButton primary = swapped ? MouseButton::Right : MouseButton::Left;
@@ -40,12 +42,12 @@ TEST_F(MainWindow, TrayDoubleClickWaitsForThePrimaryButtonsRelease) {
         const Millis pressedAt = w.Clock().Now();
         bool visibleWhileHeld = true;
         w.Clock().Schedule(400, [&] {
-            visibleWhileHeld = form.Window.Visible();
+            visibleWhileHeld = window.Visible();
             desk.ReleaseButton(primary);
         });
-        form.CoolTrayIcon1.UserDoubleClick();
+        tray->UserDoubleClick();
         EXPECT_FALSE(visibleWhileHeld);
-        EXPECT_TRUE(form.Window.Visible());
+        EXPECT_TRUE(window.Visible());
         EXPECT_GE(w.Clock().Now() - pressedAt, 400);
         desk.ReleaseButton(other);
     }
@@ -263,14 +265,14 @@ namespace {
 // mouse again once the pointer has left.
 TEST_F(MainWindow, MouseViewFollowsTheHoveredButton) {
     ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
-    TForm1& form = *World().FirstRunning()->Program->Form1;
-    TSkinButton* view = form.ButtonPageSkin->FindButton("MouseImage");
+    const TForm1& form = *World().FirstRunning()->Program->Form1;
+    TSkinButton* view = form.SkinOf(TForm1::Part::ButtonPage)->FindButton("MouseImage");
     ASSERT_NE(view, nullptr);
     const PixelRect r = view->Main.Rect;
     auto viewShows = [&](int n) {
         Bitmap expected;
         EXPECT_TRUE(LoadPictureCut(dir / "skins" / "MouseImage" / MouseImageFile(n), r.Width(), r.Height(), expected));
-        const Bitmap& shown = form.ImageButtonPage.Picture();
+        const Bitmap& shown = form.PictureOf(TForm1::Part::ButtonPage).Picture();
         int differing = 0;
         for (int y = 0; y < r.Height(); y += 3)
             for (int x = 0; x < r.Width(); x += 3)

@@ -56,7 +56,7 @@ TEST_F(Soak, ADayOfReportsReplugsWritesAndClicksLeavesNothingBehind) {
     ReceiverEmulator& emu = world.Emulator();
 
     std::vector<std::string> items;
-    for (const auto& b : form.MainSkin->Buttons) items.push_back(b->Name);
+    for (const auto& b : form.SkinOf(TForm1::Part::Main)->Buttons) items.push_back(b->Name);
     ASSERT_GT(items.size(), 20u);
     // What each item opens, answered so that the click comes back.
     const std::map<std::string, std::string> answers = {
@@ -67,7 +67,7 @@ TEST_F(Soak, ADayOfReportsReplugsWritesAndClicksLeavesNothingBehind) {
         {"Reset All", "click hint BUTTON_CANCEL\n"},
     };
     auto showWindow = [&] {
-        if (!form.Window.Visible() || form.Window.Minimized()) {
+        if (!form.MainWindow().Visible() || form.MainWindow().Minimized()) {
             ASSERT_EQ(Play("tray menu\nmenu Config\n"), 0) << err.str();
         }
     };

@@ -12,7 +12,7 @@ namespace {
 class StartWithDesktopItem : public ScenarioTest {
 protected:
     TForm1& Form() { return *World().FirstRunning()->Program->Form1; }
-    MenuItem* Item() { return Form().TntPopupMenuTrayIcon.Items.Find("StartWithDesktop"); }
+    MenuItem* Item() { return Form().Tray().Menu->Items.Find("StartWithDesktop"); }
     bool on = false;
     std::string refusal;  // when set, turning it on or off fails with this reason
     void Offer() {
@@ -31,7 +31,7 @@ protected:
 TEST_F(StartWithDesktopItem, HiddenUnlessOfferedThenFollowsAndSwitchesTheEntry) {
     ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
     ASSERT_NE(Item(), nullptr);
-    EXPECT_FALSE(IsChoosable(Form().TntPopupMenuTrayIcon.Items, *Item()));
+    EXPECT_FALSE(IsChoosable(Form().Tray().Menu->Items, *Item()));
 
     on = true;
     Offer();

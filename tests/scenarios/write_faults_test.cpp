@@ -57,20 +57,19 @@ protected:
         emu.Frames.clear();
     }
 
-    void ExpectUnlockedAndFollowingPresence(TForm1& form, bool present) {
-        EXPECT_TRUE(form.ImageConfig.Enabled());
-        EXPECT_TRUE(form.ImageButtonPage.Enabled());
-        EXPECT_TRUE(form.ImageDpiPage.Enabled());
-        EXPECT_TRUE(form.CoolTrayIcon1.Enabled);
-        EXPECT_TRUE(form.CoolTrayIcon1.Visible());
-        const bool unplugIcon = form.CoolTrayIcon1.CurrentIcon().Empty() ||
-                                form.CoolTrayIcon1.CurrentIcon().Source().filename() == "IconUnplug.ico";
+    void ExpectUnlockedAndFollowingPresence(const TForm1& form, bool present) {
+        for (const TForm1::Part part : {TForm1::Part::Main, TForm1::Part::ButtonPage, TForm1::Part::DpiPage})
+            EXPECT_TRUE(form.PictureOf(part).Enabled());
+        const TrayIcon& tray = form.Tray();
+        EXPECT_TRUE(tray.Enabled);
+        EXPECT_TRUE(tray.Visible());
+        const bool unplugIcon = tray.CurrentIcon().Empty() || tray.CurrentIcon().Source().filename() == "IconUnplug.ico";
         EXPECT_EQ(unplugIcon, !present);
-        MenuItem* config = form.TntPopupMenuTrayIcon.Items.Find("Config");
+        MenuItem* config = tray.Menu->Items.Find("Config");
         ASSERT_NE(config, nullptr);
         EXPECT_EQ(config->Enabled, present);
         if (!present) {
-            EXPECT_FALSE(form.Window.Visible());
+            EXPECT_FALSE(form.MainWindow().Visible());
         }
     }
 };
@@ -113,7 +112,7 @@ TEST_P(WriteFaults, AtEveryCommandOfAWriteTheProgramRecoversAndTheFilesAreIntact
         if (!emu.Plugged()) {
             ASSERT_EQ(Play("unplug\nplug\nwait 300\n"), 0) << err.str();
         }
-        if (!form.Window.Visible()) {
+        if (!form.MainWindow().Visible()) {
             ASSERT_EQ(Play("tray menu\nmenu Config\n"), 0) << err.str();
         }
         emu.Frames.clear();

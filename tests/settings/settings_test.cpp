@@ -191,6 +191,29 @@ TEST_F(Settings, DeviceDpiFile) {
     EXPECT_EQ(settings.LastDeviceDpi, -1);
 }
 
+// A key read on its own: a missing one takes its default, written back (a number as hexadecimal
+// digits where asked, a text only when the default is not empty); a present one is taken as it is.
+TEST_F(Settings, KeysReadOnTheirOwnWriteTheirDefaultsBack) {
+    const fs::path file = dir / "other.ini";
+    std::int32_t id = 0;
+    ASSERT_TRUE(ReadIniInt(IniIntKey{{file, "Setting", "VID"}, 0x25A7, true}, id, error)) << error;
+    EXPECT_EQ(id, 0x25A7);
+    std::u16string text;
+    EXPECT_FALSE(ReadIniText(IniTextKey{{file, "Setting", "WWW"}, u""}, text, error));
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(ReadIniText(IniTextKey{{file, "Setting", "Help"}, u"help\\index.html"}, text, error));
+    EXPECT_EQ(text, u"help\\index.html");
+    EXPECT_EQ(ReadText(file), "[Setting]\r\nVID=25A7\r\nHelp=help\\index.html\r\n");
+    EXPECT_TRUE(error.empty()) << error;
+
+    WriteText(file, "[Setting]\r\nVID=12ab\r\nHelp=manual.html\r\n");
+    ASSERT_TRUE(ReadIniInt(IniIntKey{{file, "Setting", "VID"}, 0x25A7, true}, id, error)) << error;
+    EXPECT_EQ(id, 0x12AB);
+    EXPECT_TRUE(ReadIniText(IniTextKey{{file, "Setting", "Help"}, u"help\\index.html"}, text, error));
+    EXPECT_EQ(text, u"manual.html");
+    EXPECT_EQ(ReadText(file), "[Setting]\r\nVID=12ab\r\nHelp=manual.html\r\n");
+}
+
 TEST_F(Settings, ProfileLoadTakesOverTheReportedDpiLevel) {
     struct Case {
         const char* file;  // currentDpi.ini, nullptr for none

@@ -1,4 +1,4 @@
-// The skinned popup menus: style weights, the version rule, panels over the screen, frames, item
+// The skinned popup menus: style weights, panels over the screen, frames, item
 // measuring and drawing, and the look on the in-memory desktop.
 #include <gtest/gtest.h>
 
@@ -33,19 +33,6 @@ TEST(MenuSkinStyle, MissingPicturesMeanTheColourLook) {
     EXPECT_TRUE(look.Check.Empty());
     EXPECT_TRUE(look.Background.Empty());
     EXPECT_TRUE(look.Highlight.Empty());
-}
-
-TEST(MenuSkinVersion, NtFromFiveOneOn) {
-    const struct {
-        bool nt;
-        unsigned major, minor;
-        bool supported;
-    } cases[] = {
-        {true, 5, 0, false}, {true, 5, 1, true},  {true, 5, 2, true},  {true, 6, 0, true},  {true, 6, 1, true},
-        {true, 6, 3, true},  {true, 10, 0, true}, {true, 4, 10, false}, {false, 5, 1, false}, {false, 10, 0, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MenuSkinVersionSupported(c.nt, c.major, c.minor), c.supported) << c.nt << " " << c.major << "." << c.minor;
 }
 
 TEST(MenuSkinPanel, TranslucentBlackOverAWhiteDesktopIs63) {
@@ -253,7 +240,7 @@ TEST_F(MenuSkinOnDesktop, EachLevelHasItsOwnPanelFromItsOwnPosition) {
     Bitmap screen(400, 300);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 200; ++x) screen.SetPixel(x, y, kWhite);
-    painter->BeginRun(menu);
+    painter->BeginRun(nullptr);
     auto paint = [&](const MenuItem& parent, int level, Point at, const Bitmap& behind) {
         MenuLevelView view;
         view.menu = &menu;
@@ -278,7 +265,7 @@ TEST_F(MenuSkinOnDesktop, EachLevelHasItsOwnPanelFromItsOwnPosition) {
     painter->LevelClosed(1);
     sub = paint(edit, 1, {120, 40}, screen);
     EXPECT_EQ(sub.Pixel(1, 1), grey);
-    painter->EndRun(menu);
+    painter->EndRun();
 }
 
 TEST_F(MenuSkinOnDesktop, MinimumWidthAppliesToTheTopLevelOfTheNextMenu) {
@@ -293,7 +280,7 @@ TEST_F(MenuSkinOnDesktop, MinimumWidthAppliesToTheTopLevelOfTheNextMenu) {
     EXPECT_EQ(w, MenuMinItemWidth(250, MenuMetrics{}));
     EXPECT_LT(innerW, w);
     // A finished run clears it.
-    GetMenuPainter(desk)->EndRun(menu);
+    GetMenuPainter(desk)->EndRun();
     menu.MeasureItem(top, w, h);
     EXPECT_EQ(w, innerW);
 }

@@ -399,16 +399,22 @@ std::uint8_t Mix(std::uint8_t dst, std::uint8_t src, unsigned alpha) {
     return static_cast<std::uint8_t>((dst * (255u - alpha) + src * alpha + 127) / 255);
 }
 
-void Blend(Bitmap& target, const PixelRect& clip, int x, int y, unsigned alpha, Color color) {
-    if (x < clip.left || y < clip.top || x >= clip.right || y >= clip.bottom || alpha == 0) return;
-    std::uint8_t* p = target.Row(y) + static_cast<std::size_t>(x) * 3;
-    p[0] = Mix(p[0], BlueOf(color), alpha);
-    p[1] = Mix(p[1], GreenOf(color), alpha);
-    p[2] = Mix(p[2], RedOf(color), alpha);
-}
+// Where text is drawn: the picture, the part of it that may change, and the text colour.
+struct Ink {
+    Bitmap& target;
+    PixelRect clip;
+    Color color;
+
+    // One pixel in the full colour, where the clip allows.
+    void Plot(int x, int y) const {
+        if (x >= clip.left && y >= clip.top && x < clip.right && y < clip.bottom) target.SetPixel(x, y, color);
+    }
+};
 
 // The glyph's coverage blended in, cut to the clip rectangle once instead of pixel by pixel.
-void BlendGlyph(Bitmap& target, const PixelRect& clip, const CachedGlyph& image, int x, int baseline, Color color) {
+void BlendGlyph(const Ink& ink, const CachedGlyph& image, int x, int baseline) {
+    const PixelRect& clip = ink.clip;
+    const Color color = ink.color;
     const long long left = static_cast<long long>(x) + image.left, top = static_cast<long long>(baseline) - image.top;
     const int col0 = static_cast<int>(std::clamp<long long>(clip.left - left, 0, image.width));
     const int col1 = static_cast<int>(std::clamp<long long>(clip.right - left, 0, image.width));
@@ -417,7 +423,7 @@ void BlendGlyph(Bitmap& target, const PixelRect& clip, const CachedGlyph& image,
     const std::uint8_t blue = BlueOf(color), green = GreenOf(color), red = RedOf(color);
     for (int row = row0; row < row1; ++row) {
         const unsigned char* src = image.coverage.data() + static_cast<std::ptrdiff_t>(row) * image.width;
-        std::uint8_t* p = target.Row(static_cast<int>(top + row)) + static_cast<std::size_t>(left + col0) * 3;
+        std::uint8_t* p = ink.target.Row(static_cast<int>(top + row)) + static_cast<std::size_t>(left + col0) * 3;
         for (int col = col0; col < col1; ++col, p += 3) {
             const unsigned alpha = src[col];
             if (alpha == 0) continue;
@@ -428,16 +434,15 @@ void BlendGlyph(Bitmap& target, const PixelRect& clip, const CachedGlyph& image,
     }
 }
 
-void DrawLine(Bitmap& target, const PixelRect& clip, const Line& line, int x, int baseline, Typesetter& type,
-              Color color) {
+void DrawLine(const Ink& ink, const Line& line, int x, int baseline, Typesetter& type) {
     for (const Glyph& g : line) {
-        if (x >= clip.right) break;  // the rest of the line is cut off
-        if (g.face != nullptr && x + g.advance + type.LineHeight() > clip.left) {
-            if (const CachedGlyph* image = type.Rendered(g)) BlendGlyph(target, clip, *image, x, baseline, color);
+        if (x >= ink.clip.right) break;  // the rest of the line is cut off
+        if (g.face != nullptr && x + g.advance + type.LineHeight() > ink.clip.left) {
+            if (const CachedGlyph* image = type.Rendered(g)) BlendGlyph(ink, *image, x, baseline);
         }
         if (g.underline) {
             for (int t = 0; t < type.UnderlineThickness(); ++t)
-                for (int u = 0; u < g.advance; ++u) Blend(target, clip, x + u, baseline + type.UnderlineOffset() + t, 255, color);
+                for (int u = 0; u < g.advance; ++u) ink.Plot(x + u, baseline + type.UnderlineOffset() + t);
         }
         x += g.advance;
     }
@@ -461,6 +466,7 @@ int Render(Bitmap* target, const std::u16string& text, PixelRect& rect, std::uin
     PixelRect clip{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target->width),
                   std::min(rect.bottom, target->height)};
     if (clip.right <= clip.left || clip.bottom <= clip.top) return layout.height;
+    const Ink ink{*target, clip, font.color};
     const bool single = (flags & kTextSingleLine) != 0;
     int top = rect.top;
     if (single && (flags & kTextVCenter) != 0) top = Offset(rect.top, (rect.Height() - type.LineHeight()) / 2);
@@ -475,7 +481,7 @@ int Render(Bitmap* target, const std::u16string& text, PixelRect& rect, std::uin
         } else if ((flags & kTextRight) != 0) {
             x = Offset(rect.right, -WidthOf(line));
         }
-        DrawLine(*target, clip, line, x, Offset(top, type.Ascent()), type, font.color);
+        DrawLine(ink, line, x, Offset(top, type.Ascent()), type);
     }
     return layout.height;
 }

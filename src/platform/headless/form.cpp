@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/form.h"
+#include "platform/desktop_state.h"
 #include "platform/form_state.h"
 
 #include "platform/application.h"
@@ -73,11 +74,6 @@ struct DesktopSession {
         const Form* top = modal.back();
         return form != top && &app == &top->GetDesktop().App();
     }
-};
-
-struct Desktop::Impl {
-    Application* app = nullptr;
-    std::shared_ptr<DesktopSession> session;
 };
 
 DesktopSession& BackendAccess::Session(const Desktop& desktop) { return *desktop.impl_->session; }
@@ -204,15 +200,7 @@ void Image::BringToFront() {
 
 // ---- Desktop
 
-Desktop::Desktop(Application& app) : impl_(std::make_unique<Impl>()) {
-    impl_->app = &app;
-    impl_->session = std::make_shared<DesktopSession>();
-}
-
-Desktop::Desktop(Application& app, Desktop& shared) : impl_(std::make_unique<Impl>()) {
-    impl_->app = &app;
-    impl_->session = shared.impl_->session;
-}
+std::shared_ptr<DesktopSession> NewDesktopSession() { return std::make_shared<DesktopSession>(); }
 
 Desktop::~Desktop() {
     for (Form* f : impl_->session->forms)
@@ -222,7 +210,6 @@ Desktop::~Desktop() {
                 forms.end());
 }
 
-Application& Desktop::App() const { return *impl_->app; }
 Point Desktop::CursorPos() const { return impl_->session->cursor; }
 Form* Desktop::Foreground() const { return impl_->session->foreground; }
 bool Desktop::IsForeground(const Form& form) const { return impl_->session->foreground == &form; }

@@ -23,7 +23,7 @@ void PopupMenu::Popup(int x, int y) {
     DesktopModel& model = ModelOf(desktop_);
     // The painter stays alive for the whole run even if it is replaced meanwhile.
     std::shared_ptr<MenuPainter> painter = model.MenuLook;
-    if (painter) painter->BeginRun(*this);
+    if (painter) painter->BeginRun(nullptr);
     model.OpenMenus.push_back(this);
     WaitWhileOpen();
     model.OpenMenus.erase(std::remove(model.OpenMenus.begin(), model.OpenMenus.end(), this), model.OpenMenus.end());

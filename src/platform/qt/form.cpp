@@ -21,6 +21,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/desktop_state.h"
 #include "platform/form_state.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/tray.h"
@@ -57,9 +58,8 @@ struct Form::Impl : FormState {
 
 struct Image::Impl : ImageState {};
 
-struct Desktop::Impl {
-    Application* app = nullptr;
-};
+// Qt keeps the windows and the mouse: a session holds nothing of its own.
+struct DesktopSession {};
 
 struct BackendAccess {
     static Form::Impl& Of(const Form& form) { return *form.impl_; }
@@ -486,11 +486,8 @@ void Image::BringToFront() {
 
 // ---- Desktop
 
-Desktop::Desktop(Application& app) : impl_(std::make_unique<Impl>()) { impl_->app = &app; }
-Desktop::Desktop(Application& app, Desktop&) : impl_(std::make_unique<Impl>()) { impl_->app = &app; }
+std::shared_ptr<DesktopSession> NewDesktopSession() { return std::make_shared<DesktopSession>(); }
 Desktop::~Desktop() = default;
-
-Application& Desktop::App() const { return *impl_->app; }
 
 Point Desktop::CursorPos() const {
     const QPoint p = QCursor::pos();

@@ -56,15 +56,6 @@ struct PopupMenu::Impl {
 
 namespace {
 
-void Blit(Bitmap& dst, const Bitmap& src, int left, int top) {
-    for (int y = 0; y < src.height; ++y) {
-        const int dy = top + y;
-        if (dy < 0 || dy >= dst.height) continue;
-        for (int x = 0; x < src.width; ++x)
-            if (dst.Contains(left + x, dy)) dst.SetPixel(left + x, dy, src.Pixel(x, y));
-    }
-}
-
 class MenuWindow : public QWidget {
 public:
     MenuWindow(PopupMenu& menu, PopupMenu::Impl& impl) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), menu_(menu), impl_(impl) {
@@ -91,7 +82,7 @@ public:
             view.highlighted = h && h->Parent() == l.parent ? h : nullptr;
             Bitmap window(l.device.width(), l.device.height());
             impl_.painter->PaintLevel(view, screen, window);
-            Blit(screen, window, view.position.x, view.position.y);
+            PasteBitmap(screen, window, view.position.x, view.position.y);
         }
         const int left = ToDevice(bounds.x(), dpi_), top = ToDevice(bounds.y(), dpi_);
         const QRect device(left, top, ToDevice(bounds.x() + bounds.width(), dpi_) - left,
@@ -282,7 +273,7 @@ void PopupMenu::Popup(int x, int y) {
         if (chosen && impl_->actions.count(chosen)) impl_->chosen = impl_->actions[chosen];
         open_ = false;
     } else {
-        impl_->painter->BeginRun(*this);
+        impl_->painter->BeginRun(nullptr);
         if (!impl_->window) impl_->window = new MenuWindow(*this, *impl_);
         impl_->window->Rebuild();
         // A popup: it takes the mouse and the keys while open, and a click elsewhere closes it.

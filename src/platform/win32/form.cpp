@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/desktop_state.h"
 #include "platform/form_state.h"
 #include "platform/gdi/dib24.h"
 #include "platform/win32/win32_window.h"
@@ -46,11 +47,6 @@ struct Form::Impl : FormState {
 
 struct Image::Impl : ImageState {
     std::vector<std::uint8_t> dib;  // the picture with its rows padded to four bytes
-};
-
-struct Desktop::Impl {
-    Application* app = nullptr;
-    std::shared_ptr<DesktopSession> session;
 };
 
 struct BackendAccess {
@@ -657,22 +653,12 @@ void Image::BringToFront() {
 
 // ---- Desktop
 
-Desktop::Desktop(Application& app) : impl_(std::make_unique<Impl>()) {
-    impl_->app = &app;
-    impl_->session = std::make_shared<DesktopSession>();
-}
-
-Desktop::Desktop(Application& app, Desktop& shared) : impl_(std::make_unique<Impl>()) {
-    impl_->app = &app;
-    impl_->session = shared.impl_->session;
-}
+std::shared_ptr<DesktopSession> NewDesktopSession() { return std::make_shared<DesktopSession>(); }
 
 Desktop::~Desktop() {
     for (auto& [window, form] : Windows())
         if (form->impl_->desktop == this) form->impl_->desktop = nullptr;
 }
-
-Application& Desktop::App() const { return *impl_->app; }
 
 Point Desktop::CursorPos() const {
     POINT p{};

@@ -3,14 +3,15 @@
 // entry comes back as the WM_COMMAND the system posts to the owner, so its OnClick runs from the
 // message loop after Popup has returned.
 //
-// TrackPopupMenu is called plainly, through this module's import of it: the skinned menu look
-// takes over exactly that import.
+// TrackPopupMenu is called plainly, through this module's import of it: an installed menu painter
+// takes over exactly that import (menu_painter.cpp).
 #include "platform/menu.h"
 
 #include <algorithm>
 
 #include "platform/win32/hidden_window.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/menu_system.h"
 
 namespace talvaron {
 
@@ -171,11 +172,8 @@ void PopupMenu::Impl::Draw(const DRAWITEMSTRUCT& dis) {
         SelectObject(dc, old);
         DeleteObject(pen);
     }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    HFONT font = SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
-                     ? CreateFontIndirectW(&metrics.lfMenuFont)
-                     : nullptr;
+    LOGFONTW menuFont{};
+    HFONT font = SystemMenuFont(WindowDpi(owner), menuFont) ? CreateFontIndirectW(&menuFont) : nullptr;
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);

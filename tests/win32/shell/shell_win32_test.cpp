@@ -284,7 +284,7 @@ TEST_F(PopupMenuTest, OwnerDrawnMenuTakesTheSizesOfOnMeasure) {
     menu.OwnerDraw = true;
     std::vector<std::string> measured;
     menu.Items.ForEach([&](MenuItem& item) {
-        item.OnMeasure = [&](MenuItem& it, int& width, int& height) {
+        item.OnMeasure = [&](const MenuItem& it, int& width, int& height) {
             measured.push_back(it.Name);
             EXPECT_GT(width, 0);
             EXPECT_GT(height, 0);
