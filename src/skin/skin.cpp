@@ -470,8 +470,12 @@ void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
     const PixelRect shown{0, 0, std::min(r.Width(), picture.width), std::min(r.Height(), picture.height)};
     if (shown.IsEmpty()) return;
     const PixelRect at = ToDevice(PixelRect{r.left, r.top, r.left + shown.right, r.top + shown.bottom}, dpi_);
-    for (ResampledPicture& scaled : resampled_)
-        if (scaled.source == &*Normal) StretchCopy(scaled.scaled->picture, at, picture, shown);
+    for (ResampledPicture& scaled : resampled_) {
+        if (scaled.source != &*Normal) continue;
+        // Drawn into: no longer the same pixels as another picture's.
+        if (scaled.scaled.use_count() > 1) scaled.scaled = std::make_shared<ScaledPicture>(*scaled.scaled);
+        StretchCopy(scaled.scaled->picture, at, picture, shown);
+    }
     if (Composite.Empty()) return;
     if (dpi_ == kBaseDpi) CopyPictureArea(Composite, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
     else StretchCopy(Composite, at, picture, shown);
