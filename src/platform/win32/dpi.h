@@ -9,6 +9,13 @@
 
 namespace talvaron {
 
+// A function of user32 that older systems (and older Wine) lack, or null.
+template <typename Function>
+Function User32Function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
 // SystemDpi: what a new window opens at (the primary monitor's); WindowDpi: the monitor's of a
 // window. Both fall back to the screen's LOGPIXELSY where the functions are missing (before
 // Windows 10).

@@ -115,12 +115,6 @@ void ApplyRegion(HWND window, const Form::Impl& f) {
 using DpiOfWindow = UINT(WINAPI*)(HWND);
 using DpiOfSystem = UINT(WINAPI*)();
 
-template <typename F>
-F User32Function(const char* name) {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
-}
-
 }  // namespace
 
 int SystemDpi() {

@@ -173,7 +173,7 @@ void PopupMenu::Impl::Draw(const DRAWITEMSTRUCT& dis) {
         DeleteObject(pen);
     }
     LOGFONTW menuFont{};
-    HFONT font = SystemMenuFont(WindowDpi(owner), menuFont) ? CreateFontIndirectW(&menuFont) : nullptr;
+    HFONT font = SystemMenuFont(static_cast<UINT>(WindowDpi(owner)), menuFont) ? CreateFontIndirectW(&menuFont) : nullptr;
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);

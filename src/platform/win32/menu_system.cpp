@@ -15,13 +15,6 @@ namespace {
 
 constexpr ATOM kPopupMenuClassAtom = 0x8000;
 
-// A function of user32 that older systems (and older Wine) lack, or null.
-template <typename Function>
-Function User32Function(const char* name) {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
-}
-
 int MetricForDpi(int index, UINT dpi) {
     using ForDpi = int(WINAPI*)(int, UINT);
     static const ForDpi forDpi = User32Function<ForDpi>("GetSystemMetricsForDpi");
@@ -161,17 +154,6 @@ bool RunningWindowsTakesMenuLook() {
                                     info.dwMinorVersion);
 }
 
-UINT WindowDpi(HWND window) {
-    using ForWindow = UINT(WINAPI*)(HWND);
-    static const ForWindow forWindow = User32Function<ForWindow>("GetDpiForWindow");
-    if (forWindow && window)
-        if (const UINT dpi = forWindow(window)) return dpi;
-    HDC dc = GetDC(window);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
-    if (dc) ReleaseDC(window, dc);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
 bool SystemMenuFont(UINT dpi, LOGFONTW& font) {
     using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
     static const ForDpi forDpi = User32Function<ForDpi>("SystemParametersInfoForDpi");
@@ -185,7 +167,7 @@ bool SystemMenuFont(UINT dpi, LOGFONTW& font) {
 }
 
 MenuSystemLook SystemMenuLook(HWND window) {
-    const UINT dpi = WindowDpi(window);
+    const UINT dpi = static_cast<UINT>(WindowDpi(window));
     MenuSystemLook look;
     look.Font.dpi = static_cast<int>(dpi);
     LOGFONTW font{};

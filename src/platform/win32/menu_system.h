@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "platform/menu.h"
+#include "platform/win32/dpi.h"
 
 namespace talvaron {
 
@@ -15,8 +16,6 @@ bool MenuLookVersionSupported(bool ntFamily, unsigned major, unsigned minor);
 // The same for the Windows the program runs on.
 bool RunningWindowsTakesMenuLook();
 
-// The DPI the window is shown at (the screen's when the system cannot say per window).
-UINT WindowDpi(HWND window);
 // The system's menu font at that DPI. False when the system names none.
 bool SystemMenuFont(UINT dpi, LOGFONTW& font);
 // The menu font and measurements for the menus of that window.
