@@ -11,22 +11,6 @@ namespace talvaron {
 
 namespace {
 
-void Blit(Bitmap& dst, const Bitmap& src, int left, int top) {
-    for (int y = 0; y < src.height; ++y) {
-        int dy = top + y;
-        if (dy < 0 || dy >= dst.height) continue;
-        for (int x = 0; x < src.width; ++x) {
-            int dx = left + x;
-            if (dx < 0 || dx >= dst.width) continue;
-            const std::uint8_t* s = src.Row(y) + x * 3;
-            std::uint8_t* d = dst.Row(dy) + dx * 3;
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-        }
-    }
-}
-
 // The plain system look of a menu level: a grey frame, light panel, dark text; the highlighted
 // entry on a light blue bar.
 constexpr int kPlainFrame = 4;
@@ -110,7 +94,7 @@ void DrawMenu(Bitmap& screen, const PopupMenu& menu, MenuPainter* painter, int d
         } else {
             DrawPlainLevel(window, laid, highlighted, dpi);
         }
-        Blit(screen, window, at.x, at.y);
+        PasteBitmap(screen, window, at.x, at.y);
         if (!next) break;
         // The submenu's top item lines up with its entry; the windows overlap by the frame.
         int top = frame;
@@ -142,8 +126,7 @@ Bitmap AtScreenDpi(const Bitmap& picture, int pictureDpi, int dpi) {
 
 // Which device pixels of a window of w x h lie inside its shape (all without one), row by row.
 std::vector<std::uint8_t> ShapeMask(const Form& form, int dpi, int w, int h) {
-    std::vector<std::uint8_t> inside(static_cast<std::size_t>(w) * h, form.HasRegion() ? 0 : 1);
-    if (!form.HasRegion()) return inside;
+    if (!form.HasRegion()) return std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h, 1);
     // The shape in its own pixels, then read at the screen's.
     const int rdpi = form.RegionDpi();
     const int rw = rdpi == dpi ? w : ToDevice(form.Width(), rdpi), rh = rdpi == dpi ? h : ToDevice(form.Height(), rdpi);
@@ -155,6 +138,7 @@ std::vector<std::uint8_t> ShapeMask(const Form& form, int dpi, int w, int h) {
                       own.begin() + static_cast<std::ptrdiff_t>(y) * rw + c.right, 1);
     }
     if (rdpi == dpi) return own;
+    std::vector<std::uint8_t> inside(static_cast<std::size_t>(w) * h, 0);
     for (int y = 0; y < h; ++y) {
         const int ry = DevicePixelOf(LogicalPixelOf(y, dpi), rdpi);
         if (ry < 0 || ry >= rh) continue;
@@ -172,7 +156,7 @@ Bitmap ShowWindow(const Form& form, int dpi, std::vector<std::uint8_t>& inside) 
     auto& controls = form.Controls();
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         if ((*it)->Visible())
-            Blit(out, AtScreenDpi((*it)->Picture(), (*it)->PictureDpi(), dpi), ToDevice((*it)->Left(), dpi),
+            PasteBitmap(out, AtScreenDpi((*it)->Picture(), (*it)->PictureDpi(), dpi), ToDevice((*it)->Left(), dpi),
                  ToDevice((*it)->Top(), dpi));
     inside = ShapeMask(form, dpi, out.width, out.height);
     return out;
