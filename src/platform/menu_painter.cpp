@@ -2,6 +2,8 @@
 // themselves; the entries as a look sees them.
 #include "platform/menu.h"
 
+#include <vector>
+
 namespace talvaron {
 
 MenuItemLook LookOf(const MenuItem& item, bool highlighted) {
@@ -25,16 +27,23 @@ void MenuPainter::PaintLevel(const MenuLevelView& view, const Bitmap& screen, Bi
         PasteBitmap(behind, screen, -a.left, -a.top);
         return behind;
     });
+    // Measured first, in logical pixels: a look measures with the font it paints with.
+    std::vector<int> heights;
+    for (auto& it : view.parent->Items()) {
+        if (!it->Visible) continue;
+        int w = 0, h = 0;
+        view.menu->MeasureItem(*it, w, h);
+        heights.push_back(ToDevice(h, view.dpi));
+    }
     SetPaintDpi(view.dpi);
     PaintBackground(view.level, window);
     const int frame = ToDevice(FrameThickness(), view.dpi);
     const int itemWidth = window.width - 2 * frame;
     int y = frame;
+    std::size_t row = 0;
     for (auto& it : view.parent->Items()) {
         if (!it->Visible) continue;
-        int w = 0, h = 0;
-        view.menu->MeasureItem(*it, w, h);
-        h = ToDevice(h, view.dpi);
+        const int h = heights[row++];
         Bitmap item(itemWidth, h);
         PaintEntry(view.level, LookOf(*it, it.get() == view.highlighted), frame, y, item);
         PasteBitmap(window, item, frame, y);

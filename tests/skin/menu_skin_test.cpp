@@ -268,6 +268,32 @@ TEST_F(MenuSkinOnDesktop, EachLevelHasItsOwnPanelFromItsOwnPosition) {
     painter->EndRun();
 }
 
+// On a screen at twice the scale each entry takes twice its logical height: the look measures with
+// its own font, not with the one it paints with at the screen's dpi.
+TEST_F(MenuSkinOnDesktop, AtTwiceTheScaleEntriesTakeTwiceTheirLogicalHeight) {
+    ASSERT_TRUE(InstallMenuSkin(desk, MenuSkinStyle{}));
+    MenuPainter* painter = GetMenuPainter(desk);
+    PopupMenu menu(desk);
+    menu.Items.Add("A", u"Click");
+    menu.Items.Add("B", u"Right Click");
+    MenuItem& last = menu.Items.Add("C", u"Disable");
+    painter->BeginRun(nullptr);
+    int w = 0, h = 0;
+    menu.MeasureItem(last, w, h);
+    const int frame = 2 * painter->FrameThickness();
+    MenuLevelView view;
+    view.menu = &menu;
+    view.parent = &menu.Items;
+    view.highlighted = &last;
+    view.dpi = 2 * kBaseDpi;
+    Bitmap window(2 * w + 2 * frame, 6 * h + 2 * frame);
+    painter->PaintLevel(view, Bitmap(400, 400), window);
+    painter->EndRun();
+    // The highlighted third entry fills rows 4h..6h inside the frame, and nothing above them.
+    EXPECT_EQ(window.Pixel(frame + 1, frame + 5 * h), kRed);
+    EXPECT_NE(window.Pixel(frame + 1, frame + 4 * h - 2), kRed);
+}
+
 TEST_F(MenuSkinOnDesktop, MinimumWidthAppliesToTheTopLevelOfTheNextMenu) {
     ASSERT_TRUE(InstallMenuSkin(desk, MenuSkinStyle{}));
     PopupMenu menu(desk);
