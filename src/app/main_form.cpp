@@ -446,11 +446,16 @@ void TForm1::ResetSkinStates() {
 }
 
 // The window's pictures are decoded only while it is shown: hidden in the tray, the program keeps
-// the skins' files and the controls' state, and showing it draws them anew.
+// the skins' files and the controls' state, and showing it draws them anew. Of the two pages only
+// the one on top is drawn; the other is when it is first chosen.
 void TForm1::ShowWindow() {
-    for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
+    for (TSkin* s : {MainSkin.get(), SelectedPageSkin()})
         if (s) s->Restore();
     Window.Show();
+}
+
+TSkin* TForm1::SelectedPageSkin() const {
+    return SelectedPage == kPageDpi ? DpiPageSkin.get() : ButtonPageSkin.get();
 }
 
 void TForm1::HideWindow() {
@@ -499,8 +504,10 @@ void TForm1::SelectPage(int index) {
     if (!MainSkin) return;
     SelectedPage = index == kPageDpi ? kPageDpi : kPageButtons;
     MainSkin->SetButtonChecked(SelectedPage == kPageDpi ? "DPI Page" : "Button Page", true);
-    TSkin* page = SelectedPage == kPageDpi ? DpiPageSkin.get() : ButtonPageSkin.get();
-    if (page) page->ShowOnTop();
+    TSkin* page = SelectedPageSkin();
+    if (!page) return;
+    if (!MainSkin->Released()) page->Restore();
+    page->ShowOnTop();
 }
 
 void TForm1::SelectProfile(int index) {

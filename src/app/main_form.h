@@ -83,6 +83,8 @@ public:
     void HideWindow();
     void RefreshPages();
     void SelectPage(int index);
+    // The skin of the page on top.
+    TSkin* SelectedPageSkin() const;
     void SelectProfile(int index);
     void MainSkinClick(TSkin& skin, TSkinButton& button);
     void ButtonPageClick(TSkin& skin, TSkinButton& button);

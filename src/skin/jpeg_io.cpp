@@ -1,5 +1,6 @@
 // JPEG decoding through libjpeg at best quality. libjpeg reports fatal errors by calling an exit
 // routine; ours jumps back to the decoder, which cleans up and reports failure.
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
@@ -128,7 +129,16 @@ bool Decode(DecodeState& s, const Input& input) {
         return false;
     }
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
-    s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // Colour pictures come out of the library in the bitmap's own blue-green-red order, straight
+    // into its rows; CMYK ones go through a row of their own.
+#ifdef JCS_EXTENSIONS
+    const J_COLOR_SPACE colour = JCS_EXT_BGR;
+    const bool direct = true;
+#else
+    const J_COLOR_SPACE colour = JCS_RGB;
+    const bool direct = false;
+#endif
+    s.cinfo.out_color_space = cmyk ? JCS_CMYK : colour;
     s.cinfo.dct_method = JDCT_ISLOW;
     s.cinfo.do_fancy_upsampling = TRUE;
     s.cinfo.do_block_smoothing = TRUE;
@@ -147,12 +157,21 @@ bool Decode(DecodeState& s, const Input& input) {
         return false;
     }
     s.picture.Resize(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height));
-    s.row.assign(static_cast<std::size_t>(s.cinfo.output_width) * channels, 0);
+    const bool intoRows = !cmyk && direct;
+    if (!intoRows) s.row.assign(static_cast<std::size_t>(s.cinfo.output_width) * channels, 0);
     // Adobe writes CMYK inverted (0 = full ink), which is what nearly every CMYK JPEG is.
     const bool inverted = s.cinfo.saw_Adobe_marker;
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
-        JSAMPROW rows[1] = {s.row.data()};
         const int y = static_cast<int>(s.cinfo.output_scanline);
+        if (intoRows) {
+            // As many rows as the library hands out at once (two for 2x2 subsampled colour).
+            std::array<JSAMPROW, 4> rows{};
+            const int count = std::min<int>(rows.size(), s.picture.height - y);
+            for (int i = 0; i < count; ++i) rows[i] = s.picture.Row(y + i);
+            if (jpeg_read_scanlines(&s.cinfo, rows.data(), static_cast<JDIMENSION>(count)) == 0) break;
+            continue;
+        }
+        JSAMPROW rows[1] = {s.row.data()};
         if (jpeg_read_scanlines(&s.cinfo, rows, 1) != 1) break;
         std::uint8_t* dst = s.picture.Row(y);
         const std::uint8_t* src = s.row.data();
