@@ -63,8 +63,14 @@ bool DecodeSkinPicture(const SkinPictureFile& file, Bitmap& out) {
 
 bool LoadPictureCut(const std::filesystem::path& path, int width, int height, Bitmap& out) {
     out = Bitmap();
+    SkinPictureFile file;
+    return PictureSizeAllowed(width, height) && ReadSkinPicture(path, file) && DecodePictureCut(file, width, height, out);
+}
+
+bool DecodePictureCut(const SkinPictureFile& file, int width, int height, Bitmap& out) {
+    out = Bitmap();
     Bitmap whole;
-    if (!PictureSizeAllowed(width, height) || !LoadSkinPicture(path, whole)) return false;
+    if (!PictureSizeAllowed(width, height) || !DecodeSkinPicture(file, whole)) return false;
     if (whole.width == width && whole.height == height) {
         out = std::move(whole);
         return true;

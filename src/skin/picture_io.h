@@ -66,6 +66,8 @@ bool DecodeSkinPicture(const SkinPictureFile& file, Bitmap& out);
 // smaller than that, the rest is black. False when loading fails, a size is 0 or below, or the
 // cut would be larger than the size rule allows.
 bool LoadPictureCut(const std::filesystem::path& path, int width, int height, Bitmap& out);
+// The same from a file read before.
+bool DecodePictureCut(const SkinPictureFile& file, int width, int height, Bitmap& out);
 
 // A picture of the menu style: false when the file does not exist or its name has no extension;
 // JPEG when the extension is ".jpg" or ".jpeg" in any case, otherwise BMP; false when it has no

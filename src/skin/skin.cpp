@@ -381,7 +381,7 @@ void TSkin::ResampleArea(const Bitmap& source, ScaledPicture& scaled, const Pixe
     }
 }
 
-const Bitmap* TSkin::Resampled(const std::optional<Bitmap>& picture, int width, int height, bool keyed) const {
+const Bitmap* TSkin::Resampled(const Bitmap* picture, int width, int height, bool keyed) const {
     if (!picture) return nullptr;
     const Bitmap& source = *picture;
     if ((source.width == width && source.height == height) || width <= 0 || height <= 0) return &source;
@@ -402,10 +402,6 @@ const Bitmap* TSkin::AtDpi(const std::optional<Bitmap>& picture, const PixelRect
 const Bitmap* TSkin::AtDpi(const std::optional<Bitmap>& picture) const {
     if (!picture) return nullptr;
     return AtDpi(picture, {0, 0, ToDevice(picture->width, dpi_), ToDevice(picture->height, dpi_)});
-}
-
-void TSkin::ForgetResampled(const std::optional<Bitmap>& picture) {
-    if (picture) std::erase_if(resampled_, [&](const ResampledPicture& r) { return r.source == &*picture; });
 }
 
 void TSkin::SetDpi(int dpi) {
@@ -435,7 +431,7 @@ void TSkin::Release() {
     Down.reset();
     Disable.reset();
     Composite = Bitmap();
-    cutMemo_.clear();
+    cuts_.clear();
     for (const auto& [button, rect] : extraRectsBefore_) {
         button->ExtraNormal.reset();
         button->ExtraOver.reset();
@@ -454,7 +450,6 @@ void TSkin::Restore() {
     for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
     for (const PictureRequest& r : pictureRequests_)
         CutButtonPictures(*r.button, r.folder, r.normal, r.over, r.down, r.rect, r.mask);
-    cutMemo_.clear();
     if (DecodeStatePictures()) {
         for (const auto& [button, picture] : staticShown_) PutStaticPicture(*button, picture);
         Composite = *AtDpi(Normal);
@@ -770,27 +765,21 @@ void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& 
                               std::string_view overFile, std::string_view downFile, const PixelRect& rect,
                               std::string_view maskFile) {
     TSkinButton* b = &button;
-    for (const auto* picture : {&b->ExtraNormal, &b->ExtraOver, &b->ExtraDown, &b->ExtraMask}) ForgetResampled(*picture);
     const PixelRect area = BoundRect(rect);
-    int w = area.Width(), h = area.Height();
-    // A button's hover and pressed pictures are often one file, and a whole row of buttons shares
-    // one normal picture: the last two cuts are kept, so each file is decoded once.
-    auto cut = [&](std::string_view file) -> std::optional<Bitmap> {
-        if (file.empty()) return std::nullopt;
+    const int w = area.Width(), h = area.Height();
+    // The file is read here, so a missing one is known at once; its pixels are decoded when drawn.
+    auto cut = [&](std::string_view file) -> std::shared_ptr<SkinCut> {
+        if (file.empty() || !PictureSizeAllowed(w, h)) return nullptr;
         const std::filesystem::path path = SkinFilePath(folder, file);
-        for (auto it = cutMemo_.begin(); it != cutMemo_.end(); ++it)
-            if (it->path == path && it->width == w && it->height == h) {
-                CutMemo hit = std::move(*it);
-                cutMemo_.erase(it);
-                cutMemo_.push_back(std::move(hit));
-                return cutMemo_.back().picture;
-            }
-        Bitmap bmp;
-        std::optional<Bitmap> picture;
-        if (!path.empty() && LoadPictureCut(path, w, h, bmp) && !bmp.Empty()) picture = std::move(bmp);
-        cutMemo_.push_back({path, w, h, picture});
-        if (cutMemo_.size() > 2) cutMemo_.erase(cutMemo_.begin());
-        return picture;
+        for (const auto& c : cuts_)
+            if (c->path == path && c->width == w && c->height == h) return c->file.Empty() ? nullptr : c;
+        auto c = std::make_shared<SkinCut>();
+        c->path = path;
+        c->width = w;
+        c->height = h;
+        if (!path.empty()) ReadSkinPicture(path, c->file);
+        cuts_.push_back(c);
+        return c->file.Empty() ? nullptr : c;
     };
     b->ExtraNormal = cut(normalFile);
     b->ExtraOver = cut(overFile);
@@ -805,6 +794,25 @@ void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& 
         b->ExtraDown.reset();
         b->ExtraRect = {};
     }
+}
+
+const Bitmap* TSkin::CutPicture(TSkinButton& b, const std::shared_ptr<SkinCut>& cut) {
+    if (!cut) return nullptr;
+    if (!cut->decoded) {
+        cut->decoded = true;
+        Bitmap picture;
+        if (DecodePictureCut(cut->file, cut->width, cut->height, picture)) cut->picture = std::move(picture);
+        if (cut->picture) cut->file = SkinPictureFile();
+    }
+    if (cut->picture) return &*cut->picture;
+    if (cut != b.ExtraMask) {
+        b.ExtraNormal.reset();
+        b.ExtraOver.reset();
+        b.ExtraDown.reset();
+        b.ExtraMask.reset();
+        b.ExtraRect = {};
+    }
+    return nullptr;
 }
 
 void TSkin::LinkExtraArea(std::string_view name, std::string_view areaName) {

@@ -56,6 +56,17 @@ struct TSkinZone {
     bool Clicked = false;
 };
 
+// A control's own picture: cut from a skin file to the control's size, its file read when it is
+// cut and decoded the first time it is drawn. The controls that cut the same file to the same size
+// share one (a row of buttons showing one mouse picture).
+struct SkinCut {
+    std::filesystem::path path;
+    int width = 0, height = 0;
+    SkinPictureFile file;
+    std::optional<Bitmap> picture;  // once decoded
+    bool decoded = false;           // decoding was tried
+};
+
 class TSkinButton {
 public:
     explicit TSkinButton(const SkinItem& item);
@@ -92,7 +103,7 @@ public:
     bool GaugeShowText = false;
     bool GaugeReversed = false;
     PixelRect TextRect;
-    std::optional<Bitmap> ExtraNormal, ExtraOver, ExtraDown, ExtraMask;
+    std::shared_ptr<SkinCut> ExtraNormal, ExtraOver, ExtraDown, ExtraMask;
     // The picture file a static item shows (ShowStaticPicture); empty until one was shown.
     std::filesystem::path StaticPicture;
     PixelRect ExtraRect;
@@ -144,7 +155,10 @@ public:
     // until the dpi or the picture changes: smoothed, or pixel for pixel when it is colour-keyed
     // (a mask, the slider's thumb), so that the key colour stays exact. The picture itself when
     // the size is its own; null without one.
-    const Bitmap* Resampled(const std::optional<Bitmap>& picture, int width, int height, bool keyed = false) const;
+    const Bitmap* Resampled(const Bitmap* picture, int width, int height, bool keyed = false) const;
+    // A control's own picture, decoded on its first need. A picture of the three states that does
+    // not decode takes the control's extra area away, as a missing file does when it is cut.
+    const Bitmap* CutPicture(TSkinButton& button, const std::shared_ptr<SkinCut>& cut);
     // A full-window state picture at the current dpi, resampled at least in `area` (device pixels;
     // the rest of it only when asked for): the states other than the normal one show in a few
     // controls' areas only.
@@ -229,12 +243,7 @@ private:
     bool UpdateButton(TSkinButton& button, int x, int y, bool buttonDown, bool foreground);
     void DispatchClicks(int x, int y, bool buttonDown, bool foreground);
     std::unique_ptr<Timer> leaveTimer_;
-    struct CutMemo {
-        std::filesystem::path path;
-        int width = 0, height = 0;
-        std::optional<Bitmap> picture;
-    };
-    std::vector<CutMemo> cutMemo_;  // the last pictures SetButtonPictures cut
+    std::vector<std::shared_ptr<SkinCut>> cuts_;  // every picture SetButtonPictures cut, until released
     bool DecodeStatePictures();
     void PutStaticPicture(const TSkinButton& button, const Bitmap& picture);
     void CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
@@ -268,7 +277,6 @@ private:
     mutable std::vector<ResampledPicture> resampled_;
     ResampledPicture& ResampledEntry(const Bitmap& source, int width, int height, bool keyed) const;
     void ResampleArea(const Bitmap& source, ScaledPicture& scaled, const PixelRect& area) const;
-    void ForgetResampled(const std::optional<Bitmap>& picture);
     bool keepFiles_ = false;  // SkinPictures::OnShow
     bool released_ = false;
     SkinPictureFile normalFile_, overFile_, downFile_, disableFile_;

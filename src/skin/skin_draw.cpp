@@ -235,10 +235,10 @@ static void ColourSwatch(Bitmap& composite, const PixelRect& rect, Color color) 
     }
 }
 
-static void DrawExtraArea(TSkin& skin, const TSkinButton& b) {
+static void DrawExtraArea(TSkin& skin, TSkinButton& b) {
     if (b.ExtraRect.Width() < 1 || b.ExtraRect.Height() < 1) return;
     const PixelRect r = ToDevice(b.ExtraRect, skin.Dpi());
-    const std::optional<Bitmap>* ownPicture = nullptr;
+    const std::shared_ptr<SkinCut>* ownPicture = nullptr;
     const std::optional<Bitmap>* sharedPicture = nullptr;
     if (b.Checked) {
         ownPicture = &b.ExtraDown;
@@ -255,11 +255,13 @@ static void DrawExtraArea(TSkin& skin, const TSkinButton& b) {
     }
     // The control's own pictures are resampled to the area's size at the dpi, their mask pixel for
     // pixel.
-    const Bitmap* own = skin.Resampled(*ownPicture, r.Width(), r.Height());
+    const std::shared_ptr<SkinCut> ownCut = *ownPicture, maskCut = b.ExtraMask;
+    const Bitmap* own = skin.Resampled(skin.CutPicture(b, ownCut), r.Width(), r.Height());
+    if (ownCut && !own) return;  // it did not decode: the area is gone
     const Bitmap* shared = skin.AtDpi(*sharedPicture, r);
-    if (b.ExtraMask) {
+    const Bitmap* mask = skin.Resampled(skin.CutPicture(b, maskCut), r.Width(), r.Height(), true);
+    if (mask) {
         const Bitmap* source = own ? own : shared;
-        const Bitmap* mask = skin.Resampled(b.ExtraMask, r.Width(), r.Height(), true);
         if (source) CopyColorKeyed(skin.Composite, r, *source, mask, 0xFFFFFF);
     } else if (own) {
         CopyPictureArea(skin.Composite, r.left, r.top, *own, 0, 0, r.Width(), r.Height());
@@ -289,7 +291,7 @@ void TSkin::DrawButton(TSkinButton& b) {
         DrawSliderFill(*this, b);
         if (ThumbPicture && !b.Thumb.Rect.IsEmpty()) {
             const PixelRect at = ToDevice(b.Thumb.Rect, dpi_);
-            const Bitmap* thumb = Resampled(ThumbPicture, ToDevice(ThumbPicture->width, dpi_),
+            const Bitmap* thumb = Resampled(&*ThumbPicture, ToDevice(ThumbPicture->width, dpi_),
                                             ToDevice(ThumbPicture->height, dpi_), true);
             CopyColorKeyed(Composite, at, *thumb, nullptr, ThumbKeyColor);
         }

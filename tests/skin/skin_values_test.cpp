@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 
 #include "bmp_fixture.h"
@@ -221,6 +222,17 @@ TEST(SkinStyles, TextStyleExtrasAndUnknownNames) {
     EXPECT_EQ(b.ExtraNormal->width, 20);
     EXPECT_FALSE(b.ExtraMask);
     skin->SetButtonPictures("Btn1", f.dir.path(), "m0.bmp", "m1.bmp", "m9.bmp", {200, 0, 220, 25}, "");
+    EXPECT_EQ(b.ExtraRect, PixelRect{});
+    EXPECT_FALSE(b.ExtraNormal || b.ExtraOver || b.ExtraDown);
+    // A file that is there but does not decode is found when it is first drawn, and takes the
+    // area away just the same.
+    {
+        std::ofstream bad(f.dir.path() / "bad.bmp", std::ios::binary);
+        bad << "BM not a picture";
+    }
+    skin->SetButtonPictures("Btn1", f.dir.path(), "bad.bmp", "m1.bmp", "m1.bmp", {200, 0, 220, 25}, "");
+    EXPECT_EQ(b.ExtraRect, (PixelRect{200, 0, 220, 25}));
+    skin->DrawButton(b);
     EXPECT_EQ(b.ExtraRect, PixelRect{});
     EXPECT_FALSE(b.ExtraNormal || b.ExtraOver || b.ExtraDown);
 
