@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/os.h"
+
 namespace talvaron {
 
 // A screen colour as the classic Windows COLORREF: red in the low byte, then green, then blue.
@@ -100,11 +102,15 @@ struct Bitmap {
     // Copies by memcpy into fresh zeroed memory: a vector with its own allocator would copy byte by
     // byte.
     Bitmap(const Bitmap& other) : width(other.width), height(other.height), pixels(other.pixels.size()) {
+        PrepareToWrite();
         if (!pixels.empty()) std::memcpy(pixels.data(), other.pixels.data(), pixels.size());
     }
     Bitmap& operator=(const Bitmap& other) {
         if (this == &other) return *this;
-        if (pixels.size() != other.pixels.size()) pixels = PixelBuffer(other.pixels.size());
+        if (pixels.size() != other.pixels.size()) {
+            pixels = PixelBuffer(other.pixels.size());
+            PrepareToWrite();
+        }
         if (!pixels.empty()) std::memcpy(pixels.data(), other.pixels.data(), pixels.size());
         width = other.width;
         height = other.height;
@@ -118,8 +124,14 @@ struct Bitmap {
         width = w > 0 ? w : 0;
         height = h > 0 ? h : 0;
         pixels = PixelBuffer(static_cast<std::size_t>(width) * height * 3);
-        if (fill != 0) Fill(fill);
+        if (fill != 0) {
+            PrepareToWrite();
+            Fill(fill);
+        }
     }
+    // For a new picture that is about to be written whole (decoded, copied, filled): its memory is
+    // mapped at once. A picture left blank, or drawn only in parts, is not.
+    void PrepareToWrite() { os::PrepareToWrite(pixels.data(), pixels.size()); }
     // One pixel, then the filled part copied onto the rest, doubling each time.
     void Fill(Color c) {
         const std::size_t size = pixels.size() / 3 * 3;

@@ -185,10 +185,15 @@ private:
         const std::size_t lastRow = (static_cast<std::size_t>(h_.width) * h_.bitCount + 7) / 8;
         if (size_ - offset < need - stride + lastRow) return false;
         out_.Resize(h_.width, h_.height);
+        out_.PrepareToWrite();
         const Channel red(h_.masks[0]), green(h_.masks[1]), blue(h_.masks[2]);
         for (int row = 0; row < h_.height; ++row) {
             const std::uint8_t* src = data_ + offset + stride * static_cast<std::size_t>(row);
             std::uint8_t* dst = Target(row, 0);
+            if (h_.bitCount == 24) {  // the file's own order: the row as it stands
+                std::memcpy(dst, src, static_cast<std::size_t>(h_.width) * 3);
+                continue;
+            }
             for (int x = 0; x < h_.width; ++x, dst += 3) {
                 switch (h_.bitCount) {
                 case 1: Put(dst, palette_[(src[x >> 3] >> (7 - (x & 7))) & 1]); break;
@@ -215,6 +220,7 @@ private:
     // the way Windows shows them; a stream that ends early keeps what was decoded.
     bool Rle(std::size_t offset) {
         out_.Resize(h_.width, h_.height);
+        out_.PrepareToWrite();
         out_.Fill(MakeColor(palette_[0].r, palette_[0].g, palette_[0].b));
         const bool four = h_.compression == kRle4;
         std::size_t pos = offset;

@@ -157,6 +157,7 @@ bool Decode(DecodeState& s, const Input& input) {
         return false;
     }
     s.picture.Resize(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height));
+    s.picture.PrepareToWrite();
     const bool intoRows = !cmyk && direct;
     if (!intoRows) s.row.assign(static_cast<std::size_t>(s.cinfo.output_width) * channels, 0);
     // Adobe writes CMYK inverted (0 = full ink), which is what nearly every CMYK JPEG is.

@@ -23,6 +23,9 @@ bool MoveFileOver(const fs::path& from, const fs::path& to, std::error_code& err
     return false;
 }
 
+// Windows maps a new page on first touch cheaply enough; nothing to do.
+void PrepareToWrite(void*, std::size_t) {}
+
 std::error_code LastSystemError() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()); }
 
 fs::path ExecutablePath() {
