@@ -9,7 +9,9 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "skin/picture_io.h"
+#include "skin/main_layout.h"
 #include "skin/skin.h"
+#include "support/test_support.h"
 
 namespace talvaron {
 namespace {
@@ -87,6 +89,19 @@ void BM_RedrawAll(benchmark::State& state) {
     for (auto _ : state) b.skin->RedrawAll();
 }
 BENCHMARK(BM_RedrawAll)->Unit(benchmark::kMillisecond);
+
+// The program's own main window frame, as it is shown: its skin set's pictures and items.
+void BM_RedrawAllMainSkin(benchmark::State& state) {
+    Application app;
+    Desktop desktop{app};
+    Form form{desktop};
+    Image image{form};
+    TSkin skin(test::SourceDir() / "skins", kMainSkinFile, 0, 0, &form, &image, [](TSkin&, TSkinButton&) {});
+    ConfigureMainSkin(skin, 0, 100, true);
+    skin.RedrawAll();
+    for (auto _ : state) skin.RedrawAll();
+}
+BENCHMARK(BM_RedrawAllMainSkin)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace talvaron

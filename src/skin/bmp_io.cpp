@@ -190,27 +190,32 @@ private:
         for (int row = 0; row < h_.height; ++row) {
             const std::uint8_t* src = data_ + offset + stride * static_cast<std::size_t>(row);
             std::uint8_t* dst = Target(row, 0);
-            if (h_.bitCount == 24) {  // the file's own order: the row as it stands
-                std::memcpy(dst, src, static_cast<std::size_t>(h_.width) * 3);
-                continue;
-            }
-            for (int x = 0; x < h_.width; ++x, dst += 3) {
-                switch (h_.bitCount) {
-                case 1: Put(dst, palette_[(src[x >> 3] >> (7 - (x & 7))) & 1]); break;
-                case 4: Put(dst, palette_[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]); break;
-                case 8: Put(dst, palette_[src[x]]); break;
-                case 16: {
+            // One loop per depth, so that the depth is not asked again at every pixel.
+            switch (h_.bitCount) {
+            case 1:
+                for (int x = 0; x < h_.width; ++x, dst += 3) Put(dst, palette_[(src[x >> 3] >> (7 - (x & 7))) & 1]);
+                break;
+            case 4:
+                for (int x = 0; x < h_.width; ++x, dst += 3) Put(dst, palette_[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]);
+                break;
+            case 8:
+                for (int x = 0; x < h_.width; ++x, dst += 3) Put(dst, palette_[src[x]]);
+                break;
+            case 16:
+                for (int x = 0; x < h_.width; ++x, dst += 3) {
                     const std::uint32_t v = Le16(src + 2 * x);
                     Put(dst, Rgb{blue.Of(v), green.Of(v), red.Of(v)});
-                    break;
                 }
-                case 24: std::memcpy(dst, src + 3 * x, 3); break;
-                default: {
+                break;
+            case 24:  // the file's own order: the row as it stands
+                std::memcpy(dst, src, static_cast<std::size_t>(h_.width) * 3);
+                break;
+            default:
+                for (int x = 0; x < h_.width; ++x, dst += 3) {
                     const std::uint32_t v = Le32(src + 4 * x);
                     Put(dst, Rgb{blue.Of(v), green.Of(v), red.Of(v)});
-                    break;
                 }
-                }
+                break;
             }
         }
         return true;

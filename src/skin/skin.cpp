@@ -447,6 +447,7 @@ void TSkin::Restore() {
     if (!released_) return;
     released_ = false;
     resampled_.clear();
+    if (regionPending_) ApplyWindowRegion(regionKey_);
     for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
     for (const PictureRequest& r : pictureRequests_)
         CutButtonPictures(*r.button, r.folder, r.normal, r.over, r.down, r.rect, r.mask);
@@ -495,6 +496,9 @@ bool TSkin::ApplyWindowRegion(Color keyColor) {
     // leaves the window rectangular.
     regionApplied_ = true;
     regionKey_ = keyColor;
+    // A window hidden in the tray needs no shape yet: it is made when the window is shown.
+    regionPending_ = released_;
+    if (regionPending_) return true;
     if (!LoadBmpFile(MaskPath, mask, bits) || mask.Empty() || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
         OwnerForm->ClearRegion();
         return false;

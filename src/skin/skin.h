@@ -130,6 +130,7 @@ public:
 
     // --- window
     // Shapes the owner form from the mask picture; false (full rectangle) when it cannot be read.
+    // A released skin shapes its window when it is restored (true until then).
     bool ApplyWindowRegion(Color keyColor);
     void SetCharset(int charset, bool redraw);
     void RedrawAll();
@@ -260,6 +261,7 @@ private:
     std::vector<std::pair<TSkinButton*, PixelRect>> extraRectsBefore_;
     int dpi_ = kBaseDpi;
     bool regionApplied_ = false;
+    bool regionPending_ = false;  // asked for while released: made by Restore
     Color regionKey_ = 0;
     static constexpr int kResampleTile = 64;
     struct ScaledPicture {

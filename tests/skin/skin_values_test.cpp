@@ -269,6 +269,27 @@ TEST(SkinRegion, RowsOfNonKeyPixels) {
     EXPECT_FALSE(form.HasRegion());
 }
 
+// A window hidden in the tray gets its shape when it is first shown, and keeps it.
+TEST(SkinRegion, AReleasedSkinShapesItsWindowWhenRestored) {
+    Bitmap mask(5, 3, 0xFFFFFF);
+    mask.SetPixel(1, 1, 0);
+    Application app;
+    Desktop desktop(app);
+    Form form(desktop);
+    SkinFolder f;
+    f.Skin({}, 5, 3);
+    f.Picture("mask.bmp", mask);
+    test::WriteText(f.dir / "m.ini", "[SCREEN]\nNormal=normal.bmp\nMask=mask.bmp\n");
+    TSkin skin(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr, kDefaultCharset, SkinPictures::OnShow);
+    EXPECT_TRUE(skin.ApplyWindowRegion(0xFFFFFF));
+    EXPECT_FALSE(form.HasRegion());
+    skin.Restore();
+    EXPECT_EQ(form.Region(), (std::vector<PixelRect>{{1, 1, 2, 2}}));
+    skin.Release();
+    skin.Restore();
+    EXPECT_EQ(form.Region(), (std::vector<PixelRect>{{1, 1, 2, 2}}));
+}
+
 // A 2 x 1 mask, black then white, stored at each depth a BMP can have: only 8, 16, 24 and 32 bits
 // shape the window.
 TEST(SkinRegion, OnlyMasksOf8To32BitsGiveARegion) {

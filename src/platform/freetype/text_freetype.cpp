@@ -427,6 +427,12 @@ void BlendGlyph(const Ink& ink, const CachedGlyph& image, int x, int baseline) {
         for (int col = col0; col < col1; ++col, p += 3) {
             const unsigned alpha = src[col];
             if (alpha == 0) continue;
+            if (alpha == 255) {  // full coverage: the ink itself, as Mix gives it
+                p[0] = blue;
+                p[1] = green;
+                p[2] = red;
+                continue;
+            }
             p[0] = Mix(p[0], blue, alpha);
             p[1] = Mix(p[1], green, alpha);
             p[2] = Mix(p[2], red, alpha);
