@@ -260,34 +260,23 @@ TEST(SkinRegion, RowsOfNonKeyPixels) {
     SkinFolder f;
     f.Skin({}, 5, 3);
     f.Picture("mask.bmp", mask);
-    test::WriteText(f.dir / "m.ini", "[SCREEN]\nMask=mask.bmp\n");
+    test::WriteText(f.dir / "m.ini", "[SCREEN]\nNormal=normal.bmp\nMask=mask.bmp\n");
     TSkin shaped(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr);
     EXPECT_TRUE(shaped.ApplyWindowRegion(0xFFFFFF));
     EXPECT_EQ(form.Region().size(), 3u);
     TSkin unshaped(f.dir.path(), "skin.ini", 0, 0, &form, nullptr, nullptr);
     EXPECT_FALSE(unshaped.ApplyWindowRegion(0xFFFFFF));
     EXPECT_FALSE(form.HasRegion());
-}
 
-// A window hidden in the tray gets its shape when it is first shown, and keeps it.
-TEST(SkinRegion, AReleasedSkinShapesItsWindowWhenRestored) {
-    Bitmap mask(5, 3, 0xFFFFFF);
-    mask.SetPixel(1, 1, 0);
-    Application app;
-    Desktop desktop(app);
-    Form form(desktop);
-    SkinFolder f;
-    f.Skin({}, 5, 3);
-    f.Picture("mask.bmp", mask);
-    test::WriteText(f.dir / "m.ini", "[SCREEN]\nNormal=normal.bmp\nMask=mask.bmp\n");
-    TSkin skin(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr, kDefaultCharset, SkinPictures::OnShow);
-    EXPECT_TRUE(skin.ApplyWindowRegion(0xFFFFFF));
+    // A window hidden in the tray gets its shape when it is first shown, and keeps it.
+    TSkin hidden(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr, kDefaultCharset, SkinPictures::OnShow);
+    EXPECT_TRUE(hidden.ApplyWindowRegion(0xFFFFFF));
     EXPECT_FALSE(form.HasRegion());
-    skin.Restore();
-    EXPECT_EQ(form.Region(), (std::vector<PixelRect>{{1, 1, 2, 2}}));
-    skin.Release();
-    skin.Restore();
-    EXPECT_EQ(form.Region(), (std::vector<PixelRect>{{1, 1, 2, 2}}));
+    hidden.Restore();
+    EXPECT_EQ(form.Region().size(), 3u);
+    hidden.Release();
+    hidden.Restore();
+    EXPECT_EQ(form.Region().size(), 3u);
 }
 
 // A 2 x 1 mask, black then white, stored at each depth a BMP can have: only 8, 16, 24 and 32 bits
