@@ -416,16 +416,31 @@ void TSkin::SetDpi(int dpi) {
 
 bool TSkin::DecodeStatePictures() {
     DecodeInto(normalFile_, Normal);
-    DecodeInto(overFile_, Over);
-    DecodeInto(downFile_, Down);
-    DecodeInto(disableFile_, Disable);
+    overPending_ = downPending_ = disablePending_ = true;
     return Normal.has_value();
+}
+
+const std::optional<Bitmap>& TSkin::Picture(SkinState state) {
+    auto decoded = [&](bool& pending, const SkinPictureFile& file, std::optional<Bitmap>& picture) -> auto& {
+        if (pending) {
+            pending = false;
+            DecodeInto(file, picture);
+        }
+        return picture;
+    };
+    switch (state) {
+    case SkinState::Over: return decoded(overPending_, overFile_, Over);
+    case SkinState::Down: return decoded(downPending_, downFile_, Down);
+    case SkinState::Disable: return decoded(disablePending_, disableFile_, Disable);
+    default: return Normal;
+    }
 }
 
 void TSkin::Release() {
     if (released_ || !keepFiles_) return;
     released_ = true;
     resampled_.clear();
+    overPending_ = downPending_ = disablePending_ = false;
     Normal.reset();
     Over.reset();
     Down.reset();

@@ -32,6 +32,9 @@ inline constexpr int kDefaultCharset = 1;
 // When a skin decodes its state pictures: at once, or when its window is shown (Restore).
 enum class SkinPictures { Now, OnShow };
 
+// The four looks of a window, each a picture of the whole window.
+enum class SkinState { Normal, Over, Down, Disable };
+
 enum SkinKind : std::int8_t { skPush = 0, skCheck = 1, skSwatch = 2, skSpin = 3, skSlider = 4, skGauge = 5, skStatic = 6 };
 
 // An interactive area of a control; secondary zones are copies of the control's own zone with
@@ -166,6 +169,11 @@ public:
     const Bitmap* AtDpi(const std::optional<Bitmap>& picture) const;
     const Bitmap* AtDpi(const std::optional<Bitmap>& picture, const PixelRect& area) const;
 
+    // A state picture, as drawing needs it. While the window is shown, the normal picture is
+    // decoded; the other three are decoded on their first need (a window often shows no control
+    // disabled, and nothing hovered until the mouse comes). Empty when the skin lacks it.
+    const std::optional<Bitmap>& Picture(SkinState state);
+
     // --- controls by name (exact, case-sensitive; an unknown name does nothing)
     TSkinButton* FindButton(std::string_view name) const;
     void SetRadioGroup(std::string_view name, int group);
@@ -280,6 +288,7 @@ private:
     ResampledPicture& ResampledEntry(const Bitmap& source, int width, int height, bool keyed) const;
     void ResampleArea(const Bitmap& source, ScaledPicture& scaled, const PixelRect& area) const;
     bool keepFiles_ = false;  // SkinPictures::OnShow
+    bool overPending_ = false, downPending_ = false, disablePending_ = false;  // decoded on first need
     bool released_ = false;
     SkinPictureFile normalFile_, overFile_, downFile_, disableFile_;
     // The static pictures shown, each control's last, in the order they were shown: Restore puts

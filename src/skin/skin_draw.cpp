@@ -44,24 +44,26 @@ void DrawThickLine(Bitmap& bmp, Point a, Point b, int width, Color color) {
 }  // namespace
 
 // The picture that shows a zone of a control in its current state; null when the skin lacks it.
-static const std::optional<Bitmap>* StatePicture(const TSkin& skin, const TSkinButton& b, const TSkinZone& z) {
-    if (b.Checked) return &skin.Down;
+static const std::optional<Bitmap>* StatePicture(TSkin& skin, const TSkinButton& b, const TSkinZone& z) {
+    if (b.Checked) return &skin.Picture(SkinState::Down);
     if (b.Enabled) {
-        if (z.Hover) return z.Down ? &skin.Down : &skin.Over;
+        if (z.Hover) return &skin.Picture(z.Down ? SkinState::Down : SkinState::Over);
         return &skin.Normal;
     }
-    return skin.Disable ? &skin.Disable : &skin.Normal;
+    const std::optional<Bitmap>& disabled = skin.Picture(SkinState::Disable);
+    return disabled ? &disabled : &skin.Normal;
 }
 
 static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
-    if (!skin.Down || b.Thumb.Rect.IsEmpty()) return;
+    const std::optional<Bitmap>& down = skin.Picture(SkinState::Down);
+    if (!down || b.Thumb.Rect.IsEmpty()) return;
     const PixelRect& t = b.Track.Rect;
     const PixelRect& thumb = b.Thumb.Rect;
     int px = thumb.left + (thumb.right - thumb.left) / 2;
     if (!b.Main.IsArc) {
         PixelRect fill = t;
         fill.right = px;
-        CopyFrom(skin, &skin.Down, fill);
+        CopyFrom(skin, &down, fill);
         return;
     }
     int py = thumb.top + (thumb.bottom - thumb.top) / 2;
@@ -98,7 +100,7 @@ static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
             else if (v < 360) r.bottom = py;
             cursor = 360;
         }
-        CopyFrom(skin, &skin.Down, r);
+        CopyFrom(skin, &down, r);
     }
 }
 
@@ -134,7 +136,7 @@ static void DrawGaugeBar(TSkin& skin, const TSkinButton& b) {
         if (b.GaugeReversed) bar.left += cut;
         else bar.right -= cut;
     }
-    if (const Bitmap* fill = skin.AtDpi(b.GaugeThreshold < percent ? skin.Over : skin.Down, bar))
+    if (const Bitmap* fill = skin.AtDpi(skin.Picture(b.GaugeThreshold < percent ? SkinState::Over : SkinState::Down), bar))
         CopyPictureRect(skin.Composite, *fill, bar);
 }
 
@@ -239,26 +241,26 @@ static void DrawExtraArea(TSkin& skin, TSkinButton& b) {
     if (b.ExtraRect.Width() < 1 || b.ExtraRect.Height() < 1) return;
     const PixelRect r = ToDevice(b.ExtraRect, skin.Dpi());
     const std::shared_ptr<SkinCut>* ownPicture = nullptr;
-    const std::optional<Bitmap>* sharedPicture = nullptr;
+    SkinState state = SkinState::Over;
     if (b.Checked) {
         ownPicture = &b.ExtraDown;
-        sharedPicture = &skin.Down;
+        state = SkinState::Down;
     } else if (!b.Enabled || !b.Main.Hover) {
         ownPicture = &b.ExtraNormal;
-        sharedPicture = &skin.Normal;
+        state = SkinState::Normal;
     } else if (b.Main.Down) {
         ownPicture = &b.ExtraDown;
-        sharedPicture = &skin.Down;
+        state = SkinState::Down;
     } else {
         ownPicture = &b.ExtraOver;
-        sharedPicture = &skin.Over;
     }
     // The control's own pictures are resampled to the area's size at the dpi, their mask pixel for
     // pixel.
     const std::shared_ptr<SkinCut> ownCut = *ownPicture, maskCut = b.ExtraMask;
     const Bitmap* own = skin.Resampled(skin.CutPicture(b, ownCut), r.Width(), r.Height());
     if (ownCut && !own) return;  // it did not decode: the area is gone
-    const Bitmap* shared = skin.AtDpi(*sharedPicture, r);
+    // The window's own state picture only where the control has none of its own.
+    const Bitmap* shared = own ? nullptr : skin.AtDpi(skin.Picture(state), r);
     const Bitmap* mask = skin.Resampled(skin.CutPicture(b, maskCut), r.Width(), r.Height(), true);
     if (mask) {
         const Bitmap* source = own ? own : shared;

@@ -391,7 +391,10 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
         if (i == std::size(steps) / 2) {
             s.Restore();
             EXPECT_FALSE(s.Released());
-            ASSERT_TRUE(s.Normal && s.Over && s.Down && s.Disable);
+            // The normal picture is decoded with the window, the others as controls need them:
+            // the gauge's fill shows the pressed look; nothing is hovered or disabled yet.
+            EXPECT_TRUE(s.Normal && s.Down);
+            EXPECT_FALSE(s.Over || s.Disable);
         }
         steps[i](*eager.skin);
         steps[i](s);
@@ -400,6 +403,7 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
             EXPECT_EQ(lazy.image.Picture().pixels, eager.image.Picture().pixels);
         }
     }
+    EXPECT_TRUE(s.Over && s.Disable);  // the gauge passed its threshold, the push button is disabled
     s.Release();
     EXPECT_FALSE(s.Normal || s.Over || s.Down || s.Disable);
     EXPECT_TRUE(s.Composite.Empty());
