@@ -109,8 +109,10 @@ for t in "${TARGETS[@]}"; do
   log "$t: $SECONDS_PER_TARGET s"
   dict=()
   [[ -f "$ROOT/fuzz/${t%_fuzz}.dict" ]] && dict=(-dict="$ROOT/fuzz/${t%_fuzz}.dict")
+  # Inputs no larger than what the kept corpus keeps: a find above that size would never be kept,
+  # and the skin set's large pictures, as seeds, would make most runs decode a whole window.
   if ! (cd "$DIR" && ASAN_OPTIONS="$ASAN_RUN_OPTIONS" "./fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" \
-        -print_final_stats=1 -artifact_prefix="$DIR/$t-" "${dict[@]}" "$DIR/corpus/$t" "$KEPT/$t" >"$out" 2>&1); then
+        -max_len="$KEEP_BYTES" -print_final_stats=1 -artifact_prefix="$DIR/$t-" "${dict[@]}" "$DIR/corpus/$t" "$KEPT/$t" >"$out" 2>&1); then
     echo "$t: FINDING, see $out and $DIR/$t-*" >&2
     status=1
   fi

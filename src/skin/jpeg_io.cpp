@@ -162,7 +162,9 @@ bool Decode(DecodeState& s, const Input& input) {
     if (!intoRows) s.row.assign(static_cast<std::size_t>(s.cinfo.output_width) * channels, 0);
     // Adobe writes CMYK inverted (0 = full ink), which is what nearly every CMYK JPEG is.
     const bool inverted = s.cinfo.saw_Adobe_marker;
-    while (s.cinfo.output_scanline < s.cinfo.output_height) {
+    // A file found to end early is refused: decoding stops there, instead of going on with the
+    // grey the library pads it with (a few hundred bytes may claim a picture of 16 million pixels).
+    while (s.cinfo.output_scanline < s.cinfo.output_height && !s.err.truncated) {
         const int y = static_cast<int>(s.cinfo.output_scanline);
         if (intoRows) {
             // As many rows as the library hands out at once (two for 2x2 subsampled colour).
