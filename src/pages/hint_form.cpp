@@ -21,9 +21,9 @@ int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string
                                const std::u16string& secondLine) {
     Skin.reset();
     Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile, 0, 0, &Window, &ImageHint,
-                                   [this](TSkin& s, TSkinButton& b) { HintClick(s, b); },
+                                   [this](TSkin& s, const TSkinButton& b) { HintClick(s, b); },
                                    env_.Charset ? env_.Charset() : kDefaultCharset);
-    if (!Skin->DescriptionRead || !Skin->Normal) {
+    if (!Skin->HasDescription() || !Skin->HasNormalPicture()) {
         Skin.reset();
         return kModalCancel;
     }
@@ -56,7 +56,7 @@ void TFormHint::CloseBox() {
     if (open_) Window.Close();
 }
 
-void TFormHint::HintClick(TSkin&, TSkinButton& button) {
+void TFormHint::HintClick(TSkin&, const TSkinButton& button) {
     const std::string& name = button.Name;
     if (name == "BUTTON_OK1" || name == "BUTTON_OK")
         Window.ModalResult = kModalOk;

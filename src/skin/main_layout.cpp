@@ -34,15 +34,15 @@ std::string MouseImageFile(int n) { return "MouseImage" + std::to_string(n) + ".
 void ConfigureButtonPage(TSkin& s, const std::filesystem::path& skinsFolder) {
     for (int n = 1; n <= 13; ++n) {
         std::string name = Numbered("Btn", n);
-        if (TSkinButton* b = s.FindButton(name)) {
+        if (const TSkinButton* b = s.FindButton(name)) {
             PixelRect text = b->Main.Rect;
             text.left += 22;
-            s.SetTextStyle(*b, u"", kLeft, 8, kWhite, false, false, text);
+            s.SetTextStyle(name, u"", kLeft, 8, kWhite, false, false, text);
             s.LinkExtraArea(name, Numbered("BtnExt", n));
         }
     }
-    if (TSkinButton* view = s.FindButton("MouseImage")) {
-        view->Active = false;
+    if (const TSkinButton* view = s.FindButton("MouseImage")) {
+        s.SetButtonActive("MouseImage", false);
         const PixelRect rect = view->Main.Rect;
         const std::filesystem::path folder = skinsFolder / "MouseImage";
         for (int n = 1; n <= 13; ++n)

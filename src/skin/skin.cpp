@@ -535,14 +535,33 @@ void TSkin::ShowOnTop() {
     if (PictureControl) PictureControl->BringToFront();
 }
 
-TSkinButton* TSkin::FindButton(std::string_view name) const {
+TSkinButton* TSkin::Find(std::string_view name) const {
     for (const auto& b : Buttons)
         if (b->Name == name) return b.get();
     return nullptr;
 }
 
+const TSkinButton* TSkin::FindButton(std::string_view name) const { return Find(name); }
+
+const std::optional<Bitmap>& TSkin::StatePicture(SkinState state) const {
+    switch (state) {
+    case SkinState::Over: return Over;
+    case SkinState::Down: return Down;
+    case SkinState::Disable: return Disable;
+    default: return Normal;
+    }
+}
+
+void TSkin::Redraw(std::string_view name) {
+    if (TSkinButton* b = Find(name)) DrawAndPresent(*b);
+}
+
+void TSkin::SetButtonActive(std::string_view name, bool active) {
+    if (TSkinButton* b = Find(name)) b->Active = active;
+}
+
 void TSkin::SetRadioGroup(std::string_view name, int group) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = Find(name)) {
         b->Kind = skCheck;
         b->Group = group;
     }
@@ -553,18 +572,18 @@ void TSkin::SetRadioGroups(const std::vector<std::string>& names, int group) {
 }
 
 void TSkin::SetColorSwatch(std::string_view name) {
-    if (TSkinButton* b = FindButton(name)) b->Kind = skSwatch;
+    if (TSkinButton* b = Find(name)) b->Kind = skSwatch;
 }
 
 void TSkin::SetSwatchColor(std::string_view name, Color color) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = Find(name)) {
         b->SwatchColor = color;
         DrawAndPresent(*b);
     }
 }
 
 void TSkin::SetButtonColors(std::string_view name, Color textColor, Color baseColor, bool redraw) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = Find(name)) {
         b->TextColor = textColor;
         b->BaseColor = baseColor;
         if (redraw) {
@@ -574,7 +593,7 @@ void TSkin::SetButtonColors(std::string_view name, Color textColor, Color baseCo
 }
 
 void TSkin::SetButtonText(std::string_view name, const std::u16string& text) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Caption == text) return;
     b->Caption = text;
     DrawAndPresent(*b);
@@ -582,11 +601,9 @@ void TSkin::SetButtonText(std::string_view name, const std::u16string& text) {
 
 void TSkin::SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize,
                          std::int64_t color, bool disable, bool wordWrap, const PixelRect& textRect) {
-    if (TSkinButton* b = FindButton(name)) SetTextStyle(*b, text, align, fontSize, color, disable, wordWrap, textRect);
-}
-
-void TSkin::SetTextStyle(TSkinButton& b, const std::u16string& text, int align, int fontSize, std::int64_t color,
-                         bool disable, bool wordWrap, const PixelRect& textRect) {
+    TSkinButton* found = Find(name);
+    if (!found) return;
+    TSkinButton& b = *found;
     b.Caption = text;
     if (textRect.Width() >= 1 && textRect.Height() >= 1) b.TextRect = BoundRect(textRect);
     b.WordWrap = wordWrap;
@@ -597,7 +614,7 @@ void TSkin::SetTextStyle(TSkinButton& b, const std::u16string& text, int align, 
 }
 
 void TSkin::SetButtonEnabled(std::string_view name, bool enabled) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Enabled == enabled) return;
     b->Enabled = enabled;
     DrawAndPresent(*b);
@@ -608,12 +625,12 @@ void TSkin::SetButtonsEnabled(const std::vector<std::string>& names, bool enable
 }
 
 bool TSkin::IsButtonChecked(std::string_view name) const {
-    const TSkinButton* b = FindButton(name);
+    const TSkinButton* b = Find(name);
     return b && b->Checked;
 }
 
 void TSkin::SetButtonChecked(std::string_view name, bool checked) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (b && CheckButton(*b, checked)) Present(false);
 }
 
@@ -640,8 +657,18 @@ void TSkin::SetButtonsChecked(const std::vector<std::string>& names, bool checke
     for (const auto& n : names) SetButtonChecked(n, checked);
 }
 
+void TSkin::UncheckAll(const std::vector<std::string>& names) {
+    for (const auto& n : names) {
+        TSkinButton* b = Find(n);
+        if (!b || !b->Checked) continue;
+        b->Checked = b->Main.Down = false;
+        DrawButton(*b);
+    }
+    Present(false);
+}
+
 void TSkin::SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b) return;
     b->Kind = skSpin;
     b->SpinMin = min;
@@ -657,14 +684,14 @@ void TSkin::SetupSpin(std::string_view name, int min, int max, int value, bool s
 }
 
 void TSkin::SetSpinValue(std::string_view name, int value, const std::u16string& text) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Kind != skSpin) return;
     ApplySpinValue(*b, value, text);
     DrawAndPresent(*b);
 }
 
 void TSkin::SetupSlider(std::string_view name, int min, int max, int value, bool reversed) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b) return;
     b->Kind = skSlider;
     b->SliderMin = min;
@@ -682,7 +709,7 @@ void TSkin::SetupSlider(std::string_view name, int min, int max, int value, bool
 }
 
 void TSkin::SetSliderValue(std::string_view name, int value) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Kind != skSlider) return;
     ApplySliderValue(*b, value);
     DrawAndPresent(*b);
@@ -690,7 +717,7 @@ void TSkin::SetSliderValue(std::string_view name, int value) {
 
 void TSkin::SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText,
                        bool reversed) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b) return;
     b->Kind = skGauge;
     b->GaugeMin = min;
@@ -702,7 +729,7 @@ void TSkin::SetupGauge(std::string_view name, int min, int max, int value, int t
 }
 
 void TSkin::SetGaugeValue(std::string_view name, int value) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Kind != skGauge) return;
     const int before = b->GaugeValue;
     const std::u16string caption = b->Caption;
@@ -713,21 +740,21 @@ void TSkin::SetGaugeValue(std::string_view name, int value) {
 }
 
 void TSkin::SetGaugeThreshold(std::string_view name, int threshold) {
-    if (TSkinButton* b = FindButton(name); b && b->GaugeThreshold != threshold) {
+    if (TSkinButton* b = Find(name); b && b->GaugeThreshold != threshold) {
         b->GaugeThreshold = threshold;
         DrawAndPresent(*b);
     }
 }
 
 void TSkin::SetStatic(std::string_view name) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = Find(name)) {
         b->Kind = skStatic;
         b->Active = false;
     }
 }
 
 void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Kind != skStatic) return;
     // A released skin has no pictures to copy into: it keeps the picture for Restore.
     if (released_ ? !NormalRead : (!Normal || Composite.Empty())) return;
@@ -750,7 +777,7 @@ void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path
 void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path& folder, std::string_view normalFile,
                               std::string_view overFile, std::string_view downFile, const PixelRect& rect,
                               std::string_view maskFile) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b) return;
     if (keepFiles_) {
         // Cut when the window is shown: until then only the request is kept, with the extra area
@@ -808,8 +835,8 @@ void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& 
 }
 
 void TSkin::LinkExtraArea(std::string_view name, std::string_view areaName) {
-    TSkinButton* b = FindButton(name);
-    TSkinButton* area = FindButton(areaName);
+    TSkinButton* b = Find(name);
+    TSkinButton* area = Find(areaName);
     if (!b || !area) return;
     b->ExtraRect = area->Main.Rect;
     area->Active = false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,8 @@ inline constexpr int kDefaultCharset = 1;
 
 // When a skin decodes its state pictures: at once, or when its window is shown (Restore).
 enum class SkinPictures { Now, OnShow };
+
+enum class SkinState { Normal, Over, Down, Disable };
 
 enum SkinKind : std::int8_t { skPush = 0, skCheck = 1, skSwatch = 2, skSpin = 3, skSlider = 4, skGauge = 5, skStatic = 6 };
 
@@ -152,7 +155,10 @@ public:
     const Bitmap* AtDpi(const std::optional<Bitmap>& picture, const PixelRect& area) const;
 
     // --- controls by name (exact, case-sensitive; an unknown name does nothing)
-    TSkinButton* FindButton(std::string_view name) const;
+    const TSkinButton* FindButton(std::string_view name) const;
+    // Whether the control takes the mouse and is drawn (a control covered by another window's
+    // control is made inactive).
+    void SetButtonActive(std::string_view name, bool active);
     void SetRadioGroup(std::string_view name, int group);
     void SetRadioGroups(const std::vector<std::string>& names, int group);
     void SetColorSwatch(std::string_view name);
@@ -162,13 +168,14 @@ public:
     // color < 0 keeps the text colour; textRect is used when at least 1 x 1.
     void SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize, std::int64_t color,
                       bool disable, bool wordWrap, const PixelRect& textRect = {});
-    void SetTextStyle(TSkinButton& button, const std::u16string& text, int align, int fontSize, std::int64_t color,
-                      bool disable, bool wordWrap, const PixelRect& textRect = {});
     void SetButtonEnabled(std::string_view name, bool enabled);
     void SetButtonsEnabled(const std::vector<std::string>& names, bool enabled);
     bool IsButtonChecked(std::string_view name) const;
     void SetButtonChecked(std::string_view name, bool checked);
     void SetButtonsChecked(const std::vector<std::string>& names, bool checked);
+    // Unchecks each named control, radio buttons included (a group that shows none of its steps),
+    // and presents what changed.
+    void UncheckAll(const std::vector<std::string>& names);
     void SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text);
     void SetSpinValue(std::string_view name, int value, const std::u16string& text);
     void SetupSlider(std::string_view name, int min, int max, int value, bool reversed);
@@ -184,8 +191,8 @@ public:
     void LinkExtraArea(std::string_view name, std::string_view areaName);
 
     // --- drawing
-    // Paints one control into the composite and marks what it drew as dirty.
-    void DrawButton(TSkinButton& button);
+    // Draws one control anew and presents what changed.
+    void Redraw(std::string_view name);
     // Hands the composite to the picture control: the whole of it when forced, else the dirty
     // area when there is one.
     void Present(bool force);
@@ -197,7 +204,31 @@ public:
     // One tick of the leave-detection timer.
     void LeaveTimerTick();
 
-    // --- state (read by owners and tests)
+    // --- what the skin holds, for its owners and the tools that show it
+    // A full-window state picture as read from the skin (none while released or without a file).
+    const std::optional<Bitmap>& StatePicture(SkinState state) const;
+    // The picture the window shows: every control drawn over the normal picture, at the skin's dpi.
+    const Bitmap& CompositePicture() const { return Composite; }
+    // The slider thumb picture and its key colour (the pixel at the middle of its left column).
+    const std::optional<Bitmap>& SliderThumb() const { return ThumbPicture; }
+    Color SliderThumbKey() const { return ThumbKeyColor; }
+    // The window shape's mask file as the description names it.
+    const std::filesystem::path& MaskFile() const { return MaskPath; }
+    // Where the description places the window relative to its owner; (-1, -1) when it says nothing.
+    Point StartPosition() const { return StartPos; }
+    bool HasDescription() const { return DescriptionRead; }  // the description file existed and was read
+    bool HasNormalPicture() const { return NormalRead; }     // it was read and decoded when the skin was built
+    // The controls, in the description's order.
+    auto Controls() const {
+        return std::views::transform(Buttons, [](const std::unique_ptr<TSkinButton>& b) -> const TSkinButton& { return *b; });
+    }
+    // Whether something was drawn that the picture control has not been handed yet (Present).
+    bool PresentPending() const { return Dirty; }
+    // Whether the leave-detection timer runs (while the pointer is over a control).
+    bool LeaveDetectionRunning() const { return TimerId != 0; }
+
+private:
+    // --- state
     std::optional<Bitmap> Normal, Over, Down, Disable;
     ClickHandler OnClick;
     std::optional<Bitmap> ThumbPicture;
@@ -218,7 +249,17 @@ public:
     bool DescriptionRead = false;  // the description file existed and was read
     bool NormalRead = false;       // the normal picture was read and decoded when the skin was built
 
-private:
+    TSkinButton* Find(std::string_view name) const;
+    // Paints one control into the composite and marks what it drew as dirty.
+    void DrawButton(TSkinButton& button);
+    // The drawing of DrawButton, piece by piece (skin_draw.cpp).
+    const std::optional<Bitmap>* StatePictureOf(const TSkinButton& b, const TSkinZone& z) const;
+    void CopyFrom(const std::optional<Bitmap>* picture, const PixelRect& rect);
+    void DrawSliderFill(const TSkinButton& b);
+    void DrawNeedle(const TSkinButton& b);
+    void DrawGaugeBar(const TSkinButton& b);
+    PixelRect DrawCaption(const TSkinButton& b);
+    void DrawExtraArea(const TSkinButton& b);
     // Checks or unchecks (radio groups respected) and draws what changed; true when it drew.
     bool CheckButton(TSkinButton& button, bool checked);
     // The mouse event without its presentation.

@@ -266,7 +266,7 @@ namespace {
 TEST_F(MainWindow, MouseViewFollowsTheHoveredButton) {
     ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
     const TForm1& form = *World().FirstRunning()->Program->Form1;
-    TSkinButton* view = form.SkinOf(TForm1::Part::ButtonPage)->FindButton("MouseImage");
+    const TSkinButton* view = form.SkinOf(TForm1::Part::ButtonPage)->FindButton("MouseImage");
     ASSERT_NE(view, nullptr);
     const PixelRect r = view->Main.Rect;
     auto viewShows = [&](int n) {
