@@ -301,9 +301,16 @@ bool TForm1::BuildMainSkins() {
     MainSkin.reset();
     ButtonPageSkin.reset();
     DpiPageSkin.reset();
-    MainSkin = std::make_unique<TSkin>(SkinsFolder, kMainSkinFile, 0, 0, &Window, &ImageConfig,
-                                       [this](TSkin& s, const TSkinButton& b) { MainSkinClick(s, b); }, LanguageCharset(),
-                                       SkinPictures::OnShow);
+    // The three skins decode their state pictures when the window is shown.
+    auto options = [this](Point at, Image& picture, void (TForm1::*click)(TSkin&, const TSkinButton&)) {
+        return SkinOptions{.at = at,
+                           .ownerForm = &Window,
+                           .pictureControl = &picture,
+                           .onClick = [this, click](TSkin& s, const TSkinButton& b) { (this->*click)(s, b); },
+                           .charset = LanguageCharset(),
+                           .pictures = SkinPictures::OnShow};
+    };
+    MainSkin = std::make_unique<TSkin>(SkinsFolder, kMainSkinFile, options({0, 0}, ImageConfig, &TForm1::MainSkinClick));
     if (!MainSkin->HasDescription() || !MainSkin->HasNormalPicture()) {
         MainSkin.reset();
         return false;
@@ -312,12 +319,10 @@ bool TForm1::BuildMainSkins() {
     const TSkinButton* position = MainSkin->FindButton(kPagePositionItem);
     if (!position) return false;
     const PixelRect at = position->Main.Rect;
-    ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile, at.left, at.top, &Window,
-                                             &ImageButtonPage, [this](TSkin& s, const TSkinButton& b) { ButtonPageClick(s, b); },
-                                             LanguageCharset(), SkinPictures::OnShow);
-    DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile, at.left, at.top, &Window, &ImageDpiPage,
-                                          [this](TSkin& s, const TSkinButton& b) { DpiPageClick(s, b); }, LanguageCharset(),
-                                          SkinPictures::OnShow);
+    ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile,
+                                             options({at.left, at.top}, ImageButtonPage, &TForm1::ButtonPageClick));
+    DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile,
+                                          options({at.left, at.top}, ImageDpiPage, &TForm1::DpiPageClick));
     MainSkin->SetButtonActive(kPagePositionItem, false);
     ConfigureButtonPage(*ButtonPageSkin, SkinsFolder);
     ConfigureDpiPage(*DpiPageSkin);

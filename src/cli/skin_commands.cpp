@@ -32,7 +32,7 @@ int OpenSkin(const std::vector<std::string>& args, std::ostream& err, std::uniqu
         err << "talvaronctl: the skin description must lie inside the skin folder: " << args[1] << "\n";
         return kExitUsage;
     }
-    skin = std::make_unique<TSkin>(folder, args[1], 0, 0, nullptr, nullptr, nullptr);
+    skin = std::make_unique<TSkin>(folder, args[1], SkinOptions{});
     if (!skin->HasDescription()) {
         err << "talvaronctl: skin description missing or unreadable: " << PathToUtf8(SkinFilePath(folder, args[1]))
             << "\n";

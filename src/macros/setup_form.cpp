@@ -163,8 +163,11 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     Recording = false;
     Skin.reset();
     const int charset = env_.Charset ? env_.Charset() : kDefaultCharset;
-    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile, 0, 0, &Window, &ImageMain,
-                                   [this](TSkin& s, const TSkinButton& b) { SkinClick(s, b); }, charset);
+    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile,
+                                   SkinOptions{.ownerForm = &Window,
+                                               .pictureControl = &ImageMain,
+                                               .onClick = [this](TSkin& s, const TSkinButton& b) { SkinClick(s, b); },
+                                               .charset = charset});
     if (!Skin->HasDescription() || !Skin->HasNormalPicture()) {
         Skin.reset();
         return kModalCancel;
@@ -226,15 +229,15 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     ShowWorkingSlot(true);
     if (mode == kSetupCombination) SetKeyHook(true, true);
 
-    Skin->SetTextStyle("Caption Title", Text(mode == kSetupCombination ? 19 : 54), 0, 14, kWhite, true, false);
-    Skin->SetTextStyle("Caption Single Key", Text(107), -1, 8, kGrey, true, false);
-    Skin->SetTextStyle("Caption Macro Select", Text(108), 0, 8, -1, true, false);
-    Skin->SetTextStyle("Caption Key Sequence", Text(109), 0, 8, -1, true, false);
-    for (const char* name : {"OK", "BUTTON_OK"}) Skin->SetTextStyle(name, Text(85), 0, 10, kWhite, false, false);
-    for (const char* name : {"Cancel", "BUTTON_CANCEL"}) Skin->SetTextStyle(name, Text(86), 0, 10, kWhite, false, false);
-    Skin->SetTextStyle("BUTTON_New", Text(72), 0, 10, kWhite, false, false);
-    Skin->SetTextStyle("BUTTON_Delete", Text(73), 0, 10, kWhite, false, false);
-    Skin->SetTextStyle("BUTTON_Start_Record", Text(Recording ? 70 : 69), 0, 10, kWhite, false, false);
+    Skin->SetTextStyle("Caption Title", {.text = Text(mode == kSetupCombination ? 19 : 54), .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
+    Skin->SetTextStyle("Caption Single Key", {.text = Text(107), .align = -1, .fontSize = 8, .color = kGrey, .disable = true});
+    Skin->SetTextStyle("Caption Macro Select", {.text = Text(108), .align = 0, .fontSize = 8, .color = -1, .disable = true});
+    Skin->SetTextStyle("Caption Key Sequence", {.text = Text(109), .align = 0, .fontSize = 8, .color = -1, .disable = true});
+    for (const char* name : {"OK", "BUTTON_OK"}) Skin->SetTextStyle(name, {.text = Text(85), .align = 0, .fontSize = 10, .color = kWhite});
+    for (const char* name : {"Cancel", "BUTTON_CANCEL"}) Skin->SetTextStyle(name, {.text = Text(86), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_New", {.text = Text(72), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_Delete", {.text = Text(73), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_Start_Record", {.text = Text(Recording ? 70 : 69), .align = 0, .fontSize = 10, .color = kWhite});
     if (mode == kSetupMacroManager) CaptionSwitches();
     Skin->RedrawAll();
 
@@ -269,7 +272,7 @@ void TFormSetup::CaptionSwitches() {
         r.left += kIconWidth;
         r.right -= kLampWidth;
         if (r.Width() <= 0) continue;
-        Skin->SetTextStyle(c.item, Text(c.text), -1, 8, kWhite, false, true, r);
+        Skin->SetTextStyle(c.item, {.text = Text(c.text), .align = -1, .fontSize = 8, .color = kWhite, .wordWrap = true, .textRect = r});
     }
 }
 

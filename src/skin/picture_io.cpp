@@ -70,7 +70,7 @@ bool LoadPictureCut(const std::filesystem::path& path, int width, int height, Bi
         return true;
     }
     if (!MakeBlankPicture(width, height, out)) return false;
-    CopyPictureArea(out, 0, 0, whole, 0, 0, width, height);
+    CopyPictureArea(out, whole, {.width = width, .height = height});
     return true;
 }
 
@@ -89,7 +89,7 @@ bool LoadPictureLimited(const std::filesystem::path& path, int maxWidth, int max
         return true;
     }
     MakeBlankPicture(w, h, out);
-    CopyPictureArea(out, 0, 0, whole, 0, 0, w, h);
+    CopyPictureArea(out, whole, {.width = w, .height = h});
     return true;
 }
 

@@ -262,10 +262,9 @@ TSkinButton::TSkinButton(const SkinItem& item) : Name(item.name), Main(ZoneFromI
 
 // ---- TSkin
 
-TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-             Image* pictureControl, ClickHandler onClick, int charset, SkinPictures pictures)
-    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset),
-      keepFiles_(pictures == SkinPictures::OnShow) {
+TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, SkinOptions options)
+    : OnClick(std::move(options.onClick)), OwnerForm(options.ownerForm), PictureControl(options.pictureControl),
+      Charset(options.charset), keepFiles_(options.pictures == SkinPictures::OnShow) {
     if (OwnerForm) {
         dpi_ = OwnerForm->Dpi();
         leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
@@ -320,7 +319,7 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
         }
         Buttons.push_back(std::move(button));
     }
-    if (PictureControl) PictureControl->SetPosition(left, top);
+    if (PictureControl) PictureControl->SetPosition(options.at.x, options.at.y);
     if (keepFiles_) {
         // The control takes the picture's size now, as it would with the picture itself.
         if (PictureControl) PictureControl->SetSize(Normal ? Normal->width : 0, Normal ? Normal->height : 0);
@@ -452,8 +451,7 @@ void TSkin::Restore() {
     released_ = false;
     resampled_.clear();
     for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
-    for (const PictureRequest& r : pictureRequests_)
-        CutButtonPictures(*r.button, r.folder, r.normal, r.over, r.down, r.rect, r.mask);
+    for (const PictureRequest& r : pictureRequests_) CutButtonPictures(*r.button, r.files);
     cutMemo_.clear();
     if (DecodeStatePictures()) {
         for (const auto& [button, picture] : staticShown_) PutStaticPicture(*button, picture);
@@ -464,7 +462,7 @@ void TSkin::Restore() {
 
 void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
     const PixelRect& r = b.Main.Rect;
-    CopyPictureArea(*Normal, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
+    CopyPictureArea(*Normal, picture, {.toX = r.left, .toY = r.top, .width = r.Width(), .height = r.Height()});
     // The normal picture at the dpi, when it was made already, and the composite take the same
     // area, resampled from the picture alone (nothing of its surroundings bleeds in).
     const PixelRect shown{0, 0, std::min(r.Width(), picture.width), std::min(r.Height(), picture.height)};
@@ -477,7 +475,7 @@ void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
         StretchCopy(scaled.scaled->picture, at, picture, shown);
     }
     if (Composite.Empty()) return;
-    if (dpi_ == kBaseDpi) CopyPictureArea(Composite, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
+    if (dpi_ == kBaseDpi) CopyPictureArea(Composite, picture, {.toX = r.left, .toY = r.top, .width = r.Width(), .height = r.Height()});
     else StretchCopy(Composite, at, picture, shown);
 }
 
@@ -599,18 +597,16 @@ void TSkin::SetButtonText(std::string_view name, const std::u16string& text) {
     DrawAndPresent(*b);
 }
 
-void TSkin::SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize,
-                         std::int64_t color, bool disable, bool wordWrap, const PixelRect& textRect) {
-    TSkinButton* found = Find(name);
-    if (!found) return;
-    TSkinButton& b = *found;
-    b.Caption = text;
-    if (textRect.Width() >= 1 && textRect.Height() >= 1) b.TextRect = BoundRect(textRect);
-    b.WordWrap = wordWrap;
-    b.TextAlign = align;
-    b.FontSize = fontSize;
-    if (color >= 0) b.TextColor = static_cast<Color>(color);
-    if (disable) b.Enabled = false;
+void TSkin::SetTextStyle(std::string_view name, const TextStyle& style) {
+    TSkinButton* b = Find(name);
+    if (!b) return;
+    b->Caption = style.text;
+    if (style.textRect.Width() >= 1 && style.textRect.Height() >= 1) b->TextRect = BoundRect(style.textRect);
+    b->WordWrap = style.wordWrap;
+    b->TextAlign = style.align;
+    b->FontSize = style.fontSize;
+    if (style.color >= 0) b->TextColor = static_cast<Color>(style.color);
+    if (style.disable) b->Enabled = false;
 }
 
 void TSkin::SetButtonEnabled(std::string_view name, bool enabled) {
@@ -667,20 +663,20 @@ void TSkin::UncheckAll(const std::vector<std::string>& names) {
     Present(false);
 }
 
-void TSkin::SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text) {
+void TSkin::SetupSpin(std::string_view name, const SpinSetup& setup) {
     TSkinButton* b = Find(name);
     if (!b) return;
     b->Kind = skSpin;
-    b->SpinMin = min;
-    b->SpinMax = max;
-    b->SpinShowNumber = showNumber;
+    b->SpinMin = setup.min;
+    b->SpinMax = setup.max;
+    b->SpinShowNumber = setup.showNumber;
     for (TSkinZone& z : b->SpinZones) z = b->Main;
     b->SpinZones[0].Rect.right = b->Main.Rect.right - 16;
     b->SpinZones[1].Rect.left = b->SpinZones[2].Rect.left = b->Main.Rect.right - 15;
     int top = b->SpinZones[1].Rect.top, bottom = b->SpinZones[1].Rect.bottom;
     b->SpinZones[1].Rect.bottom = bottom - (bottom - top) / 2;
     b->SpinZones[2].Rect.top = b->SpinZones[1].Rect.bottom + 1;
-    ApplySpinValue(*b, value, text);
+    ApplySpinValue(*b, setup.value, setup.text);
 }
 
 void TSkin::SetSpinValue(std::string_view name, int value, const std::u16string& text) {
@@ -715,17 +711,16 @@ void TSkin::SetSliderValue(std::string_view name, int value) {
     DrawAndPresent(*b);
 }
 
-void TSkin::SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText,
-                       bool reversed) {
+void TSkin::SetupGauge(std::string_view name, const GaugeSetup& setup) {
     TSkinButton* b = Find(name);
     if (!b) return;
     b->Kind = skGauge;
-    b->GaugeMin = min;
-    b->GaugeMax = max;
-    b->GaugeShowText = showText;
-    b->GaugeReversed = reversed;
-    b->GaugeThreshold = threshold;
-    ApplyGaugeValue(*b, value);
+    b->GaugeMin = setup.min;
+    b->GaugeMax = setup.max;
+    b->GaugeShowText = setup.showText;
+    b->GaugeReversed = setup.reversed;
+    b->GaugeThreshold = setup.threshold;
+    ApplyGaugeValue(*b, setup.value);
 }
 
 void TSkin::SetGaugeValue(std::string_view name, int value) {
@@ -774,9 +769,7 @@ void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path
     Present(true);
 }
 
-void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path& folder, std::string_view normalFile,
-                              std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                              std::string_view maskFile) {
+void TSkin::SetButtonPictures(std::string_view name, const ButtonPictureFiles& files) {
     TSkinButton* b = Find(name);
     if (!b) return;
     if (keepFiles_) {
@@ -786,17 +779,16 @@ void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path
             extraRectsBefore_.emplace_back(b, b->ExtraRect);
         // The last request decides alone what the control shows.
         std::erase_if(pictureRequests_, [b](const PictureRequest& r) { return r.button == b; });
-        pictureRequests_.push_back({b, folder, std::string(normalFile), std::string(overFile), std::string(downFile),
-                                    std::string(maskFile), rect});
+        pictureRequests_.push_back({b, files});
         if (released_) return;
     }
-    CutButtonPictures(*b, folder, normalFile, overFile, downFile, rect, maskFile);
+    CutButtonPictures(*b, files);
 }
 
-void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
-                              std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                              std::string_view maskFile) {
+void TSkin::CutButtonPictures(TSkinButton& button, const ButtonPictureFiles& files) {
     TSkinButton* b = &button;
+    const std::filesystem::path& folder = files.folder;
+    const PixelRect& rect = files.rect;
     for (const auto* picture : {&b->ExtraNormal, &b->ExtraOver, &b->ExtraDown, &b->ExtraMask}) ForgetResampled(*picture);
     const PixelRect area = BoundRect(rect);
     int w = area.Width(), h = area.Height();
@@ -819,12 +811,12 @@ void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& 
         if (cutMemo_.size() > 2) cutMemo_.erase(cutMemo_.begin());
         return picture;
     };
-    b->ExtraNormal = cut(normalFile);
-    b->ExtraOver = cut(overFile);
-    b->ExtraDown = cut(downFile);
+    b->ExtraNormal = cut(files.normal);
+    b->ExtraOver = cut(files.over);
+    b->ExtraDown = cut(files.down);
     b->ExtraMask.reset();
     if (b->ExtraNormal && b->ExtraOver && b->ExtraDown) {
-        b->ExtraMask = cut(maskFile);
+        b->ExtraMask = cut(files.mask);
         b->ExtraRect = area;
     } else {
         b->ExtraNormal.reset();

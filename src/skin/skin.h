@@ -101,9 +101,58 @@ public:
     PixelRect ExtraRect;
 };
 
+class TSkin;
+using SkinClickHandler = std::function<void(TSkin&, TSkinButton&)>;
+
+// Where a skin shows and whom it tells: its picture control is moved to `at` in the owner form;
+// either may be null (a skin that is only drawn, as the command-line tool does). Captions draw
+// with `charset`, the character set of the current language.
+struct SkinOptions {
+    Point at{0, 0};
+    Form* ownerForm = nullptr;
+    Image* pictureControl = nullptr;
+    SkinClickHandler onClick{};
+    int charset = kDefaultCharset;
+    SkinPictures pictures = SkinPictures::Now;
+};
+
+// A caption's text and look (SetTextStyle).
+struct TextStyle {
+    std::u16string text{};
+    int align = -1;  // 0 centred, below 0 left, above 0 right
+    int fontSize = 8;
+    std::int64_t color = -1;  // below 0: the text colour stays
+    bool disable = false;     // a caption label: it gives no clicks
+    bool wordWrap = false;
+    PixelRect textRect{};  // used when at least 1 x 1
+};
+
+// A spin field's range and value; the text replaces the number unless showNumber.
+struct SpinSetup {
+    int min = 0, max = 0, value = 0;
+    bool showNumber = true;
+    std::u16string text{};
+};
+
+// A level bar's range, value and the threshold at and below which it shows the pressed look.
+struct GaugeSetup {
+    int min = 0, max = 100, value = -1, threshold = 0;
+    bool showText = false;
+    bool reversed = false;
+};
+
+// A control's own pictures for its extra area: three state pictures and an optional mask, cut to
+// `rect`, read from `folder`.
+struct ButtonPictureFiles {
+    std::filesystem::path folder{};
+    std::string normal{}, over{}, down{};
+    PixelRect rect{};
+    std::string mask{};
+};
+
 class TSkin {
 public:
-    using ClickHandler = std::function<void(TSkin&, TSkinButton&)>;
+    using ClickHandler = SkinClickHandler;
 
     // Reads folder + iniName. With a picture control, its mouse events drive the controls, it
     // shows the composite and it is moved to (left, top). Either pointer may be null (a skin that
@@ -113,9 +162,11 @@ public:
     // With SkinPictures::OnShow the skin starts released (see Release): the normal picture is
     // decoded once, to check it and to read the controls' colours, and then dropped, and the
     // other state pictures stay in their files' bytes until Restore.
+    TSkin(const std::filesystem::path& folder, std::string_view iniName, SkinOptions options);
     TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
           Image* pictureControl, ClickHandler onClick, int charset = kDefaultCharset,
-          SkinPictures pictures = SkinPictures::Now);
+          SkinPictures pictures = SkinPictures::Now)
+        : TSkin(folder, iniName, {{left, top}, ownerForm, pictureControl, std::move(onClick), charset, pictures}) {}
     ~TSkin();
     TSkin(const TSkin&) = delete;
     TSkin& operator=(const TSkin&) = delete;
@@ -165,9 +216,12 @@ public:
     void SetSwatchColor(std::string_view name, Color color);
     void SetButtonColors(std::string_view name, Color textColor, Color baseColor, bool redraw);
     void SetButtonText(std::string_view name, const std::u16string& text);
-    // color < 0 keeps the text colour; textRect is used when at least 1 x 1.
+    // No drawing: the next drawing of the control shows it.
+    void SetTextStyle(std::string_view name, const TextStyle& style);
     void SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize, std::int64_t color,
-                      bool disable, bool wordWrap, const PixelRect& textRect = {});
+                      bool disable, bool wordWrap, const PixelRect& textRect = {}) {
+        SetTextStyle(name, TextStyle{text, align, fontSize, color, disable, wordWrap, textRect});
+    }
     void SetButtonEnabled(std::string_view name, bool enabled);
     void SetButtonsEnabled(const std::vector<std::string>& names, bool enabled);
     bool IsButtonChecked(std::string_view name) const;
@@ -176,18 +230,28 @@ public:
     // Unchecks each named control, radio buttons included (a group that shows none of its steps),
     // and presents what changed.
     void UncheckAll(const std::vector<std::string>& names);
-    void SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text);
+    void SetupSpin(std::string_view name, const SpinSetup& setup);
+    void SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text) {
+        SetupSpin(name, SpinSetup{min, max, value, showNumber, text});
+    }
     void SetSpinValue(std::string_view name, int value, const std::u16string& text);
     void SetupSlider(std::string_view name, int min, int max, int value, bool reversed);
     void SetSliderValue(std::string_view name, int value);
-    void SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText, bool reversed);
+    void SetupGauge(std::string_view name, const GaugeSetup& setup);
+    void SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText, bool reversed) {
+        SetupGauge(name, GaugeSetup{min, max, value, threshold, showText, reversed});
+    }
     void SetGaugeValue(std::string_view name, int value);
     void SetGaugeThreshold(std::string_view name, int threshold);
     void SetStatic(std::string_view name);
     void ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file);
+    void SetButtonPictures(std::string_view name, const ButtonPictureFiles& files);
     void SetButtonPictures(std::string_view name, const std::filesystem::path& folder, std::string_view normalFile,
                            std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                           std::string_view maskFile);
+                           std::string_view maskFile) {
+        SetButtonPictures(name, ButtonPictureFiles{folder, std::string(normalFile), std::string(overFile),
+                                                   std::string(downFile), rect, std::string(maskFile)});
+    }
     void LinkExtraArea(std::string_view name, std::string_view areaName);
 
     // --- drawing
@@ -266,8 +330,13 @@ private:
     void HandleMouse(int x, int y, bool foreground, bool buttonDown);
     void DrawAndPresent(TSkinButton& button);
     void StartLeaveTimer(bool wanted);
-    bool UpdateZone(TSkinButton& button, TSkinZone& zone, int x, int y, bool buttonDown, bool foreground);
-    bool UpdateButton(TSkinButton& button, int x, int y, bool buttonDown, bool foreground);
+    // One mouse event as the controls see it.
+    struct Pointer {
+        int x = 0, y = 0;
+        bool buttonDown = false, foreground = false;
+    };
+    bool UpdateZone(TSkinButton& button, TSkinZone& zone, const Pointer& pointer);
+    bool UpdateButton(TSkinButton& button, const Pointer& pointer);
     void DispatchClicks(int x, int y, bool buttonDown, bool foreground);
     std::unique_ptr<Timer> leaveTimer_;
     struct CutMemo {
@@ -278,15 +347,11 @@ private:
     std::vector<CutMemo> cutMemo_;  // the last pictures SetButtonPictures cut
     bool DecodeStatePictures();
     void PutStaticPicture(const TSkinButton& button, const Bitmap& picture);
-    void CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
-                           std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                           std::string_view maskFile);
+    void CutButtonPictures(TSkinButton& button, const ButtonPictureFiles& files);
     // SetButtonPictures while released: done when the window is shown.
     struct PictureRequest {
         TSkinButton* button;
-        std::filesystem::path folder;
-        std::string normal, over, down, mask;
-        PixelRect rect;
+        ButtonPictureFiles files;
     };
     std::vector<PictureRequest> pictureRequests_;
     std::vector<std::pair<TSkinButton*, PixelRect>> extraRectsBefore_;

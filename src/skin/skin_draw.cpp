@@ -262,7 +262,7 @@ void TSkin::DrawExtraArea(const TSkinButton& b) {
         const Bitmap* mask = Resampled(b.ExtraMask, r.Width(), r.Height(), true);
         if (source) CopyColorKeyed(Composite, r, *source, mask, 0xFFFFFF);
     } else if (own) {
-        CopyPictureArea(Composite, r.left, r.top, *own, 0, 0, r.Width(), r.Height());
+        CopyPictureArea(Composite, *own, {.toX = r.left, .toY = r.top, .width = r.Width(), .height = r.Height()});
     } else if (shared) {
         CopyPictureRect(Composite, *shared, r);
     }
