@@ -46,6 +46,13 @@ void DecodeInto(const SkinPictureFile& file, std::optional<Bitmap>& picture) {
         picture.reset();
 }
 
+// How far the span [lo, hi) moves to start inside [min, max), or else to end inside it.
+int ShiftInside(int lo, int hi, int min, int max) {
+    if (lo < min) return min - lo;
+    if (hi > max) return -(hi - max);
+    return 0;
+}
+
 }  // namespace
 
 // ---- geometry
@@ -100,24 +107,12 @@ bool HitTestZone(const TSkinButton& button, const TSkinZone& zone, int x, int y)
 void KeepThumbInTrack(TSkinButton& b) {
     PixelRect& t = b.Thumb.Rect;
     const PixelRect& k = b.Track.Rect;
-    if (t.left < k.left) {
-        int d = k.left - t.left;
-        t.left += d;
-        t.right += d;
-    } else if (t.right > k.right) {
-        int d = t.right - k.right;
-        t.left -= d;
-        t.right -= d;
-    }
-    if (t.top < k.top) {
-        int d = k.top - t.top;
-        t.top += d;
-        t.bottom += d;
-    } else if (t.bottom > k.bottom) {
-        int d = t.bottom - k.bottom;
-        t.top -= d;
-        t.bottom -= d;
-    }
+    const int dx = ShiftInside(t.left, t.right, k.left, k.right);
+    t.left += dx;
+    t.right += dx;
+    const int dy = ShiftInside(t.top, t.bottom, k.top, k.bottom);
+    t.top += dy;
+    t.bottom += dy;
 }
 
 void CentreThumbAtAngle(TSkinButton& b, double angle) {

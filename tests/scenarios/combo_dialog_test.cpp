@@ -49,15 +49,12 @@ TEST_F(ComboDialog, CombinationsReachTheButtonAndTheMouse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnWorld own(true);
-        sim::SimWorld& world = own.world;
-        ASSERT_EQ(world.RunText("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\n" + c.steps +
-                                "click setup BUTTON_OK\nstate\nshow buttons\nclick main BUTTON_APPLY\nwait 3000\n"),
-                  0)
-            << own.err.str();
+        ASSERT_TRUE(own.Plays("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\n" + c.steps +
+                              "click setup BUTTON_OK\nstate\nshow buttons\nclick main BUTTON_APPLY\nwait 3000\n"));
         const std::string said = own.out.str();
         EXPECT_NE(said.find("windows: main\n"), std::string::npos) << "the dialog closed";
         EXPECT_NE(said.find(std::string("Btn3\t") + c.text + "\tunchecked enabled\n"), std::string::npos) << said;
-        EXPECT_TRUE(ContainsRun(ReceivedFrames(world), c.frames));
+        EXPECT_TRUE(ContainsRun(ReceivedFrames(own.world), c.frames));
     }
 }
 
