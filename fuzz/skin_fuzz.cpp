@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TSkin skin(folder, "skin.ini", 0, 0, windowless ? nullptr : &form, windowless ? nullptr : &image,
                [&clicks](TSkin&, TSkinButton&) { ++clicks; }, in.ConsumeIntegralInRange<int>(0, 255));
     std::vector<std::string> names;
-    for (const auto& b : skin.Buttons) names.push_back(b->Name);
+    for (const TSkinButton& b : skin.Controls()) names.push_back(b.Name);
     for (const std::string& name : names) {
         if (in.remaining_bytes() == 0) break;
         Configure(skin, name, in, folder, pictureName);
@@ -178,7 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (how & 0x20) skin.ReleaseHover();
         // What the window shows is the composite, though only the drawn areas were handed over.
-        if (!windowless && !skin.Dirty) FUZZ_CHECK(image.Picture().pixels == skin.Composite.pixels);
+        if (!windowless && !skin.PresentPending())
+            FUZZ_CHECK(image.Picture().pixels == skin.CompositePicture().pixels);
     }
     skin.Present(true);
     return 0;

@@ -301,24 +301,29 @@ bool TForm1::BuildMainSkins() {
     MainSkin.reset();
     ButtonPageSkin.reset();
     DpiPageSkin.reset();
-    MainSkin = std::make_unique<TSkin>(SkinsFolder, kMainSkinFile, 0, 0, &Window, &ImageConfig,
-                                       [this](TSkin& s, TSkinButton& b) { MainSkinClick(s, b); }, LanguageCharset(),
-                                       SkinPictures::OnShow);
-    if (!MainSkin->DescriptionRead || !MainSkin->NormalRead) {
+    // The three skins decode their state pictures when the window is shown.
+    auto options = [this](Point at, Image& picture, void (TForm1::*click)(TSkin&, const TSkinButton&)) {
+        return SkinOptions{.at = at,
+                           .ownerForm = &Window,
+                           .pictureControl = &picture,
+                           .onClick = [this, click](TSkin& s, const TSkinButton& b) { (this->*click)(s, b); },
+                           .charset = LanguageCharset(),
+                           .pictures = SkinPictures::OnShow};
+    };
+    MainSkin = std::make_unique<TSkin>(SkinsFolder, kMainSkinFile, options({0, 0}, ImageConfig, &TForm1::MainSkinClick));
+    if (!MainSkin->HasDescription() || !MainSkin->HasNormalPicture()) {
         MainSkin.reset();
         return false;
     }
     MainSkin->ApplyWindowRegion(0xFFFFFF);
-    TSkinButton* position = MainSkin->FindButton(kPagePositionItem);
+    const TSkinButton* position = MainSkin->FindButton(kPagePositionItem);
     if (!position) return false;
     const PixelRect at = position->Main.Rect;
-    ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile, at.left, at.top, &Window,
-                                             &ImageButtonPage, [this](TSkin& s, TSkinButton& b) { ButtonPageClick(s, b); },
-                                             LanguageCharset(), SkinPictures::OnShow);
-    DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile, at.left, at.top, &Window, &ImageDpiPage,
-                                          [this](TSkin& s, TSkinButton& b) { DpiPageClick(s, b); }, LanguageCharset(),
-                                          SkinPictures::OnShow);
-    position->Active = false;
+    ButtonPageSkin = std::make_unique<TSkin>(SkinsFolder, kButtonPageSkinFile,
+                                             options({at.left, at.top}, ImageButtonPage, &TForm1::ButtonPageClick));
+    DpiPageSkin = std::make_unique<TSkin>(SkinsFolder, kDpiPageSkinFile,
+                                          options({at.left, at.top}, ImageDpiPage, &TForm1::DpiPageClick));
+    MainSkin->SetButtonActive(kPagePositionItem, false);
     ConfigureButtonPage(*ButtonPageSkin, SkinsFolder);
     ConfigureDpiPage(*DpiPageSkin);
     int offered = 0;
@@ -379,7 +384,7 @@ void TForm1::PrepareMenus() {
     auto measure = [this](const MenuItem& item, int& width, int& height) {
         int w = 101;
         if (MainSkin)
-            if (TSkinButton* b = MainSkin->FindButton("Language")) w = b->Main.Rect.Width();
+            if (const TSkinButton* b = MainSkin->FindButton("Language")) w = b->Main.Rect.Width();
         MeasureSkinMenuItem(w, item, width, height);
     };
     TntPopupMenuLanguage.Items.ForEach([&](MenuItem& item) { item.OnMeasure = measure; });
@@ -410,14 +415,14 @@ void TForm1::ConnectAssignDialog() {
     };
 }
 
-void TForm1::ButtonPageClick(TSkin&, TSkinButton& button) {
+void TForm1::ButtonPageClick(TSkin&, const TSkinButton& button) {
     if (PageButtons && PageButtons->Click(button)) return;
     if (PageDpi && PageDpi->ButtonPageClick(button)) return;
     // The general settings take the page's other items (report rate, pointer settings).
     if (GeneralPage) GeneralPage->PageClick(button);
 }
 
-void TForm1::DpiPageClick(TSkin&, TSkinButton& button) {
+void TForm1::DpiPageClick(TSkin&, const TSkinButton& button) {
     if (PageDpi) PageDpi->Click(button);
 }
 
@@ -522,7 +527,7 @@ void TForm1::OpenShellTarget(const std::u16string& target) {
     ShellOpen(ctx_.Desk, ShellTarget(ProgramFolder(), target));
 }
 
-void TForm1::MainSkinClick(TSkin&, TSkinButton& button) {
+void TForm1::MainSkinClick(TSkin&, const TSkinButton& button) {
     const std::string& name = button.Name;
     if (name == "Button Page" || name == "DPI Page") {
         SelectPage(name == "DPI Page" ? kPageDpi : kPageButtons);

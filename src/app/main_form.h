@@ -86,9 +86,9 @@ public:
     // The skin of the page on top.
     TSkin* SelectedPageSkin() const;
     void SelectProfile(int index);
-    void MainSkinClick(TSkin& skin, TSkinButton& button);
-    void ButtonPageClick(TSkin& skin, TSkinButton& button);
-    void DpiPageClick(TSkin& skin, TSkinButton& button);
+    void MainSkinClick(TSkin& skin, const TSkinButton& button);
+    void ButtonPageClick(TSkin& skin, const TSkinButton& button);
+    void DpiPageClick(TSkin& skin, const TSkinButton& button);
     void CoolTrayIcon1DblClick();
 
     // The tray menu's "Start with the desktop", where the desktop has such a thing (Linux: an

@@ -32,8 +32,8 @@ int OpenSkin(const std::vector<std::string>& args, std::ostream& err, std::uniqu
         err << "talvaronctl: the skin description must lie inside the skin folder: " << args[1] << "\n";
         return kExitUsage;
     }
-    skin = std::make_unique<TSkin>(folder, args[1], 0, 0, nullptr, nullptr, nullptr);
-    if (!skin->DescriptionRead) {
+    skin = std::make_unique<TSkin>(folder, args[1], SkinOptions{});
+    if (!skin->HasDescription()) {
         err << "talvaronctl: skin description missing or unreadable: " << PathToUtf8(SkinFilePath(folder, args[1]))
             << "\n";
         return kExitInvalid;
@@ -46,24 +46,25 @@ int OpenSkin(const std::vector<std::string>& args, std::ostream& err, std::uniqu
 int SkinCheck(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::unique_ptr<TSkin> skin;
     if (int rc = OpenSkin(args.operands, err, skin)) return rc;
-    out << "start " << skin->StartPos.x << " " << skin->StartPos.y << "\n";
-    const std::pair<const char*, const std::optional<Bitmap>*> pictures[] = {
-        {"Normal", &skin->Normal}, {"Over", &skin->Over}, {"Down", &skin->Down}, {"Disable", &skin->Disable}};
-    for (const auto& [name, picture] : pictures) {
+    out << "start " << skin->StartPosition().x << " " << skin->StartPosition().y << "\n";
+    const std::pair<const char*, SkinState> pictures[] = {
+        {"Normal", SkinState::Normal}, {"Over", SkinState::Over}, {"Down", SkinState::Down}, {"Disable", SkinState::Disable}};
+    for (const auto& [name, state] : pictures) {
+        const std::optional<Bitmap>& picture = skin->StatePicture(state);
         out << "picture " << name;
-        if (*picture) out << " " << (*picture)->width << " " << (*picture)->height << "\n";
+        if (picture) out << " " << picture->width << " " << picture->height << "\n";
         else out << " absent\n";
     }
-    if (skin->ThumbPicture) {
+    if (const std::optional<Bitmap>& thumb = skin->SliderThumb()) {
         char key[16];
-        std::snprintf(key, sizeof key, "0x%06X", static_cast<unsigned>(skin->ThumbKeyColor));
-        out << "thumb " << skin->ThumbPicture->width << " " << skin->ThumbPicture->height << " " << key << "\n";
+        std::snprintf(key, sizeof key, "0x%06X", static_cast<unsigned>(skin->SliderThumbKey()));
+        out << "thumb " << thumb->width << " " << thumb->height << " " << key << "\n";
     } else {
         out << "thumb absent\n";
     }
-    for (const auto& b : skin->Buttons) {
-        const TSkinZone& z = b->Main;
-        out << "item\t" << b->Name << "\t" << z.Rect.left << "\t" << z.Rect.top << "\t" << z.Rect.right << "\t"
+    for (const TSkinButton& b : skin->Controls()) {
+        const TSkinZone& z = b.Main;
+        out << "item\t" << b.Name << "\t" << z.Rect.left << "\t" << z.Rect.top << "\t" << z.Rect.right << "\t"
             << z.Rect.bottom << "\t" << (z.IsRing ? 1 : 0) << "\t" << (z.IsArc ? 1 : 0) << "\t"
             << Format("%.2f\t%.2f", z.Sweep, z.StartAngle) << "\n";
     }
@@ -74,17 +75,18 @@ int SkinRender(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::unique_ptr<TSkin> skin;
     if (int rc = OpenSkin(args.operands, err, skin)) return rc;
     skin->RedrawAll();
-    if (skin->Composite.Empty()) {
+    const Bitmap& composite = skin->CompositePicture();
+    if (composite.Empty()) {
         err << "talvaronctl: the skin has no \"Normal\" picture; nothing to draw\n";
         return kExitInvalid;
     }
     const std::string& picture = args.operands[2];
-    if (!SaveBmpFile(PathFromUtf8(picture), skin->Composite)) {
+    if (!SaveBmpFile(PathFromUtf8(picture), composite)) {
         err << "talvaronctl: cannot write " << picture << "\n";
         return kExitUsage;
     }
-    out << "wrote " << picture << " (" << skin->Composite.width << "x" << skin->Composite.height << ", "
-        << skin->Buttons.size() << " controls)\n";
+    out << "wrote " << picture << " (" << composite.width << "x" << composite.height << ", "
+        << skin->Controls().size() << " controls)\n";
     return kExitOk;
 }
 

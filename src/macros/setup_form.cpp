@@ -144,12 +144,12 @@ void TFormSetup::ShowMacroList() {
 }
 
 bool TFormSetup::PlaceControlOnItem(const std::string& item, Control& control) {
-    TSkinButton* b = Skin ? Skin->FindButton(item) : nullptr;
+    const TSkinButton* b = Skin ? Skin->FindButton(item) : nullptr;
     if (!b) {
         control.SetVisible(false);
         return false;
     }
-    b->Active = false;
+    Skin->SetButtonActive(item, false);
     const PixelRect r = b->Main.Rect;
     control.SetBounds(ImageMain.Left() + r.left, ImageMain.Top() + r.top, r.Width(), r.Height());
     control.SetVisible(true);
@@ -163,9 +163,12 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     Recording = false;
     Skin.reset();
     const int charset = env_.Charset ? env_.Charset() : kDefaultCharset;
-    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile, 0, 0, &Window, &ImageMain,
-                                   [this](TSkin& s, TSkinButton& b) { SkinClick(s, b); }, charset);
-    if (!Skin->DescriptionRead || !Skin->Normal) {
+    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile,
+                                   SkinOptions{.ownerForm = &Window,
+                                               .pictureControl = &ImageMain,
+                                               .onClick = [this](TSkin& s, const TSkinButton& b) { SkinClick(s, b); },
+                                               .charset = charset});
+    if (!Skin->HasDescription() || !Skin->HasNormalPicture()) {
         Skin.reset();
         return kModalCancel;
     }
@@ -174,8 +177,9 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     int left = 0, top = 0;
     if (env_.MainWindow) {
         const Form& main = *env_.MainWindow;
-        left = Skin->StartPos.x < 0 ? main.Left() + (main.Width() - width) / 2 : main.Left() + Skin->StartPos.x;
-        top = Skin->StartPos.y < 0 ? main.Top() + (main.Height() - height) / 2 : main.Top() + Skin->StartPos.y;
+        const Point start = Skin->StartPosition();
+        left = start.x < 0 ? main.Left() + (main.Width() - width) / 2 : main.Left() + start.x;
+        top = start.y < 0 ? main.Top() + (main.Height() - height) / 2 : main.Top() + start.y;
     }
     Window.SetBounds(left, top, width, height);
     Skin->ApplyWindowRegion(kWhite);
@@ -202,7 +206,7 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
         JvEditRepeat.SetFontColor(kBlack);
         for (const char* name : {"BUTTON_List_MacroName", "BUTTON_List_key_sequence"}) {
             Skin->SetButtonColors(name, kWhite, kBlack, false);
-            if (TSkinButton* b = Skin->FindButton(name)) {
+            if (const TSkinButton* b = Skin->FindButton(name)) {
                 Control& c = name[12] == 'M' ? static_cast<Control&>(TntListBoxMacro) : TntListViewMacroData;
                 c.SetBackColor(b->BaseColor);
                 c.SetFontColor(b->TextColor);
@@ -225,15 +229,15 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     ShowWorkingSlot(true);
     if (mode == kSetupCombination) SetKeyHook(true, true);
 
-    Skin->SetTextStyle("Caption Title", Text(mode == kSetupCombination ? 19 : 54), 0, 14, kWhite, true, false);
-    Skin->SetTextStyle("Caption Single Key", Text(107), -1, 8, kGrey, true, false);
-    Skin->SetTextStyle("Caption Macro Select", Text(108), 0, 8, -1, true, false);
-    Skin->SetTextStyle("Caption Key Sequence", Text(109), 0, 8, -1, true, false);
-    for (const char* name : {"OK", "BUTTON_OK"}) Skin->SetTextStyle(name, Text(85), 0, 10, kWhite, false, false);
-    for (const char* name : {"Cancel", "BUTTON_CANCEL"}) Skin->SetTextStyle(name, Text(86), 0, 10, kWhite, false, false);
-    Skin->SetTextStyle("BUTTON_New", Text(72), 0, 10, kWhite, false, false);
-    Skin->SetTextStyle("BUTTON_Delete", Text(73), 0, 10, kWhite, false, false);
-    Skin->SetTextStyle("BUTTON_Start_Record", Text(Recording ? 70 : 69), 0, 10, kWhite, false, false);
+    Skin->SetTextStyle("Caption Title", {.text = Text(mode == kSetupCombination ? 19 : 54), .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
+    Skin->SetTextStyle("Caption Single Key", {.text = Text(107), .align = -1, .fontSize = 8, .color = kGrey, .disable = true});
+    Skin->SetTextStyle("Caption Macro Select", {.text = Text(108), .align = 0, .fontSize = 8, .color = -1, .disable = true});
+    Skin->SetTextStyle("Caption Key Sequence", {.text = Text(109), .align = 0, .fontSize = 8, .color = -1, .disable = true});
+    for (const char* name : {"OK", "BUTTON_OK"}) Skin->SetTextStyle(name, {.text = Text(85), .align = 0, .fontSize = 10, .color = kWhite});
+    for (const char* name : {"Cancel", "BUTTON_CANCEL"}) Skin->SetTextStyle(name, {.text = Text(86), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_New", {.text = Text(72), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_Delete", {.text = Text(73), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_Start_Record", {.text = Text(Recording ? 70 : 69), .align = 0, .fontSize = 10, .color = kWhite});
     if (mode == kSetupMacroManager) CaptionSwitches();
     Skin->RedrawAll();
 
@@ -262,13 +266,13 @@ void TFormSetup::CaptionSwitches() {
     };
     constexpr int kIconWidth = 34, kLampWidth = 26;
     for (const SwitchCaption& c : kCaptions) {
-        TSkinButton* b = Skin->FindButton(c.item);
+        const TSkinButton* b = Skin->FindButton(c.item);
         if (!b) continue;
         PixelRect r = b->Main.Rect;
         r.left += kIconWidth;
         r.right -= kLampWidth;
         if (r.Width() <= 0) continue;
-        Skin->SetTextStyle(*b, Text(c.text), -1, 8, kWhite, false, true, r);
+        Skin->SetTextStyle(c.item, {.text = Text(c.text), .align = -1, .fontSize = 8, .color = kWhite, .wordWrap = true, .textRect = r});
     }
 }
 
@@ -285,7 +289,7 @@ void TFormSetup::CloseWith(int result) {
     Window.ModalResult = result;
 }
 
-void TFormSetup::SkinClick(TSkin&, TSkinButton& button) {
+void TFormSetup::SkinClick(TSkin&, const TSkinButton& button) {
     const std::string& name = button.Name;
     if (name == "OK" || name == "BUTTON_OK") {
         if (!CommitWorkingSlot()) {
@@ -512,7 +516,7 @@ void TFormSetup::SetEditingEnabled(bool on, bool includeList) {
     for (const char* name : {"BUTTON_Delay_ON_OFF", "repeat2", "OK", "BUTTON_OK"}) Skin->SetButtonEnabled(name, on);
 }
 
-void TFormSetup::MacroClick(TSkinButton& button) {
+void TFormSetup::MacroClick(const TSkinButton& button) {
     const std::string& name = button.Name;
     if (name == "BUTTON_New") {
         const int i = NewMacro(Store, WorkingSlot);

@@ -67,6 +67,21 @@ public:
     // hook; does nothing else when the window is not open.
     void CloseWindow();
 
+    bool HookInstalled() const { return hook_ != nullptr; }
+    bool HookWished() const { return HookWish; }
+    bool IsRecording() const { return Recording; }
+    const Form& SetupWindow() const { return Window; }
+    const Image& SetupPicture() const { return ImageMain; }
+    const TSkin* SetupSkin() const { return Skin.get(); }  // only while open
+    const Edit& RepeatField() const { return JvEditRepeat; }
+    const Edit& KeyField() const { return JvEditKeyboard; }
+    const Edit& NameField() const { return TntEditMacroName; }
+    const ListView& KeySequence() const { return TntListViewMacroData; }
+    const ListBox& MacroList() const { return TntListBoxMacro; }
+    // The macro list as the user clicks its rows.
+    ListBox& MacroList() { return TntListBoxMacro; }
+
+private:
     Form Window;
     Image ImageMain;
     Edit JvEditRepeat;
@@ -82,9 +97,8 @@ public:
     int Mode = kSetupCombination;
     bool Recording = false;
     bool HookWish = false;
-    bool HookInstalled() const { return hook_ != nullptr; }
 
-    // --- the window's operations (public for the click handlers and tests)
+    // --- the window's operations
     void SetKeyHook(bool on, bool remember);
     void OnHookKey(std::uint32_t vk, std::uint32_t flags);
     bool CapturesKeys() const;
@@ -100,9 +114,8 @@ public:
     void SetEditingEnabled(bool on, bool includeList);
     bool PlaceControlOnItem(const std::string& item, Control& control);
 
-private:
-    void SkinClick(TSkin& skin, TSkinButton& button);
-    void MacroClick(TSkinButton& button);
+    void SkinClick(TSkin& skin, const TSkinButton& button);
+    void MacroClick(const TSkinButton& button);
     void CloseWith(int result);
     void CaptionSwitches();
     void NameKeyPress(char16_t& ch);

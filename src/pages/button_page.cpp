@@ -91,7 +91,7 @@ void ButtonPage::FillMenu() {
     env_.Menu.OwnerDraw = !MenuSkinInstalled(env_.Menu.GetDesktop());
 }
 
-bool ButtonPage::Click(TSkinButton& button) {
+bool ButtonPage::Click(const TSkinButton& button) {
     const int index = ButtonIndexOf(button.Name);
     if (index < 0) return false;
     if (HoldsLastClick(index)) {

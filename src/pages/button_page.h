@@ -65,7 +65,7 @@ public:
     std::function<std::u16string(int mode, const ButtonSlot& slot)> AssignmentText = talvaron::AssignmentText;
 
     // The page's click handler for "Btn1".."Btn13"; false for any other item.
-    bool Click(TSkinButton& button);
+    bool Click(const TSkinButton& button);
     // Refreshes the text of button index (0..12), or of all 13 for -1, from the displayed profile.
     void ShowButtonTexts(int index);
     // Whether a button other than index holds the primary click ("Click", name index 13).

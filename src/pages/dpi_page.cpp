@@ -40,13 +40,9 @@ ColourOf ProfileColour(DeviceProfile& p) { return {p.ProfileColor[0], p.ProfileC
 // A radio group that shows no step at all (a value beyond its steps): every radio of it is
 // unchecked, which checking another radio of the group cannot do.
 void UncheckRadios(TSkin& skin, const char* word, int first, int last) {
-    for (int k = first; k <= last; ++k) {
-        TSkinButton* b = skin.FindButton(Numbered(word, k));
-        if (!b || !b->Checked) continue;
-        b->Checked = b->Main.Down = false;
-        skin.DrawButton(*b);
-    }
-    skin.Present(false);
+    std::vector<std::string> names;
+    for (int k = first; k <= last; ++k) names.push_back(Numbered(word, k));
+    skin.UncheckAll(names);
 }
 
 }  // namespace
@@ -61,7 +57,7 @@ int DpiPage::LevelItem(const std::string& name, const char* word) {
 
 // ---- clicks
 
-bool DpiPage::Click(TSkinButton& button) {
+bool DpiPage::Click(const TSkinButton& button) {
     const std::string& name = button.Name;
     DeviceProfile& p = env_.Profiles.Displayed();
     if (int n = LevelItem(name, "Mode")) {
@@ -107,7 +103,7 @@ bool DpiPage::Click(TSkinButton& button) {
     return true;
 }
 
-bool DpiPage::ButtonPageClick(TSkinButton& button) {
+bool DpiPage::ButtonPageClick(const TSkinButton& button) {
     if (int n = LevelItem(button.Name, "Mode")) {
         SelectLevel(n - 1);
         return true;

@@ -35,9 +35,9 @@ public:
     DpiPage& operator=(const DpiPage&) = delete;
 
     // The DPI page's click handler; false for an item it does not know.
-    bool Click(TSkinButton& button);
+    bool Click(const TSkinButton& button);
     // The button page's "Mode1".."Mode6" and "BreathLightColor"; false for its other items.
-    bool ButtonPageClick(TSkinButton& button);
+    bool ButtonPageClick(const TSkinButton& button);
 
     // Level radios and check boxes of both pages, then ShowLightColours.
     void ShowDpiLevels();

@@ -95,7 +95,7 @@ GeneralSettings::GeneralSettings(Environment env) : env_(std::move(env)) {
     env_.Page.SetRadioGroup(kLinesItem, -1);
 }
 
-bool GeneralSettings::PageClick(TSkinButton& button) {
+bool GeneralSettings::PageClick(const TSkinButton& button) {
     const std::string_view name = button.Name;
     for (const RateItem& r : kRateItems)
         if (name == r.item) {

@@ -75,7 +75,7 @@ public:
     GeneralSettings& operator=(const GeneralSettings&) = delete;
 
     // A click on the button page; false when the item is not one of the general settings.
-    bool PageClick(TSkinButton& button);
+    bool PageClick(const TSkinButton& button);
     // Checks the report-rate radio of the displayed profile, then shows the DPI levels.
     void ShowReportRate();
     // Fills the pointer, double-click and scroll controls from the displayed profile.

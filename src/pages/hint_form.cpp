@@ -20,10 +20,12 @@ TFormHint::~TFormHint() { Skin.reset(); }
 int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string& message, const std::u16string& title,
                                const std::u16string& secondLine) {
     Skin.reset();
-    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile, 0, 0, &Window, &ImageHint,
-                                   [this](TSkin& s, TSkinButton& b) { HintClick(s, b); },
-                                   env_.Charset ? env_.Charset() : kDefaultCharset);
-    if (!Skin->DescriptionRead || !Skin->Normal) {
+    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile,
+                                   SkinOptions{.ownerForm = &Window,
+                                               .pictureControl = &ImageHint,
+                                               .onClick = [this](TSkin& s, const TSkinButton& b) { HintClick(s, b); },
+                                               .charset = env_.Charset ? env_.Charset() : kDefaultCharset});
+    if (!Skin->HasDescription() || !Skin->HasNormalPicture()) {
         Skin.reset();
         return kModalCancel;
     }
@@ -37,12 +39,12 @@ int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string
     Skin->ApplyWindowRegion(kWhite);
 
     auto text = [this](int i) { return env_.Text ? env_.Text(i) : std::u16string(); };
-    Skin->SetTextStyle("Caption Title", title.empty() ? text(61) : title, 0, 14, kWhite, true, false);
-    Skin->SetTextStyle("Caption Message", message, -1, 12, kWhite, true, true);
-    Skin->SetTextStyle("Caption Message1", secondLine, 0, 10, kWhite, true, false);
-    Skin->SetTextStyle("BUTTON_OK1", text(85), 0, 10, kWhite, false, false);
-    Skin->SetTextStyle("BUTTON_OK", text(85), 0, 10, kWhite, false, false);
-    Skin->SetTextStyle("BUTTON_CANCEL", text(86), 0, 10, kWhite, false, false);
+    Skin->SetTextStyle("Caption Title", {.text = title.empty() ? text(61) : title, .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
+    Skin->SetTextStyle("Caption Message", {.text = message, .align = -1, .fontSize = 12, .color = kWhite, .disable = true, .wordWrap = true});
+    Skin->SetTextStyle("Caption Message1", {.text = secondLine, .align = 0, .fontSize = 10, .color = kWhite, .disable = true});
+    Skin->SetTextStyle("BUTTON_OK1", {.text = text(85), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_OK", {.text = text(85), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_CANCEL", {.text = text(86), .align = 0, .fontSize = 10, .color = kWhite});
     Skin->RedrawAll();
 
     open_ = true;
@@ -56,7 +58,7 @@ void TFormHint::CloseBox() {
     if (open_) Window.Close();
 }
 
-void TFormHint::HintClick(TSkin&, TSkinButton& button) {
+void TFormHint::HintClick(TSkin&, const TSkinButton& button) {
     const std::string& name = button.Name;
     if (name == "BUTTON_OK1" || name == "BUTTON_OK")
         Window.ModalResult = kModalOk;

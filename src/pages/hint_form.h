@@ -30,10 +30,6 @@ public:
     TFormHint(const TFormHint&) = delete;
     TFormHint& operator=(const TFormHint&) = delete;
 
-    Form Window;
-    Image ImageHint;
-    std::unique_ptr<TSkin> Skin;  // only while the box is shown
-
     // Shows the box modally: 1 when the user chose OK, 2 otherwise (cancel, exit, the box closed
     // from outside, or no skin could be built from the file).
     int ShowSkinMessage(const std::string& skinFile, const std::u16string& message, const std::u16string& title,
@@ -41,9 +37,15 @@ public:
     // Closes an open box, which then answers cancel.
     void CloseBox();
     bool IsOpen() const { return open_; }
+    const Form& HintWindow() const { return Window; }
+    const Image& HintPicture() const { return ImageHint; }
+    const TSkin* HintSkin() const { return Skin.get(); }  // only while the box is shown
 
 private:
-    void HintClick(TSkin& skin, TSkinButton& button);
+    Form Window;
+    Image ImageHint;
+    std::unique_ptr<TSkin> Skin;
+    void HintClick(TSkin& skin, const TSkinButton& button);
     Environment env_;
     bool open_ = false;
 };

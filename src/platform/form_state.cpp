@@ -10,6 +10,12 @@ void RemoveControl(std::vector<Image*>& list, const Image* control) {
     list.erase(std::remove(list.begin(), list.end(), control), list.end());
 }
 
+void AttachToParent(Image& control, Form& parent) {
+    StateOf(control).parent = &parent;
+    std::vector<Image*>& controls = StateOf(parent).controls;
+    controls.insert(controls.begin(), &control);
+}
+
 void UpdateAutoSize(Form& form) {
     const FormState& f = StateOf(form);
     if (!f.autoSize) return;

@@ -39,6 +39,9 @@ struct ImageState {
 FormState& StateOf(const Form& form);
 ImageState& StateOf(const Image& image);
 
+// What every backend's Image constructor does: the control becomes the parent's front control.
+void AttachToParent(Image& control, Form& parent);
+
 // The part of Image::UpdatePicture that is the same everywhere. False when the picture's size
 // differs from the one shown: the caller shows it whole. Otherwise the paint is counted and the
 // changed area, clipped to the picture, is copied into the shown picture; `copied` is that area

@@ -445,11 +445,11 @@ SimWorld::Target SimWorld::WindowNamed(const std::string& name, bool mustBeShown
         if (mustBeShown && form.ShownPage() != kPageDpi) throw StepError{"the DPI page is not shown"};
     } else if (name == "hint") {
         TFormHint* hint = Running().Program->FormHint.get();
-        if (!hint || !hint->Skin) throw StepError{"the message box is not open"};
-        t = {&hint->Window, &hint->ImageHint, hint->Skin.get()};
+        if (!hint || !hint->HintSkin()) throw StepError{"the message box is not open"};
+        t = {&hint->HintWindow(), &hint->HintPicture(), hint->HintSkin()};
     } else if (name == "setup") {
         TFormSetup* setup = OpenSetup();
-        t = {&setup->Window, &setup->ImageMain, setup->Skin.get()};
+        t = {&setup->SetupWindow(), &setup->SetupPicture(), setup->SetupSkin()};
     } else {
         throw StepError{"unknown window '" + name + "'"};
     }
@@ -469,7 +469,7 @@ void SimWorld::ClickAt(const Form& form, int x, int y) {
 void SimWorld::StepClick(const std::vector<std::string>& w) {
     if (w.size() < 3) throw StepError{"'" + w[0] + "' needs a window and an item"};
     Target t = WindowNamed(w[1], true);
-    TSkinButton* b = t.skin->FindButton(w[2]);
+    const TSkinButton* b = t.skin->FindButton(w[2]);
     if (!b) throw StepError{"window '" + w[1] + "' has no item '" + w[2] + "'"};
     PixelRect r = b->Main.Rect;
     int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
@@ -494,7 +494,7 @@ void SimWorld::StepClick(const std::vector<std::string>& w) {
     const int sx = t.form->Left() + t.picture->Left() + x, sy = t.form->Top() + t.picture->Top() + y;
     if (!t.picture->Enabled()) throw StepError{"window '" + w[1] + "' does not take input now"};
     TFormHint* box = Running().Program->FormHint.get();
-    if (box && box->IsOpen() && t.form != &box->Window)
+    if (box && box->IsOpen() && t.form != &box->HintWindow())
         throw StepError{"window '" + w[1] + "' is behind the open message box"};
     if (w[0] == "hover") {
         desktop_.MoveCursor(sx, sy);
@@ -506,7 +506,7 @@ void SimWorld::StepClick(const std::vector<std::string>& w) {
 void SimWorld::StepSlide(const std::vector<std::string>& w) {
     if (w.size() != 4) throw StepError{"'slide' needs a window, an item and a value"};
     Target t = WindowNamed(w[1], true);
-    TSkinButton* b = t.skin->FindButton(w[2]);
+    const TSkinButton* b = t.skin->FindButton(w[2]);
     if (!b) throw StepError{"window '" + w[1] + "' has no item '" + w[2] + "'"};
     if (b->Kind != skSlider) throw StepError{"'" + w[2] + "' is not a slider"};
     long long value = 0;
@@ -539,8 +539,8 @@ void SimWorld::StepDrag(const std::vector<std::string>& w) {
     // The window is taken by a point of its surface that no item covers: a press there moves it.
     const int ox = t.form->Left() + t.picture->Left(), oy = t.form->Top() + t.picture->Top();
     auto bare = [&](int x, int y) {
-        for (const auto& b : t.skin->Buttons) {
-            const PixelRect& r = b->Main.Rect;
+        for (const TSkinButton& b : t.skin->Controls()) {
+            const PixelRect& r = b.Main.Rect;
             if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return false;
         }
         return desktop_.WindowFromPoint({ox + x, oy + y}) == t.form;
@@ -594,7 +594,7 @@ void SimWorld::StepState(const std::vector<std::string>&) {
     Print("language: " + std::to_string(c->Program->Settings.Language));
     std::string battery = "?";
     if (const TSkin* main = f.SkinOf(TForm1::Part::Main))
-        if (TSkinButton* g = main->FindButton("Battery"); g && g->GaugeValue >= 0)
+        if (const TSkinButton* g = main->FindButton("Battery"); g && g->GaugeValue >= 0)
             battery = std::to_string(GaugeTextPercent(g->GaugeValue, g->GaugeMin, g->GaugeMax));
     Print("battery: " + battery);
     std::string windows;
@@ -602,8 +602,8 @@ void SimWorld::StepState(const std::vector<std::string>&) {
     for (Form* w : desktop_.VisibleWindows()) {
         TFormSetup* setup = c->Program->FormSetup.get();
         const char* name = w == &f.MainWindow()                ? "main"
-                           : (hint && w == &hint->Window)       ? "hint"
-                           : (setup && w == &setup->Window)     ? "setup"
+                           : (hint && w == &hint->HintWindow())       ? "hint"
+                           : (setup && w == &setup->SetupWindow())     ? "setup"
                                                                 : nullptr;
         if (name) windows += std::string(windows.empty() ? "" : " ") + name;
     }
@@ -661,15 +661,15 @@ void SimWorld::StepShow(const std::vector<std::string>& w) {
         }
     }
     Target t = WindowNamed(w[1], false);
-    for (auto& b : t.skin->Buttons) {
-        std::string flags = b->Checked ? "checked" : "unchecked";
-        flags += b->Enabled ? " enabled" : " disabled";
-        if (!b->Active) flags += " inactive";
-        if (b->Kind == skSpin) flags += " value=" + std::to_string(b->SpinValue);
-        if (b->Kind == skSlider) flags += " value=" + std::to_string(b->SliderValue);
-        if (b->Kind == skGauge) flags += " value=" + std::to_string(b->GaugeValue);
-        if (b->Kind == skSwatch) flags += " color=" + Hex6(b->SwatchColor);
-        Print(b->Name + "\t" + Utf16ToUtf8(b->Caption) + "\t" + flags);
+    for (const TSkinButton& b : t.skin->Controls()) {
+        std::string flags = b.Checked ? "checked" : "unchecked";
+        flags += b.Enabled ? " enabled" : " disabled";
+        if (!b.Active) flags += " inactive";
+        if (b.Kind == skSpin) flags += " value=" + std::to_string(b.SpinValue);
+        if (b.Kind == skSlider) flags += " value=" + std::to_string(b.SliderValue);
+        if (b.Kind == skGauge) flags += " value=" + std::to_string(b.GaugeValue);
+        if (b.Kind == skSwatch) flags += " color=" + Hex6(b.SwatchColor);
+        Print(b.Name + "\t" + Utf16ToUtf8(b.Caption) + "\t" + flags);
     }
     if (w[1] == "setup") ShowSetupControls();
 }

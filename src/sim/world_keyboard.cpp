@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "macros/setup_form.h"
 #include "platform/controls.h"
@@ -31,7 +32,7 @@ std::string Hex2(std::uint32_t v) {
 
 TFormSetup* SimWorld::OpenSetup() {
     TFormSetup* setup = Running().Program->FormSetup.get();
-    if (!setup || !setup->IsOpen() || !setup->Skin) throw StepError{"the macro window is not open"};
+    if (!setup || !setup->IsOpen() || !setup->SetupSkin()) throw StepError{"the macro window is not open"};
     return setup;
 }
 
@@ -88,17 +89,18 @@ void SimWorld::StepKey(const std::vector<std::string>& w) {
 void SimWorld::StepFocus(const std::vector<std::string>& w) {
     if (w.size() != 3 || w[1] != "setup") throw StepError{"'focus' needs setup and a control"};
     TFormSetup* s = OpenSetup();
-    Control* c = nullptr;
-    if (w[2] == "keyboard") c = &s->JvEditKeyboard;
-    if (w[2] == "repeat") c = &s->JvEditRepeat;
-    if (w[2] == "name") c = &s->TntEditMacroName;
-    if (w[2] == "macros") c = &s->TntListBoxMacro;
-    if (w[2] == "sequence") c = &s->TntListViewMacroData;
+    const Control* c = nullptr;
+    if (w[2] == "keyboard") c = &s->KeyField();
+    if (w[2] == "repeat") c = &s->RepeatField();
+    if (w[2] == "name") c = &s->NameField();
+    if (w[2] == "macros") c = &std::as_const(*s).MacroList();
+    if (w[2] == "sequence") c = &s->KeySequence();
     if (!c) throw StepError{"the setup window has no control '" + w[2] + "'"};
     if (!c->Visible()) throw StepError{"the control '" + w[2] + "' is not shown"};
-    const int x = s->Window.Left() + c->Left() + c->Width() / 2, y = s->Window.Top() + c->Top() + c->Height() / 2;
-    if (desktop_.WindowFromPoint({x, y}) != &s->Window) throw StepError{"the point is covered by another window"};
-    ClickAt(s->Window, x, y);
+    const Form& window = s->SetupWindow();
+    const int x = window.Left() + c->Left() + c->Width() / 2, y = window.Top() + c->Top() + c->Height() / 2;
+    if (desktop_.WindowFromPoint({x, y}) != &window) throw StepError{"the point is covered by another window"};
+    ClickAt(window, x, y);
 }
 
 void SimWorld::StepRow(const std::vector<std::string>& w) {
@@ -108,7 +110,7 @@ void SimWorld::StepRow(const std::vector<std::string>& w) {
     row = std::strtoll(w[2].c_str(), &end, 10);
     if (w[2].empty() || !end || *end != '\0') throw StepError{"'" + w[2] + "' is not a number"};
     TFormSetup* s = OpenSetup();
-    ListBox& list = s->TntListBoxMacro;
+    ListBox& list = s->MacroList();
     if (!list.Visible()) throw StepError{"the macro list is not shown"};
     if (!list.Enabled()) throw StepError{"the macro list does not take input now"};
     if (row < 0 || row >= static_cast<long long>(list.Items.size())) throw StepError{"the macro list has no row " + w[2]};
@@ -141,22 +143,22 @@ void SimWorld::ShowSetupControls() {
         if (c.Focused()) out += " focused";
         return out;
     };
-    Print("key field: \"" + Utf16ToUtf8(s->JvEditKeyboard.Text()) + "\" key " + Hex2(static_cast<std::uint32_t>(s->JvEditKeyboard.Tag)) +
-          " " + state(s->JvEditKeyboard));
-    Print("repeat count: \"" + Utf16ToUtf8(s->JvEditRepeat.Text()) + "\" " + state(s->JvEditRepeat) +
-          (s->JvEditRepeat.ReadOnly ? " read-only" : ""));
-    Print("name edit: \"" + Utf16ToUtf8(s->TntEditMacroName.Text()) + "\" " + state(s->TntEditMacroName));
-    const ListBox& list = s->TntListBoxMacro;
+    Print("key field: \"" + Utf16ToUtf8(s->KeyField().Text()) + "\" key " + Hex2(static_cast<std::uint32_t>(s->KeyField().Tag)) +
+          " " + state(s->KeyField()));
+    Print("repeat count: \"" + Utf16ToUtf8(s->RepeatField().Text()) + "\" " + state(s->RepeatField()) +
+          (s->RepeatField().ReadOnly ? " read-only" : ""));
+    Print("name edit: \"" + Utf16ToUtf8(s->NameField().Text()) + "\" " + state(s->NameField()));
+    const ListBox& list = s->MacroList();
     Print("macros: " + std::to_string(list.Items.size()) + " " + state(list) + ", selected " + std::to_string(list.Selected()));
     for (std::size_t i = 0; i < list.Items.size(); ++i)
         Print("  " + std::to_string(i) + " " + Utf16ToUtf8(list.Items[i]) + (static_cast<int>(i) == list.Selected() ? " *" : ""));
-    const ListView& seq = s->TntListViewMacroData;
+    const ListView& seq = s->KeySequence();
     std::string rows;
     for (const auto& item : seq.Items())
         rows += std::string(rows.empty() ? "" : " ") + (item.StateImage == 0 ? "+" : "-") + Utf16ToUtf8(item.Caption);
     Print("key sequence: " + std::to_string(seq.Items().size()) + " " + state(seq) + (rows.empty() ? "" : ": " + rows));
-    Print(std::string("recording: ") + (s->Recording ? "on" : "off") + ", hook: " + (s->HookInstalled() ? "installed" : "none") +
-          (s->HookWish ? " (wished)" : ""));
+    Print(std::string("recording: ") + (s->IsRecording() ? "on" : "off") + ", hook: " + (s->HookInstalled() ? "installed" : "none") +
+          (s->HookWished() ? " (wished)" : ""));
 }
 
 }  // namespace talvaron::sim

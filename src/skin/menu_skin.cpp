@@ -19,7 +19,8 @@ constexpr int kTextInsetRight = 12;
 constexpr std::size_t kMaxItemText = 511;
 
 // A one-pixel outline of the rectangle.
-void Frame(Bitmap& b, int l, int t, int r, int btm, Color c) {
+void Frame(Bitmap& b, const PixelRect& rect, Color c) {
+    const int l = rect.left, t = rect.top, r = rect.right, btm = rect.bottom;
     if (r <= l || btm <= t) return;
     b.Fill({l, t, r, t + 1}, c);
     b.Fill({l, btm - 1, r, btm}, c);
@@ -28,7 +29,12 @@ void Frame(Bitmap& b, int l, int t, int r, int btm, Color c) {
 }
 
 // A line from (x0, y0) towards (x1, y1), the end point left out as the system's line drawing does.
-void Line(Bitmap& b, int x0, int y0, int x1, int y1, Color c) {
+struct Pixel {
+    int x, y;
+};
+void Line(Bitmap& b, Pixel from, Pixel to, Color c) {
+    int x0 = from.x, y0 = from.y;
+    const int x1 = to.x, y1 = to.y;
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
@@ -48,11 +54,11 @@ void DrawTransparentPicture(Bitmap& target, const PixelRect& rect, const Bitmap&
     StretchCopy(stretched, {0, 0, stretched.width, stretched.height}, picture, {0, 0, picture.width, picture.height});
     const Color key = picture.Pixel(0, picture.height - 1);
     Bitmap under(stretched.width, stretched.height);
-    CopyPictureArea(under, 0, 0, target, rect.left, rect.top, under.width, under.height);
+    CopyPictureArea(under, target, {.fromX = rect.left, .fromY = rect.top, .width = under.width, .height = under.height});
     Bitmap over = under;
     CopyColorKeyed(over, {0, 0, over.width, over.height}, stretched, nullptr, key);
     if (weight < 256) BlendPictures(over, under, weight);
-    CopyPictureArea(target, rect.left, rect.top, over, 0, 0, over.width, over.height);
+    CopyPictureArea(target, over, {.toX = rect.left, .toY = rect.top, .width = over.width, .height = over.height});
 }
 
 // Tabs move the text on to the next stop of eight characters.
@@ -89,8 +95,9 @@ int MenuMinItemWidth(int width, const MenuMetrics& metrics) {
     return width - metrics.CheckWidth - 2 * metrics.FrameWidth + 1;
 }
 
-void MeasureMenuSkinItem(const MenuSkinLook& look, const MenuMetrics& metrics, const std::u16string& text,
-                         bool separator, int minWidth, int& width, int& height) {
+MenuItemSize MeasureMenuSkinItem(const MenuSkinLook& look, const MenuMetrics& metrics, const std::u16string& text,
+                                 bool separator, int minWidth) {
+    int width = 0, height = 0;
     if (separator) {
         height = kSeparatorHeight;
         width = metrics.MenuWidth;
@@ -101,10 +108,11 @@ void MeasureMenuSkinItem(const MenuSkinLook& look, const MenuMetrics& metrics, c
         width = std::max(metrics.MenuWidth, r.Width() - metrics.CheckWidth + kItemExtraWidth);
     }
     width = std::max(width, minWidth);
+    return {width, height};
 }
 
-bool BuildMenuPanel(const MenuSkinLook& look, const Bitmap& screen, int atX, int atY, int width, int height,
-                    Bitmap& panel) {
+bool BuildMenuPanel(const MenuSkinLook& look, const Bitmap& screen, const PixelRect& area, Bitmap& panel) {
+    const int atX = area.left, atY = area.top, width = area.Width(), height = area.Height();
     panel = Bitmap();
     if (look.BackgroundWeight >= 256 && look.Background.Empty()) return false;
     if (!MakeBlankPicture(width, height, panel)) return false;
@@ -115,7 +123,7 @@ bool BuildMenuPanel(const MenuSkinLook& look, const Bitmap& screen, int atX, int
     if (look.BackgroundWeight < 256) {
         // What the screen shows there; parts beyond its edges read as black.
         Bitmap behind(width, height);
-        CopyPictureArea(behind, 0, 0, screen, atX, atY, width, height);
+        CopyPictureArea(behind, screen, {.fromX = atX, .fromY = atY, .width = width, .height = height});
         BlurPicture(behind, kPanelBlurRadius, 0);
         BlendPictures(panel, behind, look.BackgroundWeight);
     }
@@ -126,30 +134,32 @@ void DrawMenuFrame(const MenuSkinLook& look, const MenuMetrics& metrics, const B
     const int w = window.width, h = window.height;
     if (panel && !panel->Empty()) {
         const int fw = metrics.FrameWidth, fh = metrics.FrameHeight;
-        CopyPictureArea(window, 0, 0, *panel, 0, 0, w, fh);
-        CopyPictureArea(window, 0, h - fh, *panel, 0, h - fh, w, fh);
-        CopyPictureArea(window, 0, 0, *panel, 0, 0, fw, h);
-        CopyPictureArea(window, w - fw, 0, *panel, w - fw, 0, fw, h);
+        CopyPictureArea(window, *panel, {.width = w, .height = fh});
+        CopyPictureArea(window, *panel, {.toY = h - fh, .fromY = h - fh, .width = w, .height = fh});
+        CopyPictureArea(window, *panel, {.width = fw, .height = h});
+        CopyPictureArea(window, *panel, {.toX = w - fw, .fromX = w - fw, .width = fw, .height = h});
     } else {
         const int thickness = std::min(metrics.FrameWidth, metrics.FrameHeight);
-        for (int i = 1; i < thickness; ++i) Frame(window, i, i, w - i, h - i, look.Style.BackgroundColor);
+        for (int i = 1; i < thickness; ++i) Frame(window, {i, i, w - i, h - i}, look.Style.BackgroundColor);
     }
-    Frame(window, 0, 0, w, h, look.Style.FrameColor);
+    Frame(window, {0, 0, w, h}, look.Style.FrameColor);
 }
 
-void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const Bitmap* panel, int panelX,
-                      int panelY, Bitmap& item) {
+void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const MenuPanelSpot& background,
+                      Bitmap& item) {
+    const Bitmap* panel = background.panel;
+    const int panelX = background.x, panelY = background.y;
     const MenuSkinStyle& s = look.Style;
     const int w = item.width, h = item.height;
     if (item.Empty()) return;
     if (panel && !panel->Empty()) {
         item.Fill(s.BackgroundColor);
-        CopyPictureArea(item, 0, 0, *panel, panelX, panelY, w, h);
+        CopyPictureArea(item, *panel, {.fromX = panelX, .fromY = panelY, .width = w, .height = h});
     } else {
         item.Fill(s.BackgroundColor);
     }
     if (state.Separator) {
-        Frame(item, 1, h / 2, w - 1, h / 2 + 1, s.FrameColor);
+        Frame(item, {1, h / 2, w - 1, h / 2 + 1}, s.FrameColor);
         return;
     }
     TextFont font = look.Font;
@@ -163,10 +173,10 @@ void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const
             DrawTransparentPicture(item, {0, 0, w, h}, look.Highlight, look.HighlightWeight);
         } else {
             Bitmap bar(w, h, s.HighlightFillColor);
-            Frame(bar, 0, 0, w, h, s.HighlightFrameColor);
+            Frame(bar, {0, 0, w, h}, s.HighlightFrameColor);
             if (look.HighlightWeight < 256) BlendPictures(bar, item, look.HighlightWeight);
             item = std::move(bar);
-            if (s.HighlightFillColor != s.HighlightFrameColor) Frame(item, 0, 0, w, h, s.HighlightFrameColor);
+            if (s.HighlightFillColor != s.HighlightFrameColor) Frame(item, {0, 0, w, h}, s.HighlightFrameColor);
         }
     }
     if (state.Submenu) {
@@ -180,8 +190,8 @@ void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const
         } else {
             const int y = (h - 7) / 2 + 2;
             for (int k = 0; k < 3; ++k) {
-                Line(item, 4, y + k, 6, y + 2 + k, font.color);
-                Line(item, 6, y + 2 + k, 11, y - 3 + k, font.color);
+                Line(item, {4, y + k}, {6, y + 2 + k}, font.color);
+                Line(item, {6, y + 2 + k}, {11, y - 3 + k}, font.color);
             }
         }
     }

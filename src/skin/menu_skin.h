@@ -55,23 +55,29 @@ int MenuMinItemWidth(int width, const MenuMetrics& metrics);
 // Size of one item: separators are 8 high; other items fit their single-line text beside the
 // check column and the arrow, at least the plain size and 18 high, and on the top level at least
 // minWidth wide (0 = no minimum).
-void MeasureMenuSkinItem(const MenuSkinLook& look, const MenuMetrics& metrics, const std::u16string& text,
-                         bool separator, int minWidth, int& width, int& height);
+struct MenuItemSize {
+    int width = 0, height = 0;
+};
+MenuItemSize MeasureMenuSkinItem(const MenuSkinLook& look, const MenuMetrics& metrics, const std::u16string& text,
+                                 bool separator, int minWidth);
 
 // The level's panel, built once per level window: the background picture stretched to the window,
 // or the background colour, blended at the background weight over the blurred screen area at
-// `at`. False (panel emptied) when the look needs no panel (opaque, no picture) or a size is 0.
-bool BuildMenuPanel(const MenuSkinLook& look, const Bitmap& screen, int atX, int atY, int width, int height,
-                    Bitmap& panel);
+// `area`. False (panel emptied) when the look needs no panel (opaque, no picture) or a size is 0.
+bool BuildMenuPanel(const MenuSkinLook& look, const Bitmap& screen, const PixelRect& area, Bitmap& panel);
 
 // The window's frame: one pixel in the frame colour; inside it, the frame-wide edges copied from
 // the panel, or without one, frames in the background colour.
 void DrawMenuFrame(const MenuSkinLook& look, const MenuMetrics& metrics, const Bitmap* panel, Bitmap& window);
 
-// Draws one item into `item` (the item's own size). Its background comes from the level's panel at
-// (panelX, panelY), or is the background colour without a panel.
-void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const Bitmap* panel, int panelX,
-                      int panelY, Bitmap& item);
+// Where an item lies on its level's panel (none: the item shows the background colour).
+struct MenuPanelSpot {
+    const Bitmap* panel = nullptr;
+    int x = 0, y = 0;
+};
+// Draws one item into `item` (the item's own size), its background taken from the panel.
+void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const MenuPanelSpot& background,
+                      Bitmap& item);
 
 // --- attaching the look to the program's menus (as the desktop's menu painter)
 

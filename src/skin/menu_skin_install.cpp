@@ -30,7 +30,9 @@ public:
     }
     void MeasureEntry(const MenuItemLook& entry, int level, int& width, int& height) override {
         const int minWidth = level == 0 && ownerWidth_ != 0 ? MenuMinItemWidth(ownerWidth_, metrics_) : 0;
-        MeasureMenuSkinItem(look_, metrics_, entry.Text, entry.Separator, minWidth, width, height);
+        const MenuItemSize size = MeasureMenuSkinItem(look_, metrics_, entry.Text, entry.Separator, minWidth);
+        width = size.width;
+        height = size.height;
     }
     int FrameThickness() const override { return metrics_.FrameWidth; }
     void SetPaintDpi(int dpi) override {
@@ -48,14 +50,14 @@ public:
         const bool seeThrough = look_.BackgroundWeight < 256;
         if (area.IsEmpty() || (!seeThrough && look_.Background.Empty())) return;
         const Bitmap backdrop = seeThrough ? behind(area, look_.Style.BackgroundColor) : Bitmap();
-        BuildMenuPanel(look_, backdrop, 0, 0, area.Width(), area.Height(), l->panel);
+        BuildMenuPanel(look_, backdrop, {0, 0, area.Width(), area.Height()}, l->panel);
     }
     void PaintBackground(int level, Bitmap& window) override {
         window.Fill(look_.Style.BackgroundColor);
         if (const Bitmap* panel = PanelAt(level)) PasteBitmap(window, *panel, 0, 0);
     }
     void PaintEntry(int level, const MenuItemLook& entry, int x, int y, Bitmap& item) override {
-        DrawMenuSkinItem(look_, entry, PanelAt(level), x, y, item);
+        DrawMenuSkinItem(look_, entry, {PanelAt(level), x, y}, item);
     }
     void PaintFrame(int level, Bitmap& window) override {
         MenuMetrics metrics = metrics_;

@@ -76,7 +76,7 @@ bool DecodePictureCut(const SkinPictureFile& file, int width, int height, Bitmap
         return true;
     }
     if (!MakeBlankPicture(width, height, out)) return false;
-    CopyPictureArea(out, 0, 0, whole, 0, 0, width, height);
+    CopyPictureArea(out, whole, {.width = width, .height = height});
     return true;
 }
 
@@ -95,7 +95,7 @@ bool LoadPictureLimited(const std::filesystem::path& path, int maxWidth, int max
         return true;
     }
     MakeBlankPicture(w, h, out);
-    CopyPictureArea(out, 0, 0, whole, 0, 0, w, h);
+    CopyPictureArea(out, whole, {.width = w, .height = h});
     return true;
 }
 

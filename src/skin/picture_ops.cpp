@@ -39,8 +39,11 @@ struct AxisPlan {
 // srcLen): area averaging where it shrinks, interpolation between the two nearest pixel centres
 // where it grows. Only source pixels inside [validLo, validHi) are used; the weights of a pixel are
 // normalised and rounded to 14 bits that add up to exactly one (the largest takes the rest).
-AxisPlan PlanAxis(std::int64_t dstStart, std::int64_t dstLen, std::int64_t srcStart, std::int64_t srcLen, int first,
-                  int last, int validLo, int validHi) {
+struct AxisRun {
+    std::int64_t dstStart, dstLen, srcStart, srcLen;
+};
+AxisPlan PlanAxis(const AxisRun& run, int first, int last, int validLo, int validHi) {
+    const std::int64_t dstStart = run.dstStart, dstLen = run.dstLen, srcStart = run.srcStart, srcLen = run.srcLen;
     struct Tap {
         int index;
         double weight;
@@ -100,7 +103,8 @@ PixelRect ClipRect(const PixelRect& r, int width, int height) {
     return c;
 }
 
-void CopyPictureArea(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, int w, int h) {
+void CopyPictureArea(Bitmap& dst, const Bitmap& src, const Area& area) {
+    const int dx = area.toX, dy = area.toY, sx = area.fromX, sy = area.fromY, w = area.width, h = area.height;
     if (dst.Empty() || src.Empty() || w <= 0 || h <= 0) return;
     std::int64_t x0 = dx, y0 = dy, x1 = sx, y1 = sy, cw = w, ch = h;
     // Move the start into both pictures, then cut the size to what both still hold.
@@ -124,8 +128,13 @@ void CopyPictureArea(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int
 void CopyPictureRect(Bitmap& dst, const Bitmap& src, const PixelRect& rect) {
     if (rect.IsEmpty()) return;
     const std::int64_t w = std::int64_t{rect.right} - rect.left, h = std::int64_t{rect.bottom} - rect.top;
-    CopyPictureArea(dst, rect.left, rect.top, src, rect.left, rect.top, static_cast<int>(std::min<std::int64_t>(w, 1 << 30)),
-                    static_cast<int>(std::min<std::int64_t>(h, 1 << 30)));
+    CopyPictureArea(dst, src,
+                    {.toX = rect.left,
+                     .toY = rect.top,
+                     .fromX = rect.left,
+                     .fromY = rect.top,
+                     .width = static_cast<int>(std::min<std::int64_t>(w, 1 << 30)),
+                     .height = static_cast<int>(std::min<std::int64_t>(h, 1 << 30))});
 }
 
 void CopyColorKeyed(Bitmap& dst, const PixelRect& rect, const Bitmap& src, const Bitmap* mask, Color key) {
@@ -175,10 +184,9 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
     if (visible.IsEmpty() || readable.IsEmpty()) return true;  // nothing to show, nothing wrong
     const std::int64_t dw = std::int64_t{dstRect.right} - dstRect.left, dh = std::int64_t{dstRect.bottom} - dstRect.top;
     const std::int64_t sw = std::int64_t{srcRect.right} - srcRect.left, sh = std::int64_t{srcRect.bottom} - srcRect.top;
-    const AxisPlan columns = PlanAxis(dstRect.left, dw, srcRect.left, sw, visible.left, visible.right, readable.left,
-                                      readable.right);
-    const AxisPlan rows =
-        PlanAxis(dstRect.top, dh, srcRect.top, sh, visible.top, visible.bottom, readable.top, readable.bottom);
+    const AxisPlan columns =
+        PlanAxis({dstRect.left, dw, srcRect.left, sw}, visible.left, visible.right, readable.left, readable.right);
+    const AxisPlan rows = PlanAxis({dstRect.top, dh, srcRect.top, sh}, visible.top, visible.bottom, readable.top, readable.bottom);
     int rowLo = readable.bottom, rowHi = readable.top;
     for (const FixedTap& tap : rows.taps) rowLo = std::min(rowLo, tap.index), rowHi = std::max(rowHi, tap.index + 1);
     if (rowLo >= rowHi) return true;

@@ -10,9 +10,16 @@ namespace talvaron {
 // The part of r that lies inside a picture of the given size (empty when none).
 PixelRect ClipRect(const PixelRect& r, int width, int height);
 
-// Copies the w x h area at (sx, sy) of src to (dx, dy) of dst, clipped to both pictures. dst and
-// src may be the same picture, with overlapping areas.
-void CopyPictureArea(Bitmap& dst, int dx, int dy, const Bitmap& src, int sx, int sy, int w, int h);
+// An area of width x height pixels, taken at (fromX, fromY) of one picture and put at (toX, toY)
+// of another.
+struct Area {
+    int toX = 0, toY = 0;
+    int fromX = 0, fromY = 0;
+    int width = 0, height = 0;
+};
+// Copies the area of src to dst, clipped to both pictures. dst and src may be the same picture,
+// with overlapping areas.
+void CopyPictureArea(Bitmap& dst, const Bitmap& src, const Area& area);
 // Copies rect of src to the same rect of dst (the way zones are copied from a state picture).
 void CopyPictureRect(Bitmap& dst, const Bitmap& src, const PixelRect& rect);
 

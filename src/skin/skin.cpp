@@ -46,6 +46,13 @@ void DecodeInto(const SkinPictureFile& file, std::optional<Bitmap>& picture) {
         picture.reset();
 }
 
+// How far the span [lo, hi) moves to start inside [min, max), or else to end inside it.
+int ShiftInside(int lo, int hi, int min, int max) {
+    if (lo < min) return min - lo;
+    if (hi > max) return -(hi - max);
+    return 0;
+}
+
 }  // namespace
 
 // ---- geometry
@@ -100,24 +107,12 @@ bool HitTestZone(const TSkinButton& button, const TSkinZone& zone, int x, int y)
 void KeepThumbInTrack(TSkinButton& b) {
     PixelRect& t = b.Thumb.Rect;
     const PixelRect& k = b.Track.Rect;
-    if (t.left < k.left) {
-        int d = k.left - t.left;
-        t.left += d;
-        t.right += d;
-    } else if (t.right > k.right) {
-        int d = t.right - k.right;
-        t.left -= d;
-        t.right -= d;
-    }
-    if (t.top < k.top) {
-        int d = k.top - t.top;
-        t.top += d;
-        t.bottom += d;
-    } else if (t.bottom > k.bottom) {
-        int d = t.bottom - k.bottom;
-        t.top -= d;
-        t.bottom -= d;
-    }
+    const int dx = ShiftInside(t.left, t.right, k.left, k.right);
+    t.left += dx;
+    t.right += dx;
+    const int dy = ShiftInside(t.top, t.bottom, k.top, k.bottom);
+    t.top += dy;
+    t.bottom += dy;
 }
 
 void CentreThumbAtAngle(TSkinButton& b, double angle) {
@@ -262,10 +257,9 @@ TSkinButton::TSkinButton(const SkinItem& item) : Name(item.name), Main(ZoneFromI
 
 // ---- TSkin
 
-TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-             Image* pictureControl, ClickHandler onClick, int charset, SkinPictures pictures)
-    : OnClick(std::move(onClick)), OwnerForm(ownerForm), PictureControl(pictureControl), Charset(charset),
-      keepFiles_(pictures == SkinPictures::OnShow) {
+TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, SkinOptions options)
+    : OnClick(std::move(options.onClick)), OwnerForm(options.ownerForm), PictureControl(options.pictureControl),
+      Charset(options.charset), keepFiles_(options.pictures == SkinPictures::OnShow) {
     if (OwnerForm) {
         dpi_ = OwnerForm->Dpi();
         leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
@@ -320,7 +314,7 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, int 
         }
         Buttons.push_back(std::move(button));
     }
-    if (PictureControl) PictureControl->SetPosition(left, top);
+    if (PictureControl) PictureControl->SetPosition(options.at.x, options.at.y);
     if (keepFiles_) {
         // The control takes the picture's size now, as it would with the picture itself.
         if (PictureControl) PictureControl->SetSize(Normal ? Normal->width : 0, Normal ? Normal->height : 0);
@@ -464,8 +458,7 @@ void TSkin::Restore() {
     resampled_.clear();
     if (regionPending_) ApplyWindowRegion(regionKey_);
     for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
-    for (const PictureRequest& r : pictureRequests_)
-        CutButtonPictures(*r.button, r.folder, r.normal, r.over, r.down, r.rect, r.mask);
+    for (const PictureRequest& r : pictureRequests_) CutButtonPictures(*r.button, r.files);
     if (DecodeStatePictures()) {
         for (const auto& [button, picture] : staticShown_) PutStaticPicture(*button, picture);
         Composite = *AtDpi(Normal);
@@ -475,7 +468,7 @@ void TSkin::Restore() {
 
 void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
     const PixelRect& r = b.Main.Rect;
-    CopyPictureArea(*Normal, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
+    CopyPictureArea(*Normal, picture, {.toX = r.left, .toY = r.top, .width = r.Width(), .height = r.Height()});
     // The normal picture at the dpi, when it was made already, and the composite take the same
     // area, resampled from the picture alone (nothing of its surroundings bleeds in).
     const PixelRect shown{0, 0, std::min(r.Width(), picture.width), std::min(r.Height(), picture.height)};
@@ -488,7 +481,7 @@ void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
         StretchCopy(scaled.scaled->picture, at, picture, shown);
     }
     if (Composite.Empty()) return;
-    if (dpi_ == kBaseDpi) CopyPictureArea(Composite, r.left, r.top, picture, 0, 0, r.Width(), r.Height());
+    if (dpi_ == kBaseDpi) CopyPictureArea(Composite, picture, {.toX = r.left, .toY = r.top, .width = r.Width(), .height = r.Height()});
     else StretchCopy(Composite, at, picture, shown);
 }
 
@@ -549,14 +542,33 @@ void TSkin::ShowOnTop() {
     if (PictureControl) PictureControl->BringToFront();
 }
 
-TSkinButton* TSkin::FindButton(std::string_view name) const {
+TSkinButton* TSkin::Find(std::string_view name) const {
     for (const auto& b : Buttons)
         if (b->Name == name) return b.get();
     return nullptr;
 }
 
+const TSkinButton* TSkin::FindButton(std::string_view name) const { return Find(name); }
+
+const std::optional<Bitmap>& TSkin::StatePicture(SkinState state) const {
+    switch (state) {
+    case SkinState::Over: return Over;
+    case SkinState::Down: return Down;
+    case SkinState::Disable: return Disable;
+    default: return Normal;
+    }
+}
+
+void TSkin::Redraw(std::string_view name) {
+    if (TSkinButton* b = Find(name)) DrawAndPresent(*b);
+}
+
+void TSkin::SetButtonActive(std::string_view name, bool active) {
+    if (TSkinButton* b = Find(name)) b->Active = active;
+}
+
 void TSkin::SetRadioGroup(std::string_view name, int group) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = Find(name)) {
         b->Kind = skCheck;
         b->Group = group;
     }
@@ -567,18 +579,18 @@ void TSkin::SetRadioGroups(const std::vector<std::string>& names, int group) {
 }
 
 void TSkin::SetColorSwatch(std::string_view name) {
-    if (TSkinButton* b = FindButton(name)) b->Kind = skSwatch;
+    if (TSkinButton* b = Find(name)) b->Kind = skSwatch;
 }
 
 void TSkin::SetSwatchColor(std::string_view name, Color color) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = Find(name)) {
         b->SwatchColor = color;
         DrawAndPresent(*b);
     }
 }
 
 void TSkin::SetButtonColors(std::string_view name, Color textColor, Color baseColor, bool redraw) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = Find(name)) {
         b->TextColor = textColor;
         b->BaseColor = baseColor;
         if (redraw) {
@@ -588,30 +600,26 @@ void TSkin::SetButtonColors(std::string_view name, Color textColor, Color baseCo
 }
 
 void TSkin::SetButtonText(std::string_view name, const std::u16string& text) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Caption == text) return;
     b->Caption = text;
     DrawAndPresent(*b);
 }
 
-void TSkin::SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize,
-                         std::int64_t color, bool disable, bool wordWrap, const PixelRect& textRect) {
-    if (TSkinButton* b = FindButton(name)) SetTextStyle(*b, text, align, fontSize, color, disable, wordWrap, textRect);
-}
-
-void TSkin::SetTextStyle(TSkinButton& b, const std::u16string& text, int align, int fontSize, std::int64_t color,
-                         bool disable, bool wordWrap, const PixelRect& textRect) {
-    b.Caption = text;
-    if (textRect.Width() >= 1 && textRect.Height() >= 1) b.TextRect = BoundRect(textRect);
-    b.WordWrap = wordWrap;
-    b.TextAlign = align;
-    b.FontSize = fontSize;
-    if (color >= 0) b.TextColor = static_cast<Color>(color);
-    if (disable) b.Enabled = false;
+void TSkin::SetTextStyle(std::string_view name, const TextStyle& style) {
+    TSkinButton* b = Find(name);
+    if (!b) return;
+    b->Caption = style.text;
+    if (style.textRect.Width() >= 1 && style.textRect.Height() >= 1) b->TextRect = BoundRect(style.textRect);
+    b->WordWrap = style.wordWrap;
+    b->TextAlign = style.align;
+    b->FontSize = style.fontSize;
+    if (style.color >= 0) b->TextColor = static_cast<Color>(style.color);
+    if (style.disable) b->Enabled = false;
 }
 
 void TSkin::SetButtonEnabled(std::string_view name, bool enabled) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Enabled == enabled) return;
     b->Enabled = enabled;
     DrawAndPresent(*b);
@@ -622,12 +630,12 @@ void TSkin::SetButtonsEnabled(const std::vector<std::string>& names, bool enable
 }
 
 bool TSkin::IsButtonChecked(std::string_view name) const {
-    const TSkinButton* b = FindButton(name);
+    const TSkinButton* b = Find(name);
     return b && b->Checked;
 }
 
 void TSkin::SetButtonChecked(std::string_view name, bool checked) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (b && CheckButton(*b, checked)) Present(false);
 }
 
@@ -654,31 +662,41 @@ void TSkin::SetButtonsChecked(const std::vector<std::string>& names, bool checke
     for (const auto& n : names) SetButtonChecked(n, checked);
 }
 
-void TSkin::SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text) {
-    TSkinButton* b = FindButton(name);
+void TSkin::UncheckAll(const std::vector<std::string>& names) {
+    for (const auto& n : names) {
+        TSkinButton* b = Find(n);
+        if (!b || !b->Checked) continue;
+        b->Checked = b->Main.Down = false;
+        DrawButton(*b);
+    }
+    Present(false);
+}
+
+void TSkin::SetupSpin(std::string_view name, const SpinSetup& setup) {
+    TSkinButton* b = Find(name);
     if (!b) return;
     b->Kind = skSpin;
-    b->SpinMin = min;
-    b->SpinMax = max;
-    b->SpinShowNumber = showNumber;
+    b->SpinMin = setup.min;
+    b->SpinMax = setup.max;
+    b->SpinShowNumber = setup.showNumber;
     for (TSkinZone& z : b->SpinZones) z = b->Main;
     b->SpinZones[0].Rect.right = b->Main.Rect.right - 16;
     b->SpinZones[1].Rect.left = b->SpinZones[2].Rect.left = b->Main.Rect.right - 15;
     int top = b->SpinZones[1].Rect.top, bottom = b->SpinZones[1].Rect.bottom;
     b->SpinZones[1].Rect.bottom = bottom - (bottom - top) / 2;
     b->SpinZones[2].Rect.top = b->SpinZones[1].Rect.bottom + 1;
-    ApplySpinValue(*b, value, text);
+    ApplySpinValue(*b, setup.value, setup.text);
 }
 
 void TSkin::SetSpinValue(std::string_view name, int value, const std::u16string& text) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Kind != skSpin) return;
     ApplySpinValue(*b, value, text);
     DrawAndPresent(*b);
 }
 
 void TSkin::SetupSlider(std::string_view name, int min, int max, int value, bool reversed) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b) return;
     b->Kind = skSlider;
     b->SliderMin = min;
@@ -696,27 +714,26 @@ void TSkin::SetupSlider(std::string_view name, int min, int max, int value, bool
 }
 
 void TSkin::SetSliderValue(std::string_view name, int value) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Kind != skSlider) return;
     ApplySliderValue(*b, value);
     DrawAndPresent(*b);
 }
 
-void TSkin::SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText,
-                       bool reversed) {
-    TSkinButton* b = FindButton(name);
+void TSkin::SetupGauge(std::string_view name, const GaugeSetup& setup) {
+    TSkinButton* b = Find(name);
     if (!b) return;
     b->Kind = skGauge;
-    b->GaugeMin = min;
-    b->GaugeMax = max;
-    b->GaugeShowText = showText;
-    b->GaugeReversed = reversed;
-    b->GaugeThreshold = threshold;
-    ApplyGaugeValue(*b, value);
+    b->GaugeMin = setup.min;
+    b->GaugeMax = setup.max;
+    b->GaugeShowText = setup.showText;
+    b->GaugeReversed = setup.reversed;
+    b->GaugeThreshold = setup.threshold;
+    ApplyGaugeValue(*b, setup.value);
 }
 
 void TSkin::SetGaugeValue(std::string_view name, int value) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Kind != skGauge) return;
     const int before = b->GaugeValue;
     const std::u16string caption = b->Caption;
@@ -727,21 +744,21 @@ void TSkin::SetGaugeValue(std::string_view name, int value) {
 }
 
 void TSkin::SetGaugeThreshold(std::string_view name, int threshold) {
-    if (TSkinButton* b = FindButton(name); b && b->GaugeThreshold != threshold) {
+    if (TSkinButton* b = Find(name); b && b->GaugeThreshold != threshold) {
         b->GaugeThreshold = threshold;
         DrawAndPresent(*b);
     }
 }
 
 void TSkin::SetStatic(std::string_view name) {
-    if (TSkinButton* b = FindButton(name)) {
+    if (TSkinButton* b = Find(name)) {
         b->Kind = skStatic;
         b->Active = false;
     }
 }
 
 void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file) {
-    TSkinButton* b = FindButton(name);
+    TSkinButton* b = Find(name);
     if (!b || b->Kind != skStatic) return;
     // A released skin has no pictures to copy into: it keeps the picture for Restore.
     if (released_ ? !NormalRead : (!Normal || Composite.Empty())) return;
@@ -761,10 +778,8 @@ void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path
     Present(true);
 }
 
-void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path& folder, std::string_view normalFile,
-                              std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                              std::string_view maskFile) {
-    TSkinButton* b = FindButton(name);
+void TSkin::SetButtonPictures(std::string_view name, const ButtonPictureFiles& files) {
+    TSkinButton* b = Find(name);
     if (!b) return;
     if (keepFiles_) {
         // Cut when the window is shown: until then only the request is kept, with the extra area
@@ -773,17 +788,16 @@ void TSkin::SetButtonPictures(std::string_view name, const std::filesystem::path
             extraRectsBefore_.emplace_back(b, b->ExtraRect);
         // The last request decides alone what the control shows.
         std::erase_if(pictureRequests_, [b](const PictureRequest& r) { return r.button == b; });
-        pictureRequests_.push_back({b, folder, std::string(normalFile), std::string(overFile), std::string(downFile),
-                                    std::string(maskFile), rect});
+        pictureRequests_.push_back({b, files});
         if (released_) return;
     }
-    CutButtonPictures(*b, folder, normalFile, overFile, downFile, rect, maskFile);
+    CutButtonPictures(*b, files);
 }
 
-void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
-                              std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                              std::string_view maskFile) {
+void TSkin::CutButtonPictures(TSkinButton& button, const ButtonPictureFiles& files) {
     TSkinButton* b = &button;
+    const std::filesystem::path& folder = files.folder;
+    const PixelRect& rect = files.rect;
     const PixelRect area = BoundRect(rect);
     const int w = area.Width(), h = area.Height();
     // The file is read here, so a missing one is known at once; its pixels are decoded when drawn.
@@ -791,21 +805,21 @@ void TSkin::CutButtonPictures(TSkinButton& button, const std::filesystem::path& 
         if (file.empty() || !PictureSizeAllowed(w, h)) return nullptr;
         const std::filesystem::path path = SkinFilePath(folder, file);
         for (const auto& c : cuts_)
-            if (c->path == path && c->width == w && c->height == h) return c->file.Empty() ? nullptr : c;
+            if (c->path == path && c->width == w && c->height == h) return c->Readable() ? c : nullptr;
         auto c = std::make_shared<SkinCut>();
         c->path = path;
         c->width = w;
         c->height = h;
         if (!path.empty()) ReadSkinPicture(path, c->file);
         cuts_.push_back(c);
-        return c->file.Empty() ? nullptr : c;
+        return c->Readable() ? c : nullptr;
     };
-    b->ExtraNormal = cut(normalFile);
-    b->ExtraOver = cut(overFile);
-    b->ExtraDown = cut(downFile);
+    b->ExtraNormal = cut(files.normal);
+    b->ExtraOver = cut(files.over);
+    b->ExtraDown = cut(files.down);
     b->ExtraMask.reset();
     if (b->ExtraNormal && b->ExtraOver && b->ExtraDown) {
-        b->ExtraMask = cut(maskFile);
+        b->ExtraMask = cut(files.mask);
         b->ExtraRect = area;
     } else {
         b->ExtraNormal.reset();
@@ -835,8 +849,8 @@ const Bitmap* TSkin::CutPicture(TSkinButton& b, const std::shared_ptr<SkinCut>& 
 }
 
 void TSkin::LinkExtraArea(std::string_view name, std::string_view areaName) {
-    TSkinButton* b = FindButton(name);
-    TSkinButton* area = FindButton(areaName);
+    TSkinButton* b = Find(name);
+    TSkinButton* area = Find(areaName);
     if (!b || !area) return;
     b->ExtraRect = area->Main.Rect;
     area->Active = false;

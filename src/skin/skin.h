@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,8 @@ struct SkinCut {
     SkinPictureFile file;
     std::optional<Bitmap> picture;  // once decoded
     bool decoded = false;           // decoding was tried
+    // The file was there when it was cut (its bytes are dropped once it is decoded).
+    bool Readable() const { return !file.Empty() || picture.has_value(); }
 };
 
 class TSkinButton {
@@ -112,9 +115,58 @@ public:
     PixelRect ExtraRect;
 };
 
+class TSkin;
+using SkinClickHandler = std::function<void(TSkin&, TSkinButton&)>;
+
+// Where a skin shows and whom it tells: its picture control is moved to `at` in the owner form;
+// either may be null (a skin that is only drawn, as the command-line tool does). Captions draw
+// with `charset`, the character set of the current language.
+struct SkinOptions {
+    Point at{0, 0};
+    Form* ownerForm = nullptr;
+    Image* pictureControl = nullptr;
+    SkinClickHandler onClick{};
+    int charset = kDefaultCharset;
+    SkinPictures pictures = SkinPictures::Now;
+};
+
+// A caption's text and look (SetTextStyle).
+struct TextStyle {
+    std::u16string text{};
+    int align = -1;  // 0 centred, below 0 left, above 0 right
+    int fontSize = 8;
+    std::int64_t color = -1;  // below 0: the text colour stays
+    bool disable = false;     // a caption label: it gives no clicks
+    bool wordWrap = false;
+    PixelRect textRect{};  // used when at least 1 x 1
+};
+
+// A spin field's range and value; the text replaces the number unless showNumber.
+struct SpinSetup {
+    int min = 0, max = 0, value = 0;
+    bool showNumber = true;
+    std::u16string text{};
+};
+
+// A level bar's range, value and the threshold at and below which it shows the pressed look.
+struct GaugeSetup {
+    int min = 0, max = 100, value = -1, threshold = 0;
+    bool showText = false;
+    bool reversed = false;
+};
+
+// A control's own pictures for its extra area: three state pictures and an optional mask, cut to
+// `rect`, read from `folder`.
+struct ButtonPictureFiles {
+    std::filesystem::path folder{};
+    std::string normal{}, over{}, down{};
+    PixelRect rect{};
+    std::string mask{};
+};
+
 class TSkin {
 public:
-    using ClickHandler = std::function<void(TSkin&, TSkinButton&)>;
+    using ClickHandler = SkinClickHandler;
 
     // Reads folder + iniName. With a picture control, its mouse events drive the controls, it
     // shows the composite and it is moved to (left, top). Either pointer may be null (a skin that
@@ -124,9 +176,11 @@ public:
     // With SkinPictures::OnShow the skin starts released (see Release): the normal picture is
     // decoded once, to check it and to read the controls' colours, and then dropped, and the
     // other state pictures stay in their files' bytes until Restore.
+    TSkin(const std::filesystem::path& folder, std::string_view iniName, SkinOptions options);
     TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
           Image* pictureControl, ClickHandler onClick, int charset = kDefaultCharset,
-          SkinPictures pictures = SkinPictures::Now);
+          SkinPictures pictures = SkinPictures::Now)
+        : TSkin(folder, iniName, {{left, top}, ownerForm, pictureControl, std::move(onClick), charset, pictures}) {}
     ~TSkin();
     TSkin(const TSkin&) = delete;
     TSkin& operator=(const TSkin&) = delete;
@@ -160,55 +214,64 @@ public:
     // (a mask, the slider's thumb), so that the key colour stays exact. The picture itself when
     // the size is its own; null without one.
     const Bitmap* Resampled(const Bitmap* picture, int width, int height, bool keyed = false) const;
-    // A control's own picture, decoded on its first need. A picture of the three states that does
-    // not decode takes the control's extra area away, as a missing file does when it is cut.
-    const Bitmap* CutPicture(TSkinButton& button, const std::shared_ptr<SkinCut>& cut);
     // A full-window state picture at the current dpi, resampled at least in `area` (device pixels;
     // the rest of it only when asked for): the states other than the normal one show in a few
     // controls' areas only.
     const Bitmap* AtDpi(const std::optional<Bitmap>& picture) const;
     const Bitmap* AtDpi(const std::optional<Bitmap>& picture, const PixelRect& area) const;
 
-    // A state picture, as drawing needs it. While the window is shown, the normal picture is
-    // decoded; the other three are decoded on their first need (a window often shows no control
-    // disabled, and nothing hovered until the mouse comes). Empty when the skin lacks it.
-    const std::optional<Bitmap>& Picture(SkinState state);
-
     // --- controls by name (exact, case-sensitive; an unknown name does nothing)
-    TSkinButton* FindButton(std::string_view name) const;
+    const TSkinButton* FindButton(std::string_view name) const;
+    // Whether the control takes the mouse and is drawn (a control covered by another window's
+    // control is made inactive).
+    void SetButtonActive(std::string_view name, bool active);
     void SetRadioGroup(std::string_view name, int group);
     void SetRadioGroups(const std::vector<std::string>& names, int group);
     void SetColorSwatch(std::string_view name);
     void SetSwatchColor(std::string_view name, Color color);
     void SetButtonColors(std::string_view name, Color textColor, Color baseColor, bool redraw);
     void SetButtonText(std::string_view name, const std::u16string& text);
-    // color < 0 keeps the text colour; textRect is used when at least 1 x 1.
+    // No drawing: the next drawing of the control shows it.
+    void SetTextStyle(std::string_view name, const TextStyle& style);
     void SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize, std::int64_t color,
-                      bool disable, bool wordWrap, const PixelRect& textRect = {});
-    void SetTextStyle(TSkinButton& button, const std::u16string& text, int align, int fontSize, std::int64_t color,
-                      bool disable, bool wordWrap, const PixelRect& textRect = {});
+                      bool disable, bool wordWrap, const PixelRect& textRect = {}) {
+        SetTextStyle(name, TextStyle{text, align, fontSize, color, disable, wordWrap, textRect});
+    }
     void SetButtonEnabled(std::string_view name, bool enabled);
     void SetButtonsEnabled(const std::vector<std::string>& names, bool enabled);
     bool IsButtonChecked(std::string_view name) const;
     void SetButtonChecked(std::string_view name, bool checked);
     void SetButtonsChecked(const std::vector<std::string>& names, bool checked);
-    void SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text);
+    // Unchecks each named control, radio buttons included (a group that shows none of its steps),
+    // and presents what changed.
+    void UncheckAll(const std::vector<std::string>& names);
+    void SetupSpin(std::string_view name, const SpinSetup& setup);
+    void SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text) {
+        SetupSpin(name, SpinSetup{min, max, value, showNumber, text});
+    }
     void SetSpinValue(std::string_view name, int value, const std::u16string& text);
     void SetupSlider(std::string_view name, int min, int max, int value, bool reversed);
     void SetSliderValue(std::string_view name, int value);
-    void SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText, bool reversed);
+    void SetupGauge(std::string_view name, const GaugeSetup& setup);
+    void SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText, bool reversed) {
+        SetupGauge(name, GaugeSetup{min, max, value, threshold, showText, reversed});
+    }
     void SetGaugeValue(std::string_view name, int value);
     void SetGaugeThreshold(std::string_view name, int threshold);
     void SetStatic(std::string_view name);
     void ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file);
+    void SetButtonPictures(std::string_view name, const ButtonPictureFiles& files);
     void SetButtonPictures(std::string_view name, const std::filesystem::path& folder, std::string_view normalFile,
                            std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                           std::string_view maskFile);
+                           std::string_view maskFile) {
+        SetButtonPictures(name, ButtonPictureFiles{folder, std::string(normalFile), std::string(overFile),
+                                                   std::string(downFile), rect, std::string(maskFile)});
+    }
     void LinkExtraArea(std::string_view name, std::string_view areaName);
 
     // --- drawing
-    // Paints one control into the composite and marks what it drew as dirty.
-    void DrawButton(TSkinButton& button);
+    // Draws one control anew and presents what changed.
+    void Redraw(std::string_view name);
     // Hands the composite to the picture control: the whole of it when forced, else the dirty
     // area when there is one.
     void Present(bool force);
@@ -220,7 +283,32 @@ public:
     // One tick of the leave-detection timer.
     void LeaveTimerTick();
 
-    // --- state (read by owners and tests)
+    // --- what the skin holds, for its owners and the tools that show it
+    // A full-window state picture as read from the skin (none while released or without a file;
+    // while shown, the states other than the normal one once drawing needed them).
+    const std::optional<Bitmap>& StatePicture(SkinState state) const;
+    // The picture the window shows: every control drawn over the normal picture, at the skin's dpi.
+    const Bitmap& CompositePicture() const { return Composite; }
+    // The slider thumb picture and its key colour (the pixel at the middle of its left column).
+    const std::optional<Bitmap>& SliderThumb() const { return ThumbPicture; }
+    Color SliderThumbKey() const { return ThumbKeyColor; }
+    // The window shape's mask file as the description names it.
+    const std::filesystem::path& MaskFile() const { return MaskPath; }
+    // Where the description places the window relative to its owner; (-1, -1) when it says nothing.
+    Point StartPosition() const { return StartPos; }
+    bool HasDescription() const { return DescriptionRead; }  // the description file existed and was read
+    bool HasNormalPicture() const { return NormalRead; }     // it was read and decoded when the skin was built
+    // The controls, in the description's order.
+    auto Controls() const {
+        return std::views::transform(Buttons, [](const std::unique_ptr<TSkinButton>& b) -> const TSkinButton& { return *b; });
+    }
+    // Whether something was drawn that the picture control has not been handed yet (Present).
+    bool PresentPending() const { return Dirty; }
+    // Whether the leave-detection timer runs (while the pointer is over a control).
+    bool LeaveDetectionRunning() const { return TimerId != 0; }
+
+private:
+    // --- state
     std::optional<Bitmap> Normal, Over, Down, Disable;
     ClickHandler OnClick;
     std::optional<Bitmap> ThumbPicture;
@@ -241,29 +329,47 @@ public:
     bool DescriptionRead = false;  // the description file existed and was read
     bool NormalRead = false;       // the normal picture was read and decoded when the skin was built
 
-private:
+    TSkinButton* Find(std::string_view name) const;
+    // Paints one control into the composite and marks what it drew as dirty.
+    void DrawButton(TSkinButton& button);
+    // The drawing of DrawButton, piece by piece (skin_draw.cpp).
+    // A state picture, as drawing needs it. While the window is shown, the normal picture is
+    // decoded; the other three are decoded on their first need (a window often shows no control
+    // disabled, and nothing hovered until the mouse comes). Empty when the skin lacks it.
+    const std::optional<Bitmap>& Picture(SkinState state);
+    const std::optional<Bitmap>* StatePictureOf(const TSkinButton& b, const TSkinZone& z);
+    // A control's own picture, decoded on its first need. A picture of the three states that does
+    // not decode takes the control's extra area away, as a missing file does when it is cut.
+    const Bitmap* CutPicture(TSkinButton& button, const std::shared_ptr<SkinCut>& cut);
+    void CopyFrom(const std::optional<Bitmap>* picture, const PixelRect& rect);
+    void DrawSliderFill(const TSkinButton& b);
+    void DrawNeedle(const TSkinButton& b);
+    void DrawGaugeBar(const TSkinButton& b);
+    PixelRect DrawCaption(const TSkinButton& b);
+    void DrawExtraArea(TSkinButton& b);
     // Checks or unchecks (radio groups respected) and draws what changed; true when it drew.
     bool CheckButton(TSkinButton& button, bool checked);
     // The mouse event without its presentation.
     void HandleMouse(int x, int y, bool foreground, bool buttonDown);
     void DrawAndPresent(TSkinButton& button);
     void StartLeaveTimer(bool wanted);
-    bool UpdateZone(TSkinButton& button, TSkinZone& zone, int x, int y, bool buttonDown, bool foreground);
-    bool UpdateButton(TSkinButton& button, int x, int y, bool buttonDown, bool foreground);
+    // One mouse event as the controls see it.
+    struct Pointer {
+        int x = 0, y = 0;
+        bool buttonDown = false, foreground = false;
+    };
+    bool UpdateZone(TSkinButton& button, TSkinZone& zone, const Pointer& pointer);
+    bool UpdateButton(TSkinButton& button, const Pointer& pointer);
     void DispatchClicks(int x, int y, bool buttonDown, bool foreground);
     std::unique_ptr<Timer> leaveTimer_;
     std::vector<std::shared_ptr<SkinCut>> cuts_;  // every picture SetButtonPictures cut, until released
     bool DecodeStatePictures();
     void PutStaticPicture(const TSkinButton& button, const Bitmap& picture);
-    void CutButtonPictures(TSkinButton& button, const std::filesystem::path& folder, std::string_view normalFile,
-                           std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                           std::string_view maskFile);
+    void CutButtonPictures(TSkinButton& button, const ButtonPictureFiles& files);
     // SetButtonPictures while released: done when the window is shown.
     struct PictureRequest {
         TSkinButton* button;
-        std::filesystem::path folder;
-        std::string normal, over, down, mask;
-        PixelRect rect;
+        ButtonPictureFiles files;
     };
     std::vector<PictureRequest> pictureRequests_;
     std::vector<std::pair<TSkinButton*, PixelRect>> extraRectsBefore_;

@@ -11,12 +11,6 @@ namespace talvaron {
 
 namespace {
 
-// A zone's area (logical) of a state picture into the composite.
-void CopyFrom(TSkin& skin, const std::optional<Bitmap>* picture, const PixelRect& rect) {
-    const PixelRect at = ToDevice(rect, skin.Dpi());
-    if (const Bitmap* p = picture ? skin.AtDpi(*picture, at) : nullptr) CopyPictureRect(skin.Composite, *p, at);
-}
-
 Point DevicePoint(Point p, int dpi) { return {ToDevice(p.x, dpi), ToDevice(p.y, dpi)}; }
 
 // A straight line with round ends, `width` pixels wide.
@@ -43,19 +37,25 @@ void DrawThickLine(Bitmap& bmp, Point a, Point b, int width, Color color) {
 
 }  // namespace
 
-// The picture that shows a zone of a control in its current state; null when the skin lacks it.
-static const std::optional<Bitmap>* StatePicture(TSkin& skin, const TSkinButton& b, const TSkinZone& z) {
-    if (b.Checked) return &skin.Picture(SkinState::Down);
-    if (b.Enabled) {
-        if (z.Hover) return &skin.Picture(z.Down ? SkinState::Down : SkinState::Over);
-        return &skin.Normal;
-    }
-    const std::optional<Bitmap>& disabled = skin.Picture(SkinState::Disable);
-    return disabled ? &disabled : &skin.Normal;
+// A zone's area (logical) of a state picture into the composite.
+void TSkin::CopyFrom(const std::optional<Bitmap>* picture, const PixelRect& rect) {
+    const PixelRect at = ToDevice(rect, dpi_);
+    if (const Bitmap* p = picture ? AtDpi(*picture, at) : nullptr) CopyPictureRect(Composite, *p, at);
 }
 
-static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
-    const std::optional<Bitmap>& down = skin.Picture(SkinState::Down);
+// The picture that shows a zone of a control in its current state; null when the skin lacks it.
+const std::optional<Bitmap>* TSkin::StatePictureOf(const TSkinButton& b, const TSkinZone& z) {
+    if (b.Checked) return &Picture(SkinState::Down);
+    if (b.Enabled) {
+        if (z.Hover) return &Picture(z.Down ? SkinState::Down : SkinState::Over);
+        return &Normal;
+    }
+    const std::optional<Bitmap>& disabled = Picture(SkinState::Disable);
+    return disabled ? &disabled : &Normal;
+}
+
+void TSkin::DrawSliderFill(const TSkinButton& b) {
+    const std::optional<Bitmap>& down = Picture(SkinState::Down);
     if (!down || b.Thumb.Rect.IsEmpty()) return;
     const PixelRect& t = b.Track.Rect;
     const PixelRect& thumb = b.Thumb.Rect;
@@ -63,7 +63,7 @@ static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
     if (!b.Main.IsArc) {
         PixelRect fill = t;
         fill.right = px;
-        CopyFrom(skin, &down, fill);
+        CopyFrom(&down, fill);
         return;
     }
     int py = thumb.top + (thumb.bottom - thumb.top) / 2;
@@ -100,11 +100,11 @@ static void DrawSliderFill(TSkin& skin, const TSkinButton& b) {
             else if (v < 360) r.bottom = py;
             cursor = 360;
         }
-        CopyFrom(skin, &down, r);
+        CopyFrom(&down, r);
     }
 }
 
-static void DrawNeedle(TSkin& skin, const TSkinButton& b) {
+void TSkin::DrawNeedle(const TSkinButton& b) {
     const PixelRect& thumb = b.Thumb.Rect;
     Point c = b.Main.Center;
     Point p{thumb.left + (thumb.right - thumb.left) / 2, thumb.top + (thumb.bottom - thumb.top) / 2};
@@ -116,16 +116,16 @@ static void DrawNeedle(TSkin& skin, const TSkinButton& b) {
     }
     Color base = b.BaseColor & 0xFFFFFF;
     Color dark = MakeColor(RedOf(base) / 2, GreenOf(base) / 2, BlueOf(base) / 2);
-    const int dpi = skin.Dpi();
-    DrawThickLine(skin.Composite, DevicePoint(c, dpi), DevicePoint(end, dpi), ToDevice(4, dpi), dark);
-    DrawThickLine(skin.Composite, DevicePoint(c, dpi), DevicePoint(end, dpi), ToDevice(2, dpi), base);
+    const int dpi = dpi_;
+    DrawThickLine(Composite, DevicePoint(c, dpi), DevicePoint(end, dpi), ToDevice(4, dpi), dark);
+    DrawThickLine(Composite, DevicePoint(c, dpi), DevicePoint(end, dpi), ToDevice(2, dpi), base);
 }
 
-static void DrawGaugeBar(TSkin& skin, const TSkinButton& b) {
+void TSkin::DrawGaugeBar(const TSkinButton& b) {
     int percent = GaugeBarPercent(b);
-    CopyFrom(skin, &skin.Normal, b.Main.Rect);
+    CopyFrom(&Normal, b.Main.Rect);
     // The bar is cut in device pixels, so that it moves in steps as fine as the screen's.
-    PixelRect bar = ToDevice(b.Main.Rect, skin.Dpi());
+    PixelRect bar = ToDevice(b.Main.Rect, dpi_);
     bool vertical = bar.Height() > bar.Width();
     long long length = vertical ? bar.Height() : bar.Width();
     int cut = static_cast<int>((100 - percent) * length / 100);
@@ -136,8 +136,8 @@ static void DrawGaugeBar(TSkin& skin, const TSkinButton& b) {
         if (b.GaugeReversed) bar.left += cut;
         else bar.right -= cut;
     }
-    if (const Bitmap* fill = skin.AtDpi(skin.Picture(b.GaugeThreshold < percent ? SkinState::Over : SkinState::Down), bar))
-        CopyPictureRect(skin.Composite, *fill, bar);
+    if (const Bitmap* fill = AtDpi(Picture(b.GaugeThreshold < percent ? SkinState::Over : SkinState::Down), bar))
+        CopyPictureRect(Composite, *fill, bar);
 }
 
 static PixelRect Intersect(PixelRect r, const PixelRect& clip) {
@@ -157,13 +157,13 @@ static PixelRect Union(const PixelRect& a, const PixelRect& b) {
 
 // Draws the control's caption at the skin's dpi; returns the area (device pixels) the text was
 // clipped to.
-static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
+PixelRect TSkin::DrawCaption(const TSkinButton& b) {
     if (b.Caption.empty()) return {};
-    const int dpi = skin.Dpi();
+    const int dpi = dpi_;
     TextFont font;
     font.dpi = dpi;
     font.pointSize = b.FontSize;
-    font.charset = skin.Charset;
+    font.charset = Charset;
     font.color = b.TextColor & 0xFFFFFF;
     const std::uint32_t centred = kTextSingleLine | kTextCenter | kTextVCenter | kTextEndEllipsis;
     switch (b.Kind) {
@@ -184,19 +184,19 @@ static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
         for (const auto& o : offsets) {
             PixelRect r = Intersect({at.left + o[0], at.top + o[1], at.right + o[0], at.bottom + o[1]}, m);
             area = Union(area, r);
-            DrawTextInto(skin.Composite, b.Caption, r, kTextSingleLine, halo);
+            DrawTextInto(Composite, b.Caption, r, kTextSingleLine, halo);
         }
-        DrawTextInto(skin.Composite, b.Caption, at, kTextSingleLine, font);
+        DrawTextInto(Composite, b.Caption, at, kTextSingleLine, font);
         return area;
     }
     case skSpin: {
         PixelRect r = ToDevice(b.SpinZones[0].Rect, dpi);
-        DrawTextInto(skin.Composite, b.Caption, r, centred, font);
+        DrawTextInto(Composite, b.Caption, r, centred, font);
         return r;
     }
     case skSlider: {
         PixelRect r = ToDevice(b.TextRect, dpi);
-        DrawTextInto(skin.Composite, b.Caption, r, centred, font);
+        DrawTextInto(Composite, b.Caption, r, centred, font);
         return r;
     }
     default: {
@@ -212,9 +212,9 @@ static PixelRect DrawCaption(TSkin& skin, const TSkinButton& b) {
         if (b.WordWrap) {
             PixelRect measured = MeasureText(b.Caption, r, kTextWordBreak | kTextEditControl | align, font);
             r.top += (r.Height() - measured.Height()) / 2;
-            DrawTextInto(skin.Composite, b.Caption, r, kTextWordBreak | kTextEditControl | kTextVCenter | align, font);
+            DrawTextInto(Composite, b.Caption, r, kTextWordBreak | kTextEditControl | kTextVCenter | align, font);
         } else {
-            DrawTextInto(skin.Composite, b.Caption, r,
+            DrawTextInto(Composite, b.Caption, r,
                          kTextSingleLine | kTextVCenter | kTextEndEllipsis | kTextNoPrefix | align, font);
         }
         return r;
@@ -237,9 +237,9 @@ static void ColourSwatch(Bitmap& composite, const PixelRect& rect, Color color) 
     }
 }
 
-static void DrawExtraArea(TSkin& skin, TSkinButton& b) {
+void TSkin::DrawExtraArea(TSkinButton& b) {
     if (b.ExtraRect.Width() < 1 || b.ExtraRect.Height() < 1) return;
-    const PixelRect r = ToDevice(b.ExtraRect, skin.Dpi());
+    const PixelRect r = ToDevice(b.ExtraRect, dpi_);
     const std::shared_ptr<SkinCut>* ownPicture = nullptr;
     SkinState state = SkinState::Over;
     if (b.Checked) {
@@ -257,18 +257,18 @@ static void DrawExtraArea(TSkin& skin, TSkinButton& b) {
     // The control's own pictures are resampled to the area's size at the dpi, their mask pixel for
     // pixel.
     const std::shared_ptr<SkinCut> ownCut = *ownPicture, maskCut = b.ExtraMask;
-    const Bitmap* own = skin.Resampled(skin.CutPicture(b, ownCut), r.Width(), r.Height());
+    const Bitmap* own = Resampled(CutPicture(b, ownCut), r.Width(), r.Height());
     if (ownCut && !own) return;  // it did not decode: the area is gone
     // The window's own state picture only where the control has none of its own.
-    const Bitmap* shared = own ? nullptr : skin.AtDpi(skin.Picture(state), r);
-    const Bitmap* mask = skin.Resampled(skin.CutPicture(b, maskCut), r.Width(), r.Height(), true);
+    const Bitmap* shared = own ? nullptr : AtDpi(Picture(state), r);
+    const Bitmap* mask = Resampled(CutPicture(b, maskCut), r.Width(), r.Height(), true);
     if (mask) {
         const Bitmap* source = own ? own : shared;
-        if (source) CopyColorKeyed(skin.Composite, r, *source, mask, 0xFFFFFF);
+        if (source) CopyColorKeyed(Composite, r, *source, mask, 0xFFFFFF);
     } else if (own) {
-        CopyPictureArea(skin.Composite, r.left, r.top, *own, 0, 0, r.Width(), r.Height());
+        CopyPictureArea(Composite, *own, {.toX = r.left, .toY = r.top, .width = r.Width(), .height = r.Height()});
     } else if (shared) {
-        CopyPictureRect(skin.Composite, *shared, r);
+        CopyPictureRect(Composite, *shared, r);
     }
 }
 
@@ -281,34 +281,34 @@ void TSkin::DrawButton(TSkinButton& b) {
     PixelRect area = ToDevice(b.Main.Rect, dpi_);
     switch (b.Kind) {
     case skSpin:
-        CopyFrom(*this, &Normal, b.SpinZones[0].Rect);
-        CopyFrom(*this, StatePicture(*this, b, b.SpinZones[1]), b.SpinZones[1].Rect);
-        CopyFrom(*this, StatePicture(*this, b, b.SpinZones[2]), b.SpinZones[2].Rect);
+        CopyFrom(&Normal, b.SpinZones[0].Rect);
+        CopyFrom(StatePictureOf(b, b.SpinZones[1]), b.SpinZones[1].Rect);
+        CopyFrom(StatePictureOf(b, b.SpinZones[2]), b.SpinZones[2].Rect);
         for (const TSkinZone& z : b.SpinZones) area = Union(area, ToDevice(z.Rect, dpi_));
         break;
     case skSlider:
         area = {0, 0, Composite.width, Composite.height};
         if (!b.ActiveZone) PlaceSliderThumb(b);
-        CopyFrom(*this, &Normal, b.Track.Rect);
-        DrawSliderFill(*this, b);
+        CopyFrom(&Normal, b.Track.Rect);
+        DrawSliderFill(b);
         if (ThumbPicture && !b.Thumb.Rect.IsEmpty()) {
             const PixelRect at = ToDevice(b.Thumb.Rect, dpi_);
             const Bitmap* thumb = Resampled(&*ThumbPicture, ToDevice(ThumbPicture->width, dpi_),
                                             ToDevice(ThumbPicture->height, dpi_), true);
             CopyColorKeyed(Composite, at, *thumb, nullptr, ThumbKeyColor);
         }
-        if (b.Main.IsArc) DrawNeedle(*this, b);
+        if (b.Main.IsArc) DrawNeedle(b);
         break;
     case skGauge:
-        DrawGaugeBar(*this, b);
+        DrawGaugeBar(b);
         break;
     default:
-        CopyFrom(*this, StatePicture(*this, b, b.Main), b.Main.Rect);
+        CopyFrom(StatePictureOf(b, b.Main), b.Main.Rect);
         break;
     }
-    area = Union(area, DrawCaption(*this, b));
+    area = Union(area, DrawCaption(b));
     if (b.Kind == skSwatch) ColourSwatch(Composite, ToDevice(b.Main.Rect, dpi_), b.SwatchColor);
-    DrawExtraArea(*this, b);
+    DrawExtraArea(b);
     area = Union(area, ToDevice(b.ExtraRect, dpi_));
     DirtyArea = Union(DirtyArea, ClipRect(area, Composite.width, Composite.height));
     Dirty = true;

@@ -33,7 +33,9 @@ void DragThumb(TSkinButton& b, int x, int y) {
 
 }  // namespace
 
-bool TSkin::UpdateZone(TSkinButton& b, TSkinZone& zone, int x, int y, bool buttonDown, bool foreground) {
+bool TSkin::UpdateZone(TSkinButton& b, TSkinZone& zone, const Pointer& pointer) {
+    const int x = pointer.x, y = pointer.y;
+    const bool buttonDown = pointer.buttonDown, foreground = pointer.foreground;
     bool pressing = foreground && buttonDown;
     if (IsThumbDrag(b) && &zone == &b.Thumb && b.Thumb.Captured) {
         DragThumb(b, x, y);
@@ -85,16 +87,16 @@ bool TSkin::UpdateZone(TSkinButton& b, TSkinZone& zone, int x, int y, bool butto
     return changed;
 }
 
-bool TSkin::UpdateButton(TSkinButton& b, int x, int y, bool buttonDown, bool foreground) {
-    bool changed = UpdateZone(b, b.Main, x, y, buttonDown, foreground);
+bool TSkin::UpdateButton(TSkinButton& b, const Pointer& pointer) {
+    bool changed = UpdateZone(b, b.Main, pointer);
     if (b.Kind == skSpin) {
-        for (TSkinZone& z : b.SpinZones) changed |= UpdateZone(b, z, x, y, buttonDown, foreground);
+        for (TSkinZone& z : b.SpinZones) changed |= UpdateZone(b, z, pointer);
     } else if (b.Kind == skSlider) {
-        if (UpdateZone(b, b.Thumb, x, y, buttonDown, foreground)) {
+        if (UpdateZone(b, b.Thumb, pointer)) {
             changed = true;
-            UpdateZone(b, b.Track, x, y, false, false);  // the thumb took the event: clear the track
+            UpdateZone(b, b.Track, {pointer.x, pointer.y, false, false});  // the thumb took the event: clear the track
         } else {
-            changed |= UpdateZone(b, b.Track, x, y, buttonDown, foreground);
+            changed |= UpdateZone(b, b.Track, pointer);
         }
     }
     b.Changed = changed;
@@ -130,7 +132,7 @@ void TSkin::HandleMouse(int x, int y, bool foreground, bool buttonDown) {
     }
     if (CapturedButton) {
         TSkinButton& b = *CapturedButton;
-        if (UpdateButton(b, x, y, buttonDown, foreground)) {
+        if (UpdateButton(b, {x, y, buttonDown, foreground})) {
             b.Changed = false;
             DrawButton(b);
         }
@@ -140,7 +142,7 @@ void TSkin::HandleMouse(int x, int y, bool foreground, bool buttonDown) {
             TSkinButton& b = *bp;
             // Controls that lost the pointer are drawn first, those that gained it afterwards,
             // so that overlapping extra areas end up showing the new state.
-            if (UpdateButton(b, x, y, buttonDown, foreground) && !b.Main.Hover) {
+            if (UpdateButton(b, {x, y, buttonDown, foreground}) && !b.Main.Hover) {
                 b.Changed = false;
                 DrawButton(b);
             }

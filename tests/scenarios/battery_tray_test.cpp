@@ -151,7 +151,7 @@ TEST_F(BatteryTray, TheThresholdComesFromTheSettings) {
         SCOPED_TRACE(c.value + ": " + c.script);
         OwnWorld own;
         WriteText(own.folder / "config.ini", withThreshold(c.value));
-        ASSERT_EQ(own.world.RunText("start\nplug\nwait 300\n" + c.script), 0) << own.err.str();
+        ASSERT_TRUE(own.Plays("start\nplug\nwait 300\n" + c.script));
         EXPECT_EQ(Count(own.out.str(), kNotice), c.notices) << own.out.str();
     }
 

@@ -325,7 +325,7 @@ TEST_F(ButtonMenu, DialogEntriesWorkOnACopyOfTheSlot) {
         p.Buttons[11] = c.before;
         std::filesystem::create_directories(own.folder / "config");
         ASSERT_TRUE(WriteProfileFile(own.folder / "config" / "Default1.pro", p));
-        ASSERT_EQ(own.world.RunText("start\nplug\nwait 300\n"), 0) << own.err.str();
+        ASSERT_TRUE(own.Plays("start\nplug\nwait 300\n"));
         const ButtonSlot& slot = Profiles(own.world).Displayed().Buttons[11];
         const std::vector<std::uint8_t> before(BytesOf(slot).begin(), BytesOf(slot).end());
         ASSERT_EQ(own.world.RunText(std::string("click buttons Btn12\nmenu ") + c.entry + "\nshow setup\n" + c.answer +

@@ -49,15 +49,12 @@ TEST_F(ComboDialog, CombinationsReachTheButtonAndTheMouse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnWorld own(true);
-        sim::SimWorld& world = own.world;
-        ASSERT_EQ(world.RunText("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\n" + c.steps +
-                                "click setup BUTTON_OK\nstate\nshow buttons\nclick main BUTTON_APPLY\nwait 3000\n"),
-                  0)
-            << own.err.str();
+        ASSERT_TRUE(own.Plays("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\n" + c.steps +
+                              "click setup BUTTON_OK\nstate\nshow buttons\nclick main BUTTON_APPLY\nwait 3000\n"));
         const std::string said = own.out.str();
         EXPECT_NE(said.find("windows: main\n"), std::string::npos) << "the dialog closed";
         EXPECT_NE(said.find(std::string("Btn3\t") + c.text + "\tunchecked enabled\n"), std::string::npos) << said;
-        EXPECT_TRUE(ContainsRun(ReceivedFrames(world), c.frames));
+        EXPECT_TRUE(ContainsRun(ReceivedFrames(own.world), c.frames));
     }
 }
 
@@ -134,10 +131,10 @@ TEST_F(ComboDialog, OpenedOnAMacroButtonItStartsEmpty) {
 TEST_F(ComboDialog, OpensAtTheSkinsStartPositionOrCentred) {
     ASSERT_EQ(Play("start\nplug\nwait 300\nclick buttons Btn3\nmenu HotKey\nclick setup BUTTON_CANCEL\n"), 0) << err.str();
     const Form& main = World().FirstRunning()->Program->Form1->MainWindow();
-    TFormSetup& setup = *World().FirstRunning()->Program->FormSetup;
-    EXPECT_EQ(setup.Window.Left(), main.Left() + 240);
-    EXPECT_EQ(setup.Window.Top(), main.Top() + 150);
-    EXPECT_EQ(setup.Window.Width(), setup.ImageMain.Width());
+    const TFormSetup& setup = *World().FirstRunning()->Program->FormSetup;
+    EXPECT_EQ(setup.SetupWindow().Left(), main.Left() + 240);
+    EXPECT_EQ(setup.SetupWindow().Top(), main.Top() + 150);
+    EXPECT_EQ(setup.SetupWindow().Width(), setup.SetupPicture().Width());
 
     // The same skin without its start position.
     std::string ini = ReadText(dir / "skins" / "skin_combo.ini");
@@ -146,8 +143,8 @@ TEST_F(ComboDialog, OpensAtTheSkinsStartPositionOrCentred) {
     ini.erase(at, ini.find('\n', at) + 1 - at);
     WriteText(dir / "skins" / "skin_combo.ini", ini);
     ASSERT_EQ(Play("click buttons Btn3\nmenu HotKey\nclick setup BUTTON_CANCEL\n"), 0) << err.str();
-    EXPECT_EQ(setup.Window.Left(), main.Left() + (main.Width() - setup.Window.Width()) / 2);
-    EXPECT_EQ(setup.Window.Top(), main.Top() + (main.Height() - setup.Window.Height()) / 2);
+    EXPECT_EQ(setup.SetupWindow().Left(), main.Left() + (main.Width() - setup.SetupWindow().Width()) / 2);
+    EXPECT_EQ(setup.SetupWindow().Top(), main.Top() + (main.Height() - setup.SetupWindow().Height()) / 2);
 }
 
 // Keys pass on to other programs unless the dialog is active and capturing: with the key field

@@ -10,10 +10,8 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 TEST_P(Golden, TranscriptMatches) {
     const std::filesystem::path base = SourceDir() / "tests" / "scenarios" / "golden";
     OwnWorld own;
-    std::ostringstream &o = own.out, &e = own.err;
-    sim::SimWorld& w = own.world;
-    ASSERT_EQ(w.RunText(ReadText(base / (GetParam() + ".sim"))), 0) << e.str();
-    EXPECT_EQ(o.str(), ReadText(base / (GetParam() + ".out")));
+    ASSERT_TRUE(own.Plays(ReadText(base / (GetParam() + ".sim"))));
+    EXPECT_EQ(own.out.str(), ReadText(base / (GetParam() + ".out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Golden, ::testing::Values("first_start", "second_copy", "russian"));

@@ -93,9 +93,8 @@ TEST_F(Instances, CommandLineWordsActOnlyExactlyAndAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         OwnWorld own;
-        std::ostringstream &o = own.out, &e = own.err;
-        sim::SimWorld& w = own.world;
-        ASSERT_EQ(w.RunText(std::string(c.start) + "\nplug\nwait 300\nstate\n"), 0) << e.str();
+        std::ostringstream& o = own.out;
+        ASSERT_TRUE(own.Plays(std::string(c.start) + "\nplug\nwait 300\nstate\n"));
         EXPECT_NE(o.str().find("running: yes\n"), std::string::npos) << o.str();
         EXPECT_NE(o.str().find(c.shownOnArrival ? "main window: visible\n" : "main window: hidden\n"), std::string::npos)
             << o.str();

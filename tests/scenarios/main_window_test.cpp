@@ -136,7 +136,7 @@ TEST_F(MainWindow, ShellTargetsAreJoinedToTheProgramFolderOnlyWhenTheFileIsThere
         SCOPED_TRACE(c.setting);
         OwnWorld own;
         IniWriteString(own.folder / "config-set.ini", "Setting", "WWW", c.setting);
-        ASSERT_EQ(own.world.RunText("start\nplug\nwait 300\nclick main WWW\n"), 0) << own.err.str();
+        ASSERT_TRUE(own.Plays("start\nplug\nwait 300\nclick main WWW\n"));
         const std::string opened = c.opened.empty() ? (own.folder / "help" / "index.html").string() : c.opened;
         EXPECT_NE(own.out.str().find("> click main WWW\nshell open: " + opened + "\n"), std::string::npos) << own.out.str();
     }
@@ -189,11 +189,8 @@ TEST_F(MainWindow, RemovingTheReceiverClosesTheSetupWindowInBothModes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OwnWorld own(true);
-        sim::SimWorld& w = own.world;
-        ASSERT_EQ(w.RunText("start\nplug\nwait 300\nclick buttons Btn3\n" + c.steps +
-                            "show setup\nunplug\nwait 100\nstate\nshow setup\nkey C\n"),
-                  0)
-            << own.err.str();
+        ASSERT_TRUE(own.Plays("start\nplug\nwait 300\nclick buttons Btn3\n" + c.steps +
+                              "show setup\nunplug\nwait 100\nstate\nshow setup\nkey C\n"));
         std::string t = own.out.str();
         const auto unplugged = t.find("> unplug\n");
         ASSERT_NE(unplugged, std::string::npos);
@@ -207,10 +204,8 @@ TEST_F(MainWindow, RemovingTheReceiverClosesTheSetupWindowInBothModes) {
         EXPECT_EQ(MacroCount(store), 0u);
 
         own.out.str("");
-        ASSERT_EQ(w.RunText("plug\nwait 300\ntray menu\nmenu Config\nshow buttons\nclick buttons Btn3\n" + c.steps +
-                            "state\nshow setup\nclick setup BUTTON_CANCEL\nstate\n"),
-                  0)
-            << own.err.str();
+        ASSERT_TRUE(own.Plays("plug\nwait 300\ntray menu\nmenu Config\nshow buttons\nclick buttons Btn3\n" + c.steps +
+                              "state\nshow setup\nclick setup BUTTON_CANCEL\nstate\n"));
         t = own.out.str();
         EXPECT_NE(t.find("Btn3\tMiddle Button\tunchecked enabled\n"), std::string::npos) << t;
         EXPECT_NE(t.find("windows: setup main\n"), std::string::npos) << t;
@@ -266,7 +261,7 @@ namespace {
 TEST_F(MainWindow, MouseViewFollowsTheHoveredButton) {
     ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
     const TForm1& form = *World().FirstRunning()->Program->Form1;
-    TSkinButton* view = form.SkinOf(TForm1::Part::ButtonPage)->FindButton("MouseImage");
+    const TSkinButton* view = form.SkinOf(TForm1::Part::ButtonPage)->FindButton("MouseImage");
     ASSERT_NE(view, nullptr);
     const PixelRect r = view->Main.Rect;
     auto viewShows = [&](int n) {

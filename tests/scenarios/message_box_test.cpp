@@ -29,11 +29,11 @@ TEST_F(MessageBox, CentredOverTheMainWindowEvenNearTheScreenEdge) {
     // The box keeps its bounds once it has closed.
     const Form& main = MainForm(World()).MainWindow();
     const TFormHint& hint = *World().FirstRunning()->Program->FormHint;
-    EXPECT_EQ(hint.Window.Left(), 900 + (main.Width() - hint.Window.Width()) / 2);
-    EXPECT_EQ(hint.Window.Top(), 430 + (main.Height() - hint.Window.Height()) / 2);
-    EXPECT_GT(hint.Window.Left() + hint.Window.Width(), World().SharedDesktop().ScreenWidth());
-    EXPECT_FALSE(hint.Window.Visible());
-    EXPECT_EQ(hint.Skin, nullptr);
+    EXPECT_EQ(hint.HintWindow().Left(), 900 + (main.Width() - hint.HintWindow().Width()) / 2);
+    EXPECT_EQ(hint.HintWindow().Top(), 430 + (main.Height() - hint.HintWindow().Height()) / 2);
+    EXPECT_GT(hint.HintWindow().Left() + hint.HintWindow().Width(), World().SharedDesktop().ScreenWidth());
+    EXPECT_FALSE(hint.HintWindow().Visible());
+    EXPECT_EQ(hint.HintSkin(), nullptr);
 }
 
 // The button page refuses to give the last "Click" away with a notice in the chosen language.

@@ -42,6 +42,11 @@ struct OwnWorld {
         opt.KeepRunning = keepRunning;
         return opt;
     }
+    // Plays the script; a failure carries what the simulator reported.
+    ::testing::AssertionResult Plays(const std::string& script) {
+        if (world.RunText(script) == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << err.str();
+    }
     TempDir folder;
     std::ostringstream out, err;
     sim::SimWorld world;

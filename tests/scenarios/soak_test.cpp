@@ -56,7 +56,7 @@ TEST_F(Soak, ADayOfReportsReplugsWritesAndClicksLeavesNothingBehind) {
     ReceiverEmulator& emu = world.Emulator();
 
     std::vector<std::string> items;
-    for (const auto& b : form.SkinOf(TForm1::Part::Main)->Buttons) items.push_back(b->Name);
+    for (const TSkinButton& b : form.SkinOf(TForm1::Part::Main)->Controls()) items.push_back(b.Name);
     ASSERT_GT(items.size(), 20u);
     // What each item opens, answered so that the click comes back.
     const std::map<std::string, std::string> answers = {

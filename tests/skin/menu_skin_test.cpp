@@ -38,7 +38,7 @@ TEST(MenuSkinStyle, MissingPicturesMeanTheColourLook) {
 TEST(MenuSkinPanel, TranslucentBlackOverAWhiteDesktopIs63) {
     const Bitmap screen(300, 200, kWhite);
     Bitmap panel;
-    ASSERT_TRUE(BuildMenuPanel(MainLook(), screen, 40, 30, 120, 90, panel));
+    ASSERT_TRUE(BuildMenuPanel(MainLook(), screen, {40, 30, 160, 120}, panel));
     ASSERT_EQ(panel.width, 120);
     ASSERT_EQ(panel.height, 90);
     for (int y : {0, 45, 89})
@@ -54,17 +54,17 @@ TEST(MenuSkinPanel, WeightsAtTheEnds) {
     // Opaque without a picture: no panel at all (the colour is filled).
     style.BackgroundAlpha = 100;
     Bitmap panel(1, 1);
-    EXPECT_FALSE(BuildMenuPanel(LoadMenuSkinLook(style), screen, 0, 0, 20, 20, panel));
+    EXPECT_FALSE(BuildMenuPanel(LoadMenuSkinLook(style), screen, {0, 0, 20, 20}, panel));
     EXPECT_TRUE(panel.Empty());
     // Fully transparent: the panel is the blurred screen.
     style.BackgroundAlpha = 0;
-    ASSERT_TRUE(BuildMenuPanel(LoadMenuSkinLook(style), screen, 10, 10, 30, 20, panel));
+    ASSERT_TRUE(BuildMenuPanel(LoadMenuSkinLook(style), screen, {10, 10, 40, 30}, panel));
     Bitmap expected(30, 20);
-    CopyPictureArea(expected, 0, 0, screen, 10, 10, 30, 20);
+    CopyPictureArea(expected, screen, {.fromX = 10, .fromY = 10, .width = 30, .height = 20});
     BlurPicture(expected, 5, 0);
     EXPECT_EQ(panel.pixels, expected.pixels);
     // Beyond the screen's edges the copy reads black.
-    ASSERT_TRUE(BuildMenuPanel(LoadMenuSkinLook(style), Bitmap(10, 10, kWhite), 5, 5, 40, 40, panel));
+    ASSERT_TRUE(BuildMenuPanel(LoadMenuSkinLook(style), Bitmap(10, 10, kWhite), {5, 5, 45, 45}, panel));
     EXPECT_EQ(panel.Pixel(39, 39), 0u);
     EXPECT_NE(panel.Pixel(0, 0), 0u);
 }
@@ -104,15 +104,12 @@ TEST(MenuSkinFrame, RedOutlineAndBackgroundInsideWithoutPanel) {
 TEST(MenuSkinMeasure, SeparatorsTextAndMinimumWidth) {
     const MenuSkinLook look = MainLook();
     const MenuMetrics m;
-    int w = 0, h = 0;
-    MeasureMenuSkinItem(look, m, u"-", true, 0, w, h);
-    EXPECT_EQ(h, 8);
-    MeasureMenuSkinItem(look, m, u"Copy", false, 0, w, h);
+    EXPECT_EQ(MeasureMenuSkinItem(look, m, u"-", true, 0).height, 8);
+    const MenuItemSize copy = MeasureMenuSkinItem(look, m, u"Copy", false, 0);
     const PixelRect text = MeasureText(u"Copy", {0, 0, 0, 0}, kTextSingleLine | kTextCalcRect, look.Font);
-    EXPECT_EQ(w, text.Width() - m.CheckWidth + 47);
-    EXPECT_EQ(h, std::max({m.MenuHeight, text.Height(), 18}));
-    MeasureMenuSkinItem(look, m, u"Copy", false, 300, w, h);
-    EXPECT_EQ(w, 300);
+    EXPECT_EQ(copy.width, text.Width() - m.CheckWidth + 47);
+    EXPECT_EQ(copy.height, std::max({m.MenuHeight, text.Height(), 18}));
+    EXPECT_EQ(MeasureMenuSkinItem(look, m, u"Copy", false, 300).width, 300);
     // The minimum width an owner item gives: its width less the check column and both frames, + 1.
     EXPECT_EQ(MenuMinItemWidth(140, m), 140 - 13 - 6 + 1);
 }
@@ -131,7 +128,7 @@ TEST(MenuSkinItem, SeparatorHighlightArrowAndTick) {
     MenuItemLook sep;
     sep.Separator = true;
     Bitmap item(120, 8);
-    DrawMenuSkinItem(look, sep, &panel, 3, 3, item);
+    DrawMenuSkinItem(look, sep, {&panel, 3, 3}, item);
     EXPECT_EQ(item.Pixel(0, 4), MakeColor(63, 63, 63));
     EXPECT_EQ(item.Pixel(1, 4), kRed);
     EXPECT_EQ(item.Pixel(118, 4), kRed);
@@ -143,7 +140,7 @@ TEST(MenuSkinItem, SeparatorHighlightArrowAndTick) {
     entry.Submenu = true;
     entry.Checked = true;
     Bitmap plain(120, 19);
-    DrawMenuSkinItem(look, entry, &panel, 3, 3, plain);
+    DrawMenuSkinItem(look, entry, {&panel, 3, 3}, plain);
     EXPECT_EQ(plain.Pixel(0, 0), MakeColor(63, 63, 63));
     // The arrow: 3 columns from 10 pixels before the right edge, 6 rows high, centred.
     const int top = (19 - 6) / 2;
@@ -161,7 +158,7 @@ TEST(MenuSkinItem, SeparatorHighlightArrowAndTick) {
 
     entry.Highlighted = true;
     Bitmap lit(120, 19);
-    DrawMenuSkinItem(look, entry, &panel, 3, 3, lit);
+    DrawMenuSkinItem(look, entry, {&panel, 3, 3}, lit);
     EXPECT_EQ(lit.Pixel(0, 0), kRed);
     EXPECT_EQ(lit.Pixel(60, 1), kRed);
     EXPECT_EQ(lit.Pixel(110, top), 0u);  // arrow and text in the highlighted colour (black)
@@ -171,7 +168,7 @@ TEST(MenuSkinItem, SeparatorHighlightArrowAndTick) {
     MenuSkinStyle style;
     style.HighlightAlpha = 50;
     Bitmap half(120, 19);
-    DrawMenuSkinItem(LoadMenuSkinLook(style), entry, &panel, 3, 3, half);
+    DrawMenuSkinItem(LoadMenuSkinLook(style), entry, {&panel, 3, 3}, half);
     EXPECT_EQ(half.Pixel(60, 1), MakeColor((128 * 255 + 128 * 63) >> 8, (128 * 63) >> 8, (128 * 63) >> 8));
 
     // Without a panel the background colour fills the item.
@@ -179,7 +176,7 @@ TEST(MenuSkinItem, SeparatorHighlightArrowAndTick) {
     entry.Text = u"Off";
     entry.Disabled = true;
     Bitmap bare(120, 19, MakeColor(5, 5, 5));
-    DrawMenuSkinItem(look, entry, nullptr, 0, 0, bare);
+    DrawMenuSkinItem(look, entry, {nullptr, 0, 0}, bare);
     EXPECT_EQ(bare.Pixel(0, 0), 0u);
     EXPECT_GT(CountColor(bare, 22, 108, 0x808080), 0);
 }
@@ -189,7 +186,7 @@ TEST(MenuSkinItem, LongTextEndsWithAnEllipsisInsideTheInsets) {
     MenuItemLook entry;
     entry.Text = u"A menu entry whose text is far too long for its item";
     Bitmap item(110, 19);
-    DrawMenuSkinItem(look, entry, nullptr, 0, 0, item);
+    DrawMenuSkinItem(look, entry, {nullptr, 0, 0}, item);
     // Nothing of the text beyond the right inset, and it reaches close to it (the ellipsis).
     int rightmost = -1;
     for (int y = 0; y < item.height; ++y)
@@ -206,7 +203,7 @@ TEST(MenuSkinItem, LongTextEndsWithAnEllipsisInsideTheInsets) {
     // The short text is drawn as it is.
     entry.Text = u"A";
     Bitmap shortItem(110, 19);
-    DrawMenuSkinItem(look, entry, nullptr, 0, 0, shortItem);
+    DrawMenuSkinItem(look, entry, {nullptr, 0, 0}, shortItem);
     EXPECT_EQ(CountColor(shortItem, 40, 110, kWhite), 0);
     EXPECT_GT(CountColor(shortItem, 22, 40, kWhite), 0);
 }

@@ -17,10 +17,11 @@ Bitmap Numbered(int w, int h, std::uint32_t seed) {
 }
 
 // What a copy must do, pixel by pixel, with every coordinate checked.
-Bitmap ReferenceCopy(Bitmap dst, int dx, int dy, const Bitmap& src, int sx, int sy, int w, int h) {
+Bitmap ReferenceCopy(Bitmap dst, const Bitmap& src, const Area& area) {
+    const std::int64_t dx = area.toX, dy = area.toY, sx = area.fromX, sy = area.fromY, w = area.width, h = area.height;
     for (int y = 0; y < dst.height; ++y)
         for (int x = 0; x < dst.width; ++x) {
-            const std::int64_t ox = std::int64_t{x} - dx, oy = std::int64_t{y} - dy;
+            const std::int64_t ox = x - dx, oy = y - dy;
             if (ox < 0 || oy < 0 || ox >= w || oy >= h) continue;
             const std::int64_t px = sx + ox, py = sy + oy;
             if (px < 0 || py < 0 || px >= src.width || py >= src.height) continue;
@@ -40,10 +41,7 @@ TEST(PictureFill, EverySizeGetsEveryPixel) {
 }
 
 TEST(PictureCopy, ClipsToBothPictures) {
-    struct Case {
-        int dx, dy, sx, sy, w, h;
-    };
-    const Case cases[] = {
+    const Area cases[] = {
         {0, 0, 0, 0, 8, 6},          {2, 1, 3, 2, 4, 3},        {-3, -2, 0, 0, 8, 6},
         {0, 0, -3, -2, 8, 6},        {5, 4, 0, 0, 100, 100},    {0, 0, 6, 2, 100, 100},
         {-5, 3, 4, -1, 7, 9},        {9, 0, 0, 0, 3, 3},        {0, 0, 0, 0, -4, 3},
@@ -51,16 +49,17 @@ TEST(PictureCopy, ClipsToBothPictures) {
         {INT_MAX, 0, 0, 0, INT_MAX, 5},                         {0, 0, INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX},
     };
     const Bitmap src = Numbered(7, 5, 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy << " from " << c.sx << "," << c.sy << " " << c.w << "x" << c.h);
+    for (const Area& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.toX << "," << c.toY << " from " << c.fromX << "," << c.fromY << " " << c.width
+                                          << "x" << c.height);
         Bitmap dst = Numbered(8, 6, 2);
-        const Bitmap expected = ReferenceCopy(dst, c.dx, c.dy, src, c.sx, c.sy, c.w, c.h);
-        CopyPictureArea(dst, c.dx, c.dy, src, c.sx, c.sy, c.w, c.h);
+        const Bitmap expected = ReferenceCopy(dst, src, c);
+        CopyPictureArea(dst, src, c);
         EXPECT_EQ(dst.pixels, expected.pixels);
     }
     // The zone form copies a rectangle to the same place; a smaller source fills only what it has.
     Bitmap dst = Numbered(8, 6, 3);
-    const Bitmap expected = ReferenceCopy(dst, 2, 1, src, 2, 1, 30, 30);
+    const Bitmap expected = ReferenceCopy(dst, src, {2, 1, 2, 1, 30, 30});
     CopyPictureRect(dst, src, PixelRect{2, 1, 32, 31});
     EXPECT_EQ(dst.pixels, expected.pixels);
     CopyPictureRect(dst, src, PixelRect{5, 5, 2, 2});  // reversed: nothing
@@ -70,8 +69,9 @@ TEST(PictureCopy, ClipsToBothPictures) {
 TEST(PictureCopy, OverlappingCopyWithinOnePicture) {
     for (int shift : {-2, -1, 1, 2}) {
         Bitmap picture = Numbered(6, 6, 4);
-        const Bitmap expected = ReferenceCopy(picture, 0, shift, picture, 0, 0, 6, 6);
-        CopyPictureArea(picture, 0, shift, picture, 0, 0, 6, 6);
+        const Area down{.toY = shift, .width = 6, .height = 6};
+        const Bitmap expected = ReferenceCopy(picture, picture, down);
+        CopyPictureArea(picture, picture, down);
         EXPECT_EQ(picture.pixels, expected.pixels) << shift;
     }
 }

@@ -21,42 +21,51 @@ std::unique_ptr<TSkin> Load(const SkinFolder& f) {
     return std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
 }
 
+// The pointer as the picture control reports it, in the foreground.
+void Hover(TSkin& skin, int x, int y) { skin.MouseEvent(x, y, true, false); }
+void Press(TSkin& skin, int x, int y) { skin.MouseEvent(x, y, true, true); }
+
+bool AnyStatePicture(const TSkin& s) {
+    for (SkinState state : {SkinState::Normal, SkinState::Over, SkinState::Down, SkinState::Disable})
+        if (s.StatePicture(state)) return true;
+    return false;
+}
+
 TEST(SkinDrawing, StatePictureOfAControl) {
     struct Case {
         std::string states;
-        bool checked, enabled, hover, down;
+        bool checked, enabled;
+        const char* pointer;  // "": away; "hover": over the control; "down": pressed on it; "left": pressed, then away
         Color expect;
     };
     const Case cases[] = {
-        {"NODX", false, true, false, false, kNormalColor},
-        {"NODX", false, true, true, false, kOverColor},
-        {"NODX", false, true, true, true, kDownColor},
-        {"NODX", false, true, false, true, kNormalColor},  // pressed but the pointer left
-        {"NODX", true, false, false, false, kDownColor},   // checked wins over disabled
-        {"NODX", false, false, true, true, kDisableColor},
-        {"NOD", false, false, false, false, kNormalColor},  // no Disable picture
-        {"NDX", false, true, true, false, kMarker},        // no Over picture: the look stays
-        {"NOX", true, true, false, false, kMarker},
+        {"NODX", false, true, "", kNormalColor},
+        {"NODX", false, true, "hover", kOverColor},
+        {"NODX", false, true, "down", kDownColor},
+        {"NODX", false, true, "left", kNormalColor},  // pressed but the pointer left
+        {"NODX", true, false, "", kDownColor},        // checked wins over disabled
+        {"NODX", false, false, "down", kDisableColor},
+        {"NOD", false, false, "", kNormalColor},  // no Disable picture
+        {"NDX", false, true, "hover", kNormalColor},  // no Over picture: the look stays
+        {"NOX", true, true, "", kNormalColor},        // no Down picture
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.states + " " + std::to_string(c.checked) + std::to_string(c.enabled) + std::to_string(c.hover) +
-                     std::to_string(c.down));
+        SCOPED_TRACE(c.states + " " + std::to_string(c.checked) + std::to_string(c.enabled) + " " + c.pointer);
         SkinFolder f;
         f.Skin({"B,10,10,20,20"}, 100, 60, c.states);
         auto skin = Load(f);
-        TSkinButton& b = *skin->FindButton("B");
-        skin->Composite.SetPixel(15, 15, kMarker);
-        b.Checked = c.checked;
-        b.Enabled = c.enabled;
-        b.Main.Hover = c.hover;
-        b.Main.Down = c.down;
-        skin->DrawButton(b);
-        EXPECT_EQ(skin->Composite.Pixel(15, 15), c.expect);
-        EXPECT_TRUE(skin->Dirty);
-        b.Active = false;  // inactive controls are never drawn
-        skin->Composite.SetPixel(15, 15, kMarker);
-        skin->DrawButton(b);
-        EXPECT_EQ(skin->Composite.Pixel(15, 15), kMarker);
+        skin->SetButtonChecked("B", c.checked);
+        skin->SetButtonEnabled("B", c.enabled);
+        const std::string pointer = c.pointer;
+        if (!pointer.empty()) Hover(*skin, 15, 15);
+        if (pointer == "down" || pointer == "left") Press(*skin, 15, 15);
+        if (pointer == "left") Press(*skin, 90, 50);
+        EXPECT_EQ(skin->CompositePicture().Pixel(15, 15), c.expect);
+        // Inactive controls are never drawn: a change of state leaves the look as it was.
+        skin->SetButtonActive("B", false);
+        skin->SetButtonChecked("B", !c.checked);
+        skin->SetButtonEnabled("B", !c.enabled);
+        EXPECT_EQ(skin->CompositePicture().Pixel(15, 15), c.expect);
     }
 }
 
@@ -65,13 +74,20 @@ TEST(SkinDrawing, SpinTextPartNeverHovers) {
     f.Skin({"Spin,10,10,50,20"});
     auto skin = Load(f);
     skin->SetupSpin("Spin", 0, 9, 3, false, u"");
-    TSkinButton& b = *skin->FindButton("Spin");
-    for (TSkinZone& z : b.SpinZones) z.Hover = true;
-    b.SpinZones[2].Down = true;
-    skin->DrawButton(b);
-    EXPECT_EQ(skin->Composite.Pixel(20, 15), kNormalColor);
-    EXPECT_EQ(skin->Composite.Pixel(50, 12), kOverColor);
-    EXPECT_EQ(skin->Composite.Pixel(50, 25), kDownColor);
+    const Bitmap& shown = skin->CompositePicture();
+    Hover(*skin, 20, 15);
+    EXPECT_EQ(shown.Pixel(20, 15), kNormalColor);
+    Press(*skin, 20, 15);
+    EXPECT_EQ(shown.Pixel(20, 15), kNormalColor);
+    skin->MouseEvent(20, 15, true, false);
+    Hover(*skin, 50, 12);
+    EXPECT_EQ(shown.Pixel(20, 15), kNormalColor);
+    EXPECT_EQ(shown.Pixel(50, 12), kOverColor);
+    Hover(*skin, 50, 25);
+    Press(*skin, 50, 25);
+    EXPECT_EQ(shown.Pixel(20, 15), kNormalColor);
+    EXPECT_EQ(shown.Pixel(50, 12), kNormalColor);
+    EXPECT_EQ(shown.Pixel(50, 25), kDownColor);
 }
 
 TEST(SkinDrawing, GaugeBar) {
@@ -97,12 +113,12 @@ TEST(SkinDrawing, GaugeBar) {
         f.Skin({c.entry}, 120, 60);
         auto skin = Load(f);
         skin->SetupGauge("G", 0, 100, c.value, c.threshold, false, c.reversed);
-        TSkinButton& b = *skin->FindButton("G");
+        const TSkinButton& b = *skin->FindButton("G");
         bool vertical = b.Main.Rect.Height() > b.Main.Rect.Width();
-        skin->DrawButton(b);
+        skin->Redraw("G");
         int length = vertical ? 40 : 100;
         for (int i = 0; i < length; ++i) {
-            Color px = vertical ? skin->Composite.Pixel(5, i) : skin->Composite.Pixel(i, 5);
+            Color px = vertical ? skin->CompositePicture().Pixel(5, i) : skin->CompositePicture().Pixel(i, 5);
             Color want = i >= c.filledFrom && i < c.filledTo ? c.fill : kNormalColor;
             ASSERT_EQ(px, want) << "at " << i;
         }
@@ -122,7 +138,7 @@ TEST(SkinDrawing, SwatchColoursNearWhitePixels) {
     skin->SetSwatchColor("Sw", MakeColor(200, 0, 0));
     const Color want[] = {MakeColor(200, 0, 0), MakeColor(200, 0, 0), MakeColor(224, 255, 255), 0,
                           MakeColor(255, 255, 255)};
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(skin->Composite.Pixel(x, 0), want[x]) << x;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(skin->CompositePicture().Pixel(x, 0), want[x]) << x;
 }
 
 TEST(SkinDrawing, StraightSliderFillAndKeyedThumb) {
@@ -135,13 +151,13 @@ TEST(SkinDrawing, StraightSliderFillAndKeyedThumb) {
     skin->SetupSlider("S", 0, 3, 1, false);
     skin->RedrawAll();
     // Thumb at 124..132, centre column 128: filled from the track's left to 128.
-    EXPECT_EQ(skin->Composite.Pixel(100, 55), kDownColor);
-    EXPECT_EQ(skin->Composite.Pixel(123, 55), kDownColor);
-    EXPECT_EQ(skin->Composite.Pixel(124, 55), kDownColor);  // key column shows what is below
-    EXPECT_EQ(skin->Composite.Pixel(125, 55), MakeColor(250, 0, 0));
-    EXPECT_EQ(skin->Composite.Pixel(131, 55), MakeColor(250, 0, 0));
-    EXPECT_EQ(skin->Composite.Pixel(133, 55), kNormalColor);
-    EXPECT_EQ(skin->Composite.Pixel(129, 61), kNormalColor);  // below the thumb, after the fill
+    EXPECT_EQ(skin->CompositePicture().Pixel(100, 55), kDownColor);
+    EXPECT_EQ(skin->CompositePicture().Pixel(123, 55), kDownColor);
+    EXPECT_EQ(skin->CompositePicture().Pixel(124, 55), kDownColor);  // key column shows what is below
+    EXPECT_EQ(skin->CompositePicture().Pixel(125, 55), MakeColor(250, 0, 0));
+    EXPECT_EQ(skin->CompositePicture().Pixel(131, 55), MakeColor(250, 0, 0));
+    EXPECT_EQ(skin->CompositePicture().Pixel(133, 55), kNormalColor);
+    EXPECT_EQ(skin->CompositePicture().Pixel(129, 61), kNormalColor);  // below the thumb, after the fill
 }
 
 TEST(SkinDrawing, ArcSliderFillsQuadrantsAndDrawsTheNeedle) {
@@ -152,16 +168,16 @@ TEST(SkinDrawing, ArcSliderFillsQuadrantsAndDrawsTheNeedle) {
     skin->SetupSlider("Arc", 0, 3, 1, false);  // thumb at 180.5 degrees: on the left
     skin->SetButtonColors("Arc", 0, MakeColor(200, 100, 60), false);
     skin->RedrawAll();
-    EXPECT_EQ(skin->Composite.Pixel(60, 140), kDownColor);     // lower left quadrant: filled
-    EXPECT_EQ(skin->Composite.Pixel(140, 140), kNormalColor);  // lower right: before the start
-    EXPECT_EQ(skin->Composite.Pixel(140, 60), kNormalColor);   // upper right: after the thumb
-    EXPECT_EQ(skin->Composite.Pixel(60, 60), kNormalColor);
+    EXPECT_EQ(skin->CompositePicture().Pixel(60, 140), kDownColor);     // lower left quadrant: filled
+    EXPECT_EQ(skin->CompositePicture().Pixel(140, 140), kNormalColor);  // lower right: before the start
+    EXPECT_EQ(skin->CompositePicture().Pixel(140, 60), kNormalColor);   // upper right: after the thumb
+    EXPECT_EQ(skin->CompositePicture().Pixel(60, 60), kNormalColor);
     // The needle runs from the centre towards the thumb, inner radius - 2 long.
-    EXPECT_EQ(skin->Composite.Pixel(90, 100), MakeColor(200, 100, 60));
-    EXPECT_EQ(skin->Composite.Pixel(83, 100), MakeColor(200, 100, 60));
-    EXPECT_NE(skin->Composite.Pixel(75, 100), MakeColor(200, 100, 60));
+    EXPECT_EQ(skin->CompositePicture().Pixel(90, 100), MakeColor(200, 100, 60));
+    EXPECT_EQ(skin->CompositePicture().Pixel(83, 100), MakeColor(200, 100, 60));
+    EXPECT_NE(skin->CompositePicture().Pixel(75, 100), MakeColor(200, 100, 60));
     bool halo = false;
-    for (int y = 96; y < 105; ++y) halo |= skin->Composite.Pixel(90, y) == MakeColor(100, 50, 30);
+    for (int y = 96; y < 105; ++y) halo |= skin->CompositePicture().Pixel(90, y) == MakeColor(100, 50, 30);
     EXPECT_TRUE(halo);
 }
 
@@ -176,24 +192,23 @@ TEST(SkinDrawing, ExtraAreaShowsTheControlsState) {
     auto skin = Load(f);
     skin->LinkExtraArea("Btn1", "BtnExt1");
     skin->SetButtonPictures("Btn2", f.dir.path(), "p0.bmp", "p1.bmp", "p1.bmp", {70, 30, 90, 50}, "mask.bmp");
-    TSkinButton& b1 = *skin->FindButton("Btn1");
-    TSkinButton& b2 = *skin->FindButton("Btn2");
-    b1.Main.Hover = true;
-    skin->DrawButton(b1);
-    EXPECT_EQ(skin->Composite.Pixel(45, 5), kOverColor);  // the skin's own pictures
-    b1.Main.Down = true;
-    skin->DrawButton(b1);
-    EXPECT_EQ(skin->Composite.Pixel(45, 5), kDownColor);
-    skin->DrawButton(b2);
-    EXPECT_EQ(skin->Composite.Pixel(75, 35), MakeColor(0, 0, 200));
-    EXPECT_EQ(skin->Composite.Pixel(71, 31), kNormalColor);  // white in the mask: left alone
-    b2.Main.Hover = true;
-    skin->DrawButton(b2);
-    EXPECT_EQ(skin->Composite.Pixel(75, 35), MakeColor(0, 200, 0));
-    b2.Main.Hover = false;
-    b2.Enabled = false;
-    skin->DrawButton(b2);
-    EXPECT_EQ(skin->Composite.Pixel(75, 35), MakeColor(0, 0, 200));
+    skin->RedrawAll();
+    const Bitmap& shown = skin->CompositePicture();
+    Hover(*skin, 5, 5);
+    EXPECT_EQ(shown.Pixel(45, 5), kOverColor);  // the skin's own pictures
+    Press(*skin, 5, 5);
+    EXPECT_EQ(shown.Pixel(45, 5), kDownColor);
+    skin->MouseEvent(5, 5, true, false);
+    Hover(*skin, 95, 55);
+    EXPECT_EQ(shown.Pixel(45, 5), kNormalColor);
+    EXPECT_EQ(shown.Pixel(75, 35), MakeColor(0, 0, 200));
+    EXPECT_EQ(shown.Pixel(71, 31), kNormalColor);  // white in the mask: left alone
+    Hover(*skin, 5, 35);
+    EXPECT_EQ(shown.Pixel(75, 35), MakeColor(0, 200, 0));
+    Hover(*skin, 95, 55);
+    skin->SetButtonEnabled("Btn2", false);
+    Hover(*skin, 5, 35);
+    EXPECT_EQ(shown.Pixel(75, 35), MakeColor(0, 0, 200));
 }
 
 // Whether any pixel of the rectangle has the colour.
@@ -216,7 +231,7 @@ TEST(SkinDrawing, CaptionsOfEachKind) {
     skin->SetupSpin("Spin", 0, 9, 7, true, u"");
     skin->SetButtonColors("Spin", kInk, 0, false);
     skin->RedrawAll();
-    const Bitmap& c = skin->Composite;
+    const Bitmap& c = skin->CompositePicture();
     EXPECT_TRUE(HasInk(c, {4, 0, 60, 30}, kInk));       // left aligned, 4 pixels in
     EXPECT_FALSE(HasInk(c, {0, 0, 4, 30}, kInk));
     EXPECT_FALSE(HasInk(c, {90, 0, 120, 30}, kInk));
@@ -238,7 +253,7 @@ TEST(SkinDrawing, ASkinBuiltForALanguageDrawsInItsCharsetFromTheStart) {
         skin->SetTextStyle("Caption", u"Apply to device", 0, 10, 0xFFFFFF, false, false);
         if (switchTo != 0) skin->SetCharset(switchTo, false);
         skin->RedrawAll();
-        return skin->Composite;
+        return skin->CompositePicture();
     };
     const Bitmap built =
         draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr, kChinese), 0);
@@ -265,17 +280,17 @@ TEST(SkinDrawing, PresentAndStaticPictures) {
     skin.Present(false);
     EXPECT_EQ(image.PaintCount(), paints + 1);
     skin.ShowStaticPicture("Pic", f.dir.path(), "battery.bmp");  // not a static area yet
-    EXPECT_EQ(skin.Composite.Pixel(15, 15), kNormalColor);
+    EXPECT_EQ(skin.CompositePicture().Pixel(15, 15), kNormalColor);
     skin.SetStatic("Pic");
     skin.ShowStaticPicture("Pic", f.dir.path(), "battery.bmp");
-    EXPECT_EQ(skin.Composite.Pixel(29, 29), MakeColor(9, 99, 199));
-    EXPECT_EQ(skin.Normal->Pixel(10, 10), MakeColor(9, 99, 199));
-    EXPECT_EQ(skin.Composite.Pixel(30, 30), kNormalColor);
+    EXPECT_EQ(skin.CompositePicture().Pixel(29, 29), MakeColor(9, 99, 199));
+    EXPECT_EQ(skin.StatePicture(SkinState::Normal)->Pixel(10, 10), MakeColor(9, 99, 199));
+    EXPECT_EQ(skin.CompositePicture().Pixel(30, 30), kNormalColor);
     EXPECT_EQ(image.Picture().Pixel(10, 10), MakeColor(9, 99, 199));
 }
 
-// A change hands over only what was drawn: a mark put into the composite outside every control
-// never reaches the window, and the window shows every drawn pixel, caption overhang included.
+// A change hands over only what was drawn: a mark the window shows outside every control stays
+// there, and the window shows every drawn pixel, caption overhang included.
 TEST(SkinDrawing, AChangeHandsOverWhatWasDrawnAndNothingElse) {
     Application app;
     Desktop desktop(app);
@@ -304,26 +319,33 @@ TEST(SkinDrawing, AChangeHandsOverWhatWasDrawnAndNothingElse) {
         {"wrapped caption",
          [&] {
              skin.SetTextStyle("Wrap", u"one two three four five six", 0, 10, 0xFFFFFF, false, true);
-             skin.DrawButton(*skin.FindButton("Wrap"));
-             skin.Present(false);
+             skin.Redraw("Wrap");
          }},
         {"push text", [&] { skin.SetButtonText("Push", u"Go"); }},
         {"disabled", [&] { skin.SetButtonEnabled("Push", false); }},
     };
+    const Bitmap& composite = skin.CompositePicture();
+    // The window shows the skin's picture with a mark in a corner no control covers.
+    auto showMarked = [&] {
+        Bitmap marked = composite;
+        marked.SetPixel(99, 59, kMark);
+        image.SetPicture(marked);
+    };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        skin.Composite.SetPixel(99, 59, kMark);
+        showMarked();
         const int paints = image.PaintCount();
         c.run();
         EXPECT_EQ(image.PaintCount(), paints + 1);
-        EXPECT_NE(image.Picture().Pixel(99, 59), kMark);
-        skin.Composite.SetPixel(99, 59, image.Picture().Pixel(99, 59));
-        EXPECT_TRUE(image.Picture().pixels == skin.Composite.pixels);
+        EXPECT_EQ(image.Picture().Pixel(99, 59), kMark);
+        Bitmap shown = image.Picture();
+        shown.SetPixel(99, 59, composite.Pixel(99, 59));
+        EXPECT_TRUE(shown.pixels == composite.pixels);
     }
     // A slider's fill and needle may reach anywhere: it hands over the whole window.
-    skin.Composite.SetPixel(99, 59, kMark);
+    showMarked();
     skin.SetSliderValue("Slider", 6);
-    EXPECT_TRUE(image.Picture().pixels == skin.Composite.pixels);
+    EXPECT_TRUE(image.Picture().pixels == composite.pixels);
 }
 
 }  // namespace
@@ -358,16 +380,16 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
                                         kDefaultCharset, SkinPictures::OnShow);
     TSkin& s = *lazy.skin;
     EXPECT_TRUE(s.Released());
-    EXPECT_TRUE(s.NormalRead);
-    EXPECT_FALSE(s.Normal || s.Over || s.Down || s.Disable);
-    EXPECT_TRUE(s.Composite.Empty());
+    EXPECT_TRUE(s.HasNormalPicture());
+    EXPECT_FALSE(AnyStatePicture(s));
+    EXPECT_TRUE(s.CompositePicture().Empty());
     EXPECT_TRUE(lazy.image.Picture().Empty());
     EXPECT_EQ(lazy.image.Width(), eager.image.Width());
     EXPECT_EQ(lazy.image.Height(), eager.image.Height());
     EXPECT_EQ(lazy.image.Left(), 3);
-    for (std::size_t i = 0; i < s.Buttons.size(); ++i) {
-        EXPECT_EQ(s.Buttons[i]->BaseColor, eager.skin->Buttons[i]->BaseColor) << i;
-        EXPECT_EQ(s.Buttons[i]->TextColor, eager.skin->Buttons[i]->TextColor) << i;
+    for (std::size_t i = 0; i < s.Controls().size(); ++i) {
+        EXPECT_EQ(s.Controls()[i].BaseColor, eager.skin->Controls()[i].BaseColor) << i;
+        EXPECT_EQ(s.Controls()[i].TextColor, eager.skin->Controls()[i].TextColor) << i;
     }
 
     const std::function<void(TSkin&)> steps[] = {
@@ -393,37 +415,38 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
             EXPECT_FALSE(s.Released());
             // The normal picture is decoded with the window, the others as controls need them:
             // the gauge's fill shows the pressed look; nothing is hovered or disabled yet.
-            EXPECT_TRUE(s.Normal && s.Down);
-            EXPECT_FALSE(s.Over || s.Disable);
+            EXPECT_TRUE(s.StatePicture(SkinState::Normal) && s.StatePicture(SkinState::Down));
+            EXPECT_FALSE(s.StatePicture(SkinState::Over) || s.StatePicture(SkinState::Disable));
         }
         steps[i](*eager.skin);
         steps[i](s);
         if (!s.Released()) {
-            EXPECT_EQ(s.Composite.pixels, eager.skin->Composite.pixels);
+            EXPECT_EQ(s.CompositePicture().pixels, eager.skin->CompositePicture().pixels);
             EXPECT_EQ(lazy.image.Picture().pixels, eager.image.Picture().pixels);
         }
     }
-    EXPECT_TRUE(s.Over && s.Disable);  // the gauge passed its threshold, the push button is disabled
+    // The gauge passed its threshold and the push button is disabled: both looks were needed.
+    EXPECT_TRUE(s.StatePicture(SkinState::Over) && s.StatePicture(SkinState::Disable));
     s.Release();
-    EXPECT_FALSE(s.Normal || s.Over || s.Down || s.Disable);
-    EXPECT_TRUE(s.Composite.Empty());
+    EXPECT_FALSE(AnyStatePicture(s));
+    EXPECT_TRUE(s.CompositePicture().Empty());
     EXPECT_TRUE(lazy.image.Picture().Empty());
     EXPECT_EQ(lazy.image.Width(), 100);
     s.SetButtonText("Push", u"Stop");  // while released: kept for the next showing
     eager.skin->SetButtonText("Push", u"Stop");
     s.Restore();
-    EXPECT_EQ(s.Composite.pixels, eager.skin->Composite.pixels);
+    EXPECT_EQ(s.CompositePicture().pixels, eager.skin->CompositePicture().pixels);
     EXPECT_EQ(lazy.image.Picture().pixels, eager.image.Picture().pixels);
-    EXPECT_EQ(s.Normal->pixels, eager.skin->Normal->pixels);  // the static picture is back in it
+    EXPECT_EQ(s.StatePicture(SkinState::Normal)->pixels, eager.skin->StatePicture(SkinState::Normal)->pixels);  // the static picture is back in it
 
     // A normal picture that does not decode is found when the skin is built, as before.
     SkinFolder broken;
     broken.Skin({"B,1,1,5,5"});
     test::WriteText(broken.dir / "normal.bmp", "not a picture");
     TSkin none(broken.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr, kDefaultCharset, SkinPictures::OnShow);
-    EXPECT_FALSE(none.NormalRead);
+    EXPECT_FALSE(none.HasNormalPicture());
     none.Restore();
-    EXPECT_TRUE(none.Composite.Empty());
+    EXPECT_TRUE(none.CompositePicture().Empty());
 }
 
 // The rows between `from` and `to` that hold any pixel other than the background, as [first, last).
@@ -449,18 +472,17 @@ TEST(SkinDrawing, ASkinDrawsAtItsWindowsDpi) {
     constexpr Color kInk = MakeColor(255, 255, 0);
     skin->SetTextStyle("Text", u"Hello", 0, 10, kInk, false, false);
     skin->RedrawAll();
-    const Bitmap at96 = skin->Composite;
+    const Bitmap at96 = skin->CompositePicture();
     const auto rows96 = InkRows(at96, kNormalColor, 30, 59);
 
     skin->SetDpi(192);
-    const Bitmap& c = skin->Composite;
+    const Bitmap& c = skin->CompositePicture();
     ASSERT_EQ(c.width, 200);
     ASSERT_EQ(c.height, 120);
     EXPECT_EQ(c.Pixel(199, 119), kMarker);           // the bottom line, at the bottom
     EXPECT_EQ(c.Pixel(0, 119), kMarker);
     EXPECT_EQ(c.Pixel(50, 116), kNormalColor);
-    skin->FindButton("Push")->Main.Hover = true;
-    skin->DrawButton(*skin->FindButton("Push"));
+    Hover(*skin, 15, 15);  // the mouse stays in logical pixels
     EXPECT_EQ(c.Pixel(20, 20), kOverColor);          // the zone at (10, 10) logical
     EXPECT_EQ(c.Pixel(99, 59), kOverColor);
     EXPECT_EQ(c.Pixel(100, 60), kNormalColor);
@@ -474,9 +496,9 @@ TEST(SkinDrawing, ASkinDrawsAtItsWindowsDpi) {
                        c.Pixel(x, y) == c.Pixel(x + 1, y + 1);
     EXPECT_FALSE(repeated);
 
-    skin->FindButton("Push")->Main.Hover = false;
+    skin->ReleaseHover();
     skin->SetDpi(kBaseDpi);
-    EXPECT_EQ(skin->Composite.pixels, at96.pixels);
+    EXPECT_EQ(skin->CompositePicture().pixels, at96.pixels);
 }
 
 }  // namespace

@@ -130,10 +130,10 @@ TEST(SkinDescriptionFile, PicturesOutsideTheFolderAreMissing) {
                                             "\nDown=MouseImage\\inside.bmp\nDisable=MouseImage\\..\\..\\outside.bmp\n"
                                             "Mask=..\\outside.bmp\n");
     TSkin skin(skins, "skin.ini", 0, 0, &form, nullptr, nullptr);
-    EXPECT_FALSE(skin.Normal);
-    EXPECT_FALSE(skin.Over);
-    EXPECT_TRUE(skin.Down);
-    EXPECT_FALSE(skin.Disable);
+    EXPECT_FALSE(skin.StatePicture(SkinState::Normal));
+    EXPECT_FALSE(skin.StatePicture(SkinState::Over));
+    EXPECT_TRUE(skin.StatePicture(SkinState::Down));
+    EXPECT_FALSE(skin.StatePicture(SkinState::Disable));
     EXPECT_FALSE(skin.ApplyWindowRegion(0xFFFFFF));
     EXPECT_FALSE(form.HasRegion());
 }
@@ -183,32 +183,32 @@ TEST(SkinConstruction, LoadsPicturesThumbAndSampledColours) {
                     "[SCREEN]\nNormal=normal.bmp\nOver=over.JPG\nDown=nothing.bmp\nMask=mask.bmp\nStartPosi=5,6\n"
                     "[BUTTONPOS]\n1=Btn1,10,5,10,10\n2=Edge,30,15,30,30\n");
     TSkin skin(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(skin.DescriptionRead);
-    ASSERT_TRUE(skin.Normal && skin.Over);
-    EXPECT_FALSE(skin.Down);
-    EXPECT_FALSE(skin.Disable);
-    EXPECT_EQ(skin.StartPos, (Point{5, 6}));
-    EXPECT_EQ(skin.MaskPath, f.dir / "mask.bmp");
-    ASSERT_TRUE(skin.ThumbPicture);
-    EXPECT_EQ(skin.ThumbKeyColor, MakeColor(255, 0, 255));
-    ASSERT_EQ(skin.Buttons.size(), 2u);
-    EXPECT_EQ(skin.Buttons[0]->BaseColor, MakeColor(200, 100, 50));
-    EXPECT_EQ(skin.Buttons[0]->TextColor, MakeColor(55, 155, 205));
+    EXPECT_TRUE(skin.HasDescription());
+    ASSERT_TRUE(skin.StatePicture(SkinState::Normal) && skin.StatePicture(SkinState::Over));
+    EXPECT_FALSE(skin.StatePicture(SkinState::Down));
+    EXPECT_FALSE(skin.StatePicture(SkinState::Disable));
+    EXPECT_EQ(skin.StartPosition(), (Point{5, 6}));
+    EXPECT_EQ(skin.MaskFile(), f.dir / "mask.bmp");
+    ASSERT_TRUE(skin.SliderThumb());
+    EXPECT_EQ(skin.SliderThumbKey(), MakeColor(255, 0, 255));
+    ASSERT_EQ(skin.Controls().size(), 2u);
+    EXPECT_EQ(skin.Controls()[0].BaseColor, MakeColor(200, 100, 50));
+    EXPECT_EQ(skin.Controls()[0].TextColor, MakeColor(55, 155, 205));
     // A centre outside the picture samples nothing: the default colours.
-    EXPECT_EQ(skin.Buttons[1]->BaseColor, 0xFFFFFFu);
-    EXPECT_EQ(skin.Buttons[1]->TextColor, 0u);
-    EXPECT_EQ(skin.Composite.pixels, skin.Normal->pixels);
+    EXPECT_EQ(skin.Controls()[1].BaseColor, 0xFFFFFFu);
+    EXPECT_EQ(skin.Controls()[1].TextColor, 0u);
+    EXPECT_EQ(skin.CompositePicture().pixels, skin.StatePicture(SkinState::Normal)->pixels);
 }
 
 TEST(SkinConstruction, MissingDescriptionGivesAnEmptySkin) {
     SkinFolder f;
     TSkin skin(f.dir.path(), "none.ini", 0, 0, nullptr, nullptr, nullptr);
-    EXPECT_FALSE(skin.DescriptionRead);
-    EXPECT_TRUE(skin.Buttons.empty());
-    EXPECT_TRUE(skin.Composite.Empty());
-    EXPECT_FALSE(skin.ThumbPicture);
-    EXPECT_EQ(skin.ThumbKeyColor, 0u);
-    EXPECT_EQ(skin.StartPos, (Point{-1, -1}));
+    EXPECT_FALSE(skin.HasDescription());
+    EXPECT_TRUE(skin.Controls().empty());
+    EXPECT_TRUE(skin.CompositePicture().Empty());
+    EXPECT_FALSE(skin.SliderThumb());
+    EXPECT_EQ(skin.SliderThumbKey(), 0u);
+    EXPECT_EQ(skin.StartPosition(), (Point{-1, -1}));
     skin.RedrawAll();  // nothing to draw, nothing breaks
     EXPECT_EQ(skin.FindButton("x"), nullptr);
 }

@@ -21,13 +21,14 @@ struct Window {
     std::unique_ptr<TSkin> skin;
     std::vector<std::string> clicks;
 
-    explicit Window(const std::vector<std::string>& items, int thumbW = 0, int thumbH = 0) {
+    explicit Window(const std::vector<std::string>& items, int thumbW = 0, int thumbH = 0, bool handler = true) {
         folder.Skin(items, 200, 200);
         if (thumbW > 0) folder.Picture("scroll_arrow_down.bmp", thumbW, thumbH, MakeColor(250, 0, 0));
         form.SetBounds(100, 100, 0, 0);
         form.SetAutoSize(true);
-        skin = std::make_unique<TSkin>(folder.dir.path(), "skin.ini", 0, 0, &form, &image,
-                                       [this](TSkin&, TSkinButton& b) { clicks.push_back(b.Name); });
+        TSkin::ClickHandler onClick;
+        if (handler) onClick = [this](TSkin&, const TSkinButton& b) { clicks.push_back(b.Name); };
+        skin = std::make_unique<TSkin>(folder.dir.path(), "skin.ini", 0, 0, &form, &image, onClick);
         desktop.SetForeground(&form);
     }
     // Picture coordinates to the screen.
@@ -39,28 +40,26 @@ struct Window {
         Press();
         Release();
     }
-    TSkinButton& B(const char* name) { return *skin->FindButton(name); }
+    const TSkinButton& B(const char* name) const { return *skin->FindButton(name); }
     Color Shown(int x, int y) const { return image.Picture().Pixel(x, y); }
 };
 
 TEST(SkinMouse, PushButtonPressLeaveReturnRelease) {
     Window w({"Push,10,10,30,20", "Label,60,10,30,20"});
     w.Move(20, 20);
-    EXPECT_TRUE(w.B("Push").Main.Hover);
     EXPECT_EQ(w.Shown(20, 20), kOverColor);
-    EXPECT_EQ(w.skin->TimerId, 1u);  // hovering: the leave detection runs
+    EXPECT_TRUE(w.skin->LeaveDetectionRunning());  // hovering: the leave detection runs
     w.Press();
     EXPECT_EQ(w.Shown(20, 20), kDownColor);
-    EXPECT_EQ(w.skin->CapturedButton, &w.B("Push"));
     w.Move(150, 150);  // out with the button held: look cleared, still captured
     EXPECT_EQ(w.Shown(20, 20), kNormalColor);
-    EXPECT_TRUE(w.B("Push").Main.Captured);
     w.Move(20, 20);  // back: pressed again
     EXPECT_EQ(w.Shown(20, 20), kDownColor);
     w.Release();
     EXPECT_EQ(w.clicks, (std::vector<std::string>{"Push"}));
-    EXPECT_FALSE(w.B("Push").Main.Hover);  // a completed click releases every look
-    EXPECT_EQ(w.skin->CapturedButton, nullptr);
+    EXPECT_EQ(w.Shown(20, 20), kNormalColor);  // a completed click releases every look
+    w.Move(21, 21);                            // not captured any more: the pointer hovers it again
+    EXPECT_EQ(w.Shown(20, 20), kOverColor);
 
     // Press, leave, release outside: no click and no window drag.
     w.Move(20, 20);
@@ -70,7 +69,8 @@ TEST(SkinMouse, PushButtonPressLeaveReturnRelease) {
     w.Move(160, 160);
     EXPECT_EQ(w.clicks.size(), 1u);
     EXPECT_EQ(w.form.Left(), 100);
-    EXPECT_FALSE(w.B("Push").Main.Captured);
+    w.Move(20, 20);  // the press ended with the release outside: back over it, only hovering
+    EXPECT_EQ(w.Shown(20, 20), kOverColor);
 
     // A disabled caption label captures the press: no drag, no event.
     w.skin->SetTextStyle("Label", u"", -1, 8, 0, true, false);
@@ -86,7 +86,6 @@ TEST(SkinMouse, PressOnBareSurfaceDragsTheWindow) {
     Window w({"Push,10,10,30,20"});
     w.Move(100, 100);  // screen (200, 200)
     w.Press();
-    EXPECT_TRUE(w.skin->Dragging);
     w.desktop.MoveCursor(230, 190);
     EXPECT_EQ(w.form.Left(), 130);
     EXPECT_EQ(w.form.Top(), 90);
@@ -94,7 +93,6 @@ TEST(SkinMouse, PressOnBareSurfaceDragsTheWindow) {
     EXPECT_EQ(w.form.Left(), 140);
     EXPECT_EQ(w.form.Top(), 100);
     w.Release();
-    EXPECT_FALSE(w.skin->Dragging);
     w.desktop.MoveCursor(250, 250);
     EXPECT_EQ(w.form.Left(), 140);
     EXPECT_TRUE(w.clicks.empty());
@@ -104,8 +102,7 @@ TEST(SkinMouse, OnlyThePrimaryButtonPressesAndOnlyInTheForeground) {
     Window w({"Push,10,10,30,20"});
     w.Move(20, 20);
     w.Press(MouseButton::Right);
-    EXPECT_TRUE(w.B("Push").Main.Hover);
-    EXPECT_FALSE(w.B("Push").Main.Down);
+    EXPECT_EQ(w.Shown(20, 20), kOverColor);  // hovered, not pressed
     w.Release(MouseButton::Right);
     EXPECT_TRUE(w.clicks.empty());
 
@@ -117,8 +114,12 @@ TEST(SkinMouse, OnlyThePrimaryButtonPressesAndOnlyInTheForeground) {
     Form other(w.desktop);
     w.desktop.SetForeground(&other);
     w.skin->MouseEvent(20, 20, false, true);
-    EXPECT_FALSE(w.B("Push").Main.Hover || w.B("Push").Main.Down || w.B("Push").Main.Captured);
-    EXPECT_FALSE(w.skin->Dragging);
+    EXPECT_EQ(w.Shown(20, 20), kNormalColor);  // no look, no capture
+    w.skin->MouseEvent(150, 150, false, true);  // nor a drag from the bare surface
+    w.skin->MouseEvent(160, 170, false, true);
+    EXPECT_EQ(w.form.Left(), 100);
+    EXPECT_EQ(w.form.Top(), 100);
+    w.skin->MouseEvent(20, 20, false, false);
     EXPECT_EQ(w.clicks.size(), 1u);
 }
 
@@ -164,7 +165,7 @@ TEST(SkinMouse, DraggingAStraightThumbFiresPerBandAndSnapsOnRelease) {
     Window w({"S,100,50,80,12"}, 8, 10);
     w.skin->SetupSlider("S", 0, 3, 0, false);
     w.skin->RedrawAll();
-    TSkinButton& s = w.B("S");
+    const TSkinButton& s = w.B("S");
     w.Move(104, 55);  // on the thumb (100..108)
     w.Press();
     EXPECT_EQ(s.ActiveZone, &s.Thumb);
@@ -188,7 +189,7 @@ TEST(SkinMouse, ArcThumbStopsAtTheEndOfTheArc) {
     Window w({"Arc,50,50,101,101,100,100,40,20,100,140,140,100"}, 8, 8);
     w.skin->SetupSlider("Arc", 0, 3, 1, false);  // thumb centre near (70, 99)
     w.skin->RedrawAll();
-    TSkinButton& s = w.B("Arc");
+    const TSkinButton& s = w.B("Arc");
     w.Move(70, 99);
     w.Press();
     ASSERT_EQ(s.ActiveZone, &s.Thumb);
@@ -206,26 +207,25 @@ TEST(SkinMouse, ArcThumbStopsAtTheEndOfTheArc) {
 TEST(SkinMouse, LeaveDetectionClearsHoverWithin100ms) {
     Window w({"Push,10,10,30,20"});
     w.Move(20, 20);
-    ASSERT_TRUE(w.B("Push").Main.Hover);
+    ASSERT_EQ(w.Shown(20, 20), kOverColor);
     w.app.AdvanceBy(100);
-    EXPECT_TRUE(w.B("Push").Main.Hover);  // still over the window
-    w.desktop.WarpCursor(0, 0);           // left without a mouse event on the way
+    EXPECT_EQ(w.Shown(20, 20), kOverColor);  // still over the window
+    w.desktop.WarpCursor(0, 0);              // left without a mouse event on the way
     w.app.AdvanceBy(100);
-    EXPECT_FALSE(w.B("Push").Main.Hover);
     EXPECT_EQ(w.Shown(20, 20), kNormalColor);
-    EXPECT_EQ(w.skin->TimerId, 0u);
+    EXPECT_FALSE(w.skin->LeaveDetectionRunning());
 
     // Another picture control in front of this one counts as leaving too.
     Image front(w.form);
     front.SetSize(200, 200);
     w.Move(20, 20);
-    EXPECT_FALSE(w.B("Push").Main.Hover);  // the events go to the front control
+    EXPECT_EQ(w.Shown(20, 20), kNormalColor);  // the events go to the front control
     w.image.BringToFront();
     w.Move(21, 21);
-    ASSERT_TRUE(w.B("Push").Main.Hover);
+    ASSERT_EQ(w.Shown(20, 20), kOverColor);
     front.BringToFront();
     w.app.AdvanceBy(100);
-    EXPECT_FALSE(w.B("Push").Main.Hover);
+    EXPECT_EQ(w.Shown(20, 20), kNormalColor);
 }
 
 TEST(SkinMouse, MovingBetweenButtonsShowsTheNewExtraPicture) {
@@ -233,7 +233,7 @@ TEST(SkinMouse, MovingBetweenButtonsShowsTheNewExtraPicture) {
     w.folder.Picture("m0.bmp", 50, 50, MakeColor(0, 0, 100));
     w.folder.Picture("m1.bmp", 50, 50, MakeColor(0, 100, 0));
     w.folder.Picture("m2.bmp", 50, 50, MakeColor(100, 0, 0));
-    w.skin->FindButton("MouseImage")->Active = false;
+    w.skin->SetButtonActive("MouseImage", false);
     w.skin->SetButtonPictures("Btn1", w.folder.dir.path(), "m0.bmp", "m1.bmp", "m1.bmp", {100, 100, 150, 150}, "");
     w.skin->SetButtonPictures("Btn2", w.folder.dir.path(), "m0.bmp", "m2.bmp", "m2.bmp", {100, 100, 150, 150}, "");
     w.skin->RedrawAll();
@@ -253,8 +253,7 @@ TEST(SkinMouse, EachEventPresentsAtMostOnce) {
         SCOPED_TRACE(handler ? "with a click handler" : "without a click handler");
         Window w({"Push,10,10,30,20", "Box,60,10,20,20", "R1,90,10,20,20", "R2,120,10,20,20", "Spin,10,40,60,21",
                   "S,100,50,80,12"},
-                 8, 10);
-        if (!handler) w.skin->OnClick = nullptr;
+                 8, 10, handler);
         w.skin->SetRadioGroup("Box", -1);
         w.skin->SetRadioGroups({"R1", "R2"}, 0);
         w.skin->SetButtonChecked("R1", true);
@@ -284,7 +283,7 @@ TEST(SkinMouse, EachEventPresentsAtMostOnce) {
             if (s.event == 'p') w.Press();
             if (s.event == 'r') w.Release();
             EXPECT_LE(w.image.PaintCount() - before, 1);
-            EXPECT_TRUE(w.image.Picture().pixels == w.skin->Composite.pixels);
+            EXPECT_TRUE(w.image.Picture().pixels == w.skin->CompositePicture().pixels);
         }
         EXPECT_EQ(w.B("Spin").SpinValue, 6);
         EXPECT_EQ(w.B("S").SliderValue, 3);

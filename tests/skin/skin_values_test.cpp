@@ -20,23 +20,34 @@ std::unique_ptr<TSkin> MakeSkin(const SkinFolder& f, const std::vector<std::stri
     return std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
 }
 
+// A click of the primary button at (x, y) in the foreground, as the picture control reports it.
+void ClickAt(TSkin& skin, int x, int y) {
+    skin.MouseEvent(x, y, true, false);
+    skin.MouseEvent(x, y, true, true);
+    skin.MouseEvent(x, y, true, false);
+}
+
 TEST(SkinSpin, SetupSplitsZonesAndClamps) {
     SkinFolder f;
     auto skin = MakeSkin(f, {"Spin,10,20,60,21"});
     skin->SetupSpin("Spin", 0, 9, 12, true, u"ignored");
-    TSkinButton& b = *skin->FindButton("Spin");
+    const TSkinButton& b = *skin->FindButton("Spin");
     EXPECT_EQ(b.Kind, skSpin);
     EXPECT_EQ(b.SpinValue, 9);
     EXPECT_EQ(b.Caption, u"9");
     EXPECT_EQ(b.SpinZones[0].Rect, (PixelRect{10, 20, 54, 41}));
     EXPECT_EQ(b.SpinZones[1].Rect, (PixelRect{55, 20, 70, 31}));  // bottom = 41 - 21/2
     EXPECT_EQ(b.SpinZones[2].Rect, (PixelRect{55, 32, 70, 41}));
-    EXPECT_FALSE(StepSpin(b, true));  // at the maximum
-    EXPECT_TRUE(StepSpin(b, false));
+    ClickAt(*skin, 62, 25);  // the up arrow at the maximum
+    EXPECT_EQ(b.SpinValue, 9);
+    ClickAt(*skin, 62, 36);  // the down arrow
+    EXPECT_EQ(b.SpinValue, 8);
     EXPECT_EQ(b.Caption, u"8");
     skin->SetSpinValue("Spin", -5, u"");
     EXPECT_EQ(b.SpinValue, 0);
-    EXPECT_FALSE(StepSpin(b, false));
+    ClickAt(*skin, 62, 36);
+    EXPECT_EQ(b.SpinValue, 0);
+    EXPECT_EQ(b.Caption, u"0");
 
     skin->SetupSpin("Spin", 0, 5, 2, false, u"Level 3");
     EXPECT_EQ(b.Caption, u"Level 3");
@@ -51,7 +62,7 @@ TEST(SkinSlider, StraightThumbPlacementAndPointerBands) {
     SkinFolder f;
     auto skin = MakeSkin(f, {"S,100,50,80,12"});
     skin->SetupSlider("S", 0, 3, 0, false);
-    TSkinButton& b = *skin->FindButton("S");
+    const TSkinButton& b = *skin->FindButton("S");
     for (auto [value, left] : {std::pair{0, 100}, {1, 124}, {2, 148}, {3, 172}, {7, 172}, {-2, 100}}) {
         skin->SetSliderValue("S", value);
         EXPECT_EQ(b.Thumb.Rect.left, left) << value;
@@ -73,8 +84,10 @@ TEST(SkinSlider, StraightThumbPlacementAndPointerBands) {
     EXPECT_EQ(v, 9);
     // The rightmost pixel while already at the end of the range is no change.
     skin->SetSliderValue("S", 0);
-    EXPECT_FALSE(ApplySliderPointer(b, 180, 55));
-    EXPECT_TRUE(ApplySliderPointer(b, 100, 55));
+    ClickAt(*skin, 179, 55);
+    EXPECT_EQ(b.SliderValue, 0);
+    EXPECT_EQ(b.Thumb.Rect.right, 180);
+    ClickAt(*skin, 100, 55);
     EXPECT_EQ(b.SliderValue, 9);
 }
 
@@ -94,17 +107,17 @@ TEST(SkinSlider, ThumbNeedsAFittingPictureAndARange) {
         SkinFolder f;
         auto skin = MakeSkin(f, {c.entry}, c.tw, c.th);
         skin->SetupSlider("S", 0, 3, 2, false);
-        TSkinButton& b = *skin->FindButton("S");
+        const TSkinButton& b = *skin->FindButton("S");
         EXPECT_EQ(!b.Thumb.Rect.IsEmpty(), c.thumb) << c.tw << "x" << c.th;
         EXPECT_EQ(b.SliderValue, 2);
         // Values still change from the track without a thumb.
-        EXPECT_TRUE(ApplySliderPointer(b, 100, 55));
+        ClickAt(*skin, 100, 55);
         EXPECT_EQ(b.SliderValue, 0);
     }
     SkinFolder f;
     auto skin = MakeSkin(f, {"S,100,50,80,12"});
     skin->SetupSlider("S", 5, 5, 5, false);  // no range: no thumb, no pointer mapping
-    TSkinButton& b = *skin->FindButton("S");
+    const TSkinButton& b = *skin->FindButton("S");
     EXPECT_TRUE(b.Thumb.Rect.IsEmpty());
     int v = 0;
     EXPECT_FALSE(SliderValueAt(b, 150, 55, v));
@@ -116,7 +129,7 @@ TEST(SkinSlider, ArcPlacementAndPointer) {
     // clockwise through left and up to straight right: a sweep of 270 degrees.
     auto skin = MakeSkin(f, {"Arc,50,50,101,101,100,100,40,20,100,140,140,100"}, 8, 8);
     skin->SetupSlider("Arc", 0, 3, 0, false);
-    TSkinButton& b = *skin->FindButton("Arc");
+    const TSkinButton& b = *skin->FindButton("Arc");
     ASSERT_TRUE(b.Main.IsArc);
     struct Case {
         int value;
@@ -142,7 +155,7 @@ TEST(SkinGauge, TextAndBarPercentages) {
     SkinFolder f;
     auto skin = MakeSkin(f, {"G,0,0,100,10"});
     skin->SetupGauge("G", 100, 255, -1, 0, true, false);
-    TSkinButton& b = *skin->FindButton("G");
+    const TSkinButton& b = *skin->FindButton("G");
     EXPECT_EQ(b.Caption, u"?");
     struct Case {
         int value;
@@ -162,14 +175,16 @@ TEST(SkinGauge, TextAndBarPercentages) {
 }
 
 TEST(SkinChecks, RadioGroupsAndCheckBoxes) {
+    Application app;
+    Desktop desktop(app);
+    Form form(desktop);
+    Image image(form);
     SkinFolder f;
-    auto skin = MakeSkin(f, {"A,0,0,10,10", "B,10,0,10,10", "C,20,0,10,10", "Other,30,0,10,10", "Box,40,0,10,10"});
+    f.Skin({"A,0,0,10,10", "B,10,0,10,10", "C,20,0,10,10", "Other,30,0,10,10", "Box,40,0,10,10"}, 300, 200);
+    auto skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, &form, &image, nullptr);
     skin->SetRadioGroups({"A", "B", "C"}, 3);
-    skin->SetRadioGroup("Other", 4);
-    TSkinButton* other = skin->FindButton("Other");
-    other->Group = 3;  // membership is by group alone, whatever the kind
-    other->Kind = skPush;
-    other->Checked = true;
+    skin->SetRadioGroup("Other", 3);  // membership is by group alone
+    skin->SetButtonChecked("Other", true);
     skin->SetButtonChecked("A", true);
     EXPECT_TRUE(skin->IsButtonChecked("A"));
     EXPECT_TRUE(skin->FindButton("A")->Main.Down);
@@ -179,9 +194,9 @@ TEST(SkinChecks, RadioGroupsAndCheckBoxes) {
     EXPECT_FALSE(skin->FindButton("A")->Main.Down);
     skin->SetButtonChecked("B", false);  // radio buttons are unchecked only through their group
     EXPECT_TRUE(skin->IsButtonChecked("B"));
-    skin->Dirty = false;
+    const int paints = image.PaintCount();
     skin->SetButtonChecked("B", true);  // already checked: nothing drawn
-    EXPECT_FALSE(skin->Dirty);
+    EXPECT_EQ(image.PaintCount(), paints);
 
     skin->SetRadioGroup("Box", -1);
     skin->SetButtonsChecked({"Box", "Missing"}, true);
@@ -194,7 +209,7 @@ TEST(SkinChecks, RadioGroupsAndCheckBoxes) {
 TEST(SkinStyles, TextStyleExtrasAndUnknownNames) {
     SkinFolder f;
     auto skin = MakeSkin(f, {"Btn1,10,10,50,20", "BtnExt1,100,10,20,20", "Btn1,0,0,5,5"});
-    TSkinButton& b = *skin->FindButton("Btn1");
+    const TSkinButton& b = *skin->FindButton("Btn1");
     EXPECT_EQ(b.Main.Rect.left, 10);  // the first of two equal names
     Color sampled = b.TextColor;
     skin->SetTextStyle("Btn1", u"Copy", 1, 10, -1, true, true, {0, 0, 0, 5});
@@ -232,7 +247,7 @@ TEST(SkinStyles, TextStyleExtrasAndUnknownNames) {
     }
     skin->SetButtonPictures("Btn1", f.dir.path(), "bad.bmp", "m1.bmp", "m1.bmp", {200, 0, 220, 25}, "");
     EXPECT_EQ(b.ExtraRect, (PixelRect{200, 0, 220, 25}));
-    skin->DrawButton(b);
+    skin->Redraw("Btn1");
     EXPECT_EQ(b.ExtraRect, PixelRect{});
     EXPECT_FALSE(b.ExtraNormal || b.ExtraOver || b.ExtraDown);
 
@@ -345,17 +360,17 @@ TEST(SkinGeometry, HostileEntriesStayInsideTheWindowRange) {
         SkinFolder f;
         auto skin = MakeSkin(f, {c.entry});
         f.Picture("extra.bmp", 30, 30, MakeColor(5, 5, 5));
-        ASSERT_EQ(skin->Buttons.size(), 1u);
-        TSkinButton& b = *skin->Buttons[0];
+        ASSERT_EQ(skin->Controls().size(), 1u);
+        const TSkinButton& b = skin->Controls()[0];
         const std::string& name = b.Name;
         switch (c.setup) {
         case kPush:
-            skin->SetTextStyle(b, u"Apply", -1, 8, -1, false, false);
+            skin->SetTextStyle(name, u"Apply", -1, 8, -1, false, false);
             skin->SetButtonPictures(name, f.dir.path(), "extra.bmp", "extra.bmp", "extra.bmp",
                                     {kMax - 20, kMin, kMax, kMin + 20}, "");
             break;
-        case kCaptionRight: skin->SetTextStyle(b, u"Apply to device", 1, 8, -1, false, false); break;
-        case kWrapped: skin->SetTextStyle(b, u"several words that wrap", 0, 8, -1, false, true, everything); break;
+        case kCaptionRight: skin->SetTextStyle(name, u"Apply to device", 1, 8, -1, false, false); break;
+        case kWrapped: skin->SetTextStyle(name, u"several words that wrap", 0, 8, -1, false, true, everything); break;
         case kSpin: skin->SetupSpin(name, kMin, kMax, 0, true, u""); break;
         case kSlider: skin->SetupSlider(name, kMin, kMax, kMax, false); break;
         case kGauge: skin->SetupGauge(name, 0, 100, 50, 0, true, false); break;

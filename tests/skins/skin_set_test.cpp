@@ -103,36 +103,36 @@ class SkinWindow : public ::testing::TestWithParam<WindowCase> {};
 TEST_P(SkinWindow, LoadsWithEveryItemAndMatchingPictures) {
     const WindowCase& wc = GetParam();
     auto skin = Load(wc.file);
-    ASSERT_TRUE(skin->DescriptionRead) << wc.file;
-    ASSERT_TRUE(skin->Normal) << wc.file;
-    const int w = skin->Normal->width, h = skin->Normal->height;
-    for (const auto* state : {&skin->Over, &skin->Down, &skin->Disable}) {
+    ASSERT_TRUE(skin->HasDescription()) << wc.file;
+    ASSERT_TRUE(skin->StatePicture(SkinState::Normal)) << wc.file;
+    const int w = skin->StatePicture(SkinState::Normal)->width, h = skin->StatePicture(SkinState::Normal)->height;
+    for (const auto* state : {&skin->StatePicture(SkinState::Over), &skin->StatePicture(SkinState::Down), &skin->StatePicture(SkinState::Disable)}) {
         ASSERT_TRUE(*state) << wc.file;
         EXPECT_EQ((*state)->width, w) << wc.file;
         EXPECT_EQ((*state)->height, h) << wc.file;
     }
-    ASSERT_TRUE(skin->ThumbPicture);
+    ASSERT_TRUE(skin->SliderThumb());
 
     for (const std::string& name : wc.required) EXPECT_NE(skin->FindButton(name), nullptr) << wc.file << ": " << name;
 
     std::set<std::string> seen;
-    for (const auto& b : skin->Buttons) {
-        EXPECT_TRUE(seen.insert(b->Name).second) << wc.file << ": duplicate " << b->Name;
-        const PixelRect& r = b->Main.Rect;
-        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h) << wc.file << ": " << b->Name << " outside";
+    for (const TSkinButton& b : skin->Controls()) {
+        EXPECT_TRUE(seen.insert(b.Name).second) << wc.file << ": duplicate " << b.Name;
+        const PixelRect& r = b.Main.Rect;
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h) << wc.file << ": " << b.Name << " outside";
     }
     // Drawing one control must never paint over another.
-    for (std::size_t i = 0; i < skin->Buttons.size(); ++i)
-        for (std::size_t j = i + 1; j < skin->Buttons.size(); ++j) {
-            const TSkinButton& a = *skin->Buttons[i];
-            const TSkinButton& b = *skin->Buttons[j];
+    for (std::size_t i = 0; i < skin->Controls().size(); ++i)
+        for (std::size_t j = i + 1; j < skin->Controls().size(); ++j) {
+            const TSkinButton& a = skin->Controls()[i];
+            const TSkinButton& b = skin->Controls()[j];
             if (PassiveArea(a.Name) || PassiveArea(b.Name)) continue;
             EXPECT_FALSE(Intersects(a.Main.Rect, b.Main.Rect)) << wc.file << ": " << a.Name << " overlaps " << b.Name;
         }
 
     if (wc.shaped) {
         Bitmap mask;
-        ASSERT_TRUE(LoadSkinPicture(skin->MaskPath, mask)) << wc.file;
+        ASSERT_TRUE(LoadSkinPicture(skin->MaskFile(), mask)) << wc.file;
         EXPECT_EQ(mask.width, w);
         EXPECT_EQ(mask.height, h);
         EXPECT_EQ(mask.Pixel(0, 0), 0xFFFFFFu) << "the corner lies outside the window";
@@ -140,10 +140,10 @@ TEST_P(SkinWindow, LoadsWithEveryItemAndMatchingPictures) {
         const auto region = BuildRegionRects(mask, 0xFFFFFF);
         ASSERT_FALSE(region.empty());
         // Every control lies inside the window's shape.
-        for (const auto& b : skin->Buttons) {
-            const PixelRect& r = b->Main.Rect;
+        for (const TSkinButton& b : skin->Controls()) {
+            const PixelRect& r = b.Main.Rect;
             for (const Point p : {Point{r.left, r.top}, Point{r.right - 1, r.top}, Point{r.left, r.bottom - 1}, Point{r.right - 1, r.bottom - 1}})
-                EXPECT_NE(mask.Pixel(p.x, p.y), 0xFFFFFFu) << wc.file << ": " << b->Name;
+                EXPECT_NE(mask.Pixel(p.x, p.y), 0xFFFFFFu) << wc.file << ": " << b.Name;
         }
     }
 }
@@ -162,18 +162,18 @@ TEST(SkinSet, PagesFillThePageArea) {
     ASSERT_NE(page, nullptr);
     for (const char* file : {"skin_button_control.ini", "skin_dpi_control.ini"}) {
         auto skin = Load(file);
-        ASSERT_TRUE(skin->Normal);
-        EXPECT_EQ(skin->Normal->width, page->Main.Rect.Width()) << file;
-        EXPECT_EQ(skin->Normal->height, page->Main.Rect.Height()) << file;
+        ASSERT_TRUE(skin->StatePicture(SkinState::Normal));
+        EXPECT_EQ(skin->StatePicture(SkinState::Normal)->width, page->Main.Rect.Width()) << file;
+        EXPECT_EQ(skin->StatePicture(SkinState::Normal)->height, page->Main.Rect.Height()) << file;
     }
     // Dialogs placed at their start position stay within the main window.
     for (const char* file : {"skin_macro_manager.ini", "skin_combo.ini"}) {
         auto skin = Load(file);
-        ASSERT_TRUE(skin->Normal);
-        EXPECT_GE(skin->StartPos.x, 0) << file;
-        EXPECT_GE(skin->StartPos.y, 0) << file;
-        EXPECT_LE(skin->StartPos.x + skin->Normal->width, main->Normal->width) << file;
-        EXPECT_LE(skin->StartPos.y + skin->Normal->height, main->Normal->height) << file;
+        ASSERT_TRUE(skin->StatePicture(SkinState::Normal));
+        EXPECT_GE(skin->StartPosition().x, 0) << file;
+        EXPECT_GE(skin->StartPosition().y, 0) << file;
+        EXPECT_LE(skin->StartPosition().x + skin->StatePicture(SkinState::Normal)->width, main->StatePicture(SkinState::Normal)->width) << file;
+        EXPECT_LE(skin->StartPosition().y + skin->StatePicture(SkinState::Normal)->height, main->StatePicture(SkinState::Normal)->height) << file;
     }
 }
 
@@ -197,7 +197,7 @@ TEST(SkinSet, SlidersHaveAThumbInsideTheirTrackForEveryValue) {
         SCOPED_TRACE(sc.name);
         auto skin = Load(sc.file);
         skin->SetupSlider(sc.name, sc.min, sc.max, sc.min, sc.reversed);
-        TSkinButton* b = skin->FindButton(sc.name);
+        const TSkinButton* b = skin->FindButton(sc.name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->Main.IsArc, sc.arc);
         int lastCentre = -100000;
@@ -206,8 +206,8 @@ TEST(SkinSet, SlidersHaveAThumbInsideTheirTrackForEveryValue) {
             const PixelRect& t = b->Thumb.Rect;
             const PixelRect& k = b->Track.Rect;
             ASSERT_FALSE(t.IsEmpty()) << "value " << v;
-            EXPECT_EQ(t.Width(), skin->ThumbPicture->width);
-            EXPECT_EQ(t.Height(), skin->ThumbPicture->height);
+            EXPECT_EQ(t.Width(), skin->SliderThumb()->width);
+            EXPECT_EQ(t.Height(), skin->SliderThumb()->height);
             EXPECT_TRUE(t.left >= k.left && t.right <= k.right && t.top >= k.top && t.bottom <= k.bottom) << "value " << v;
             const int cx = t.left + t.Width() / 2, cy = t.top + t.Height() / 2;
             if (sc.arc) {
@@ -249,7 +249,7 @@ TEST(SkinSet, BrightnessDialIsARingArcWithARedNeedle) {
         const double a = angleDeg * 3.14159265358979 / 180;
         const int x = static_cast<int>(z.Center.x + std::cos(a) * z.MidRadius);
         const int y = static_cast<int>(z.Center.y + std::sin(a) * z.MidRadius);
-        const Color n = skin->Normal->Pixel(x, y), d = skin->Down->Pixel(x, y);
+        const Color n = skin->StatePicture(SkinState::Normal)->Pixel(x, y), d = skin->StatePicture(SkinState::Down)->Pixel(x, y);
         return std::abs(RedOf(n) - RedOf(d)) + std::abs(GreenOf(n) - GreenOf(d)) + std::abs(BlueOf(n) - BlueOf(d));
     };
     for (double a : {150.0, 225.0, 270.0, 315.0, 390.0}) EXPECT_GT(diff(a), 60) << a;
@@ -289,7 +289,7 @@ TEST(SkinSet, SwatchesHaveAColourAreaAndAFrame) {
             const TSkinButton* b = skin->FindButton(name);
             ASSERT_NE(b, nullptr) << name;
             const PixelRect& r = b->Main.Rect;
-            for (const auto* pic : {&skin->Normal, &skin->Over, &skin->Down, &skin->Disable}) {
+            for (const auto* pic : {&skin->StatePicture(SkinState::Normal), &skin->StatePicture(SkinState::Over), &skin->StatePicture(SkinState::Down), &skin->StatePicture(SkinState::Disable)}) {
                 int white = 0, frameWhite = 0;
                 for (int y = r.top; y < r.bottom; ++y)
                     for (int x = r.left; x < r.right; ++x) {
@@ -322,7 +322,7 @@ TEST(SkinSet, MouseViewsShowEachButtonWhereItsAreaIs) {
     long long pageDiff = 0;
     for (int y = 0; y < vr.Height(); ++y)
         for (int x = 0; x < vr.Width(); ++x)
-            pageDiff += std::abs(static_cast<int>(GreenOf(pictures[0].Pixel(x, y))) - GreenOf(skin->Normal->Pixel(vr.left + x, vr.top + y)));
+            pageDiff += std::abs(static_cast<int>(GreenOf(pictures[0].Pixel(x, y))) - GreenOf(skin->StatePicture(SkinState::Normal)->Pixel(vr.left + x, vr.top + y)));
     EXPECT_LT(pageDiff / (vr.Width() * vr.Height()), 3);
 
     const auto meanDiff = [&](const Bitmap& a, const Bitmap& b, const PixelRect& r) {

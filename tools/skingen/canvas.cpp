@@ -54,7 +54,8 @@ Shape Ring(float cx, float cy, float inner, float outer) {
                  Box{cx - outer, cy - outer, cx + outer, cy + outer}};
 }
 
-Shape ArcBand(float cx, float cy, float radius, float width, float fromDeg, float sweepDeg) {
+Shape ArcBand(Pt centre, float radius, float width, float fromDeg, float sweepDeg) {
+    const float cx = centre.x, cy = centre.y;
     const float half = width / 2;
     const float a0 = fromDeg * kPi / 180, a1 = (fromDeg + sweepDeg) * kPi / 180;
     const Pt p0{cx + std::cos(a0) * radius, cy + std::sin(a0) * radius};
@@ -181,7 +182,8 @@ void Canvas::Fill(const Shape& s, const Paint& p, float opacity) {
     });
 }
 
-void Canvas::Shadow(const Shape& s, float dx, float dy, float blur, Rgb c, float opacity) {
+void Canvas::Shadow(const Shape& s, Pt offset, float blur, Rgb c, float opacity) {
+    const float dx = offset.x, dy = offset.y;
     ForBox(s.bounds.Shift(dx, dy).Grow(blur * 2), w_, h_, [&](int x, int y, float fx, float fy) {
         const float d = s.At(fx - dx, fy - dy);
         const float a = 0.5f * std::erfc(d / (blur * 0.7071f + 1e-3f));
@@ -204,7 +206,8 @@ void Canvas::FillRectExact(int x, int y, int w, int h, Rgb c) {
             if (xx >= clip_.x0 && yy >= clip_.y0 && xx < clip_.x1 && yy < clip_.y1) Set(xx, yy, c);
 }
 
-void Canvas::Grain(int x, int y, int w, int h, float amplitude, std::uint32_t seed) {
+void Canvas::Grain(IntRect area, float amplitude, std::uint32_t seed) {
+    const int x = area.x, y = area.y, w = area.w, h = area.h;
     for (int yy = std::max(0, y); yy < std::min(h_, y + h); ++yy)
         for (int xx = std::max(0, x); xx < std::min(w_, x + w); ++xx) {
             if (xx < clip_.x0 || yy < clip_.y0 || xx >= clip_.x1 || yy >= clip_.y1) continue;
@@ -220,7 +223,8 @@ void Canvas::Grain(int x, int y, int w, int h, float amplitude, std::uint32_t se
         }
 }
 
-void Canvas::Blit(const Canvas& src, int sx, int sy, int w, int h, int dx, int dy) {
+void Canvas::Blit(const Canvas& src, IntRect from, int dx, int dy) {
+    const int sx = from.x, sy = from.y, w = from.w, h = from.h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int X = sx + x, Y = sy + y, DX = dx + x, DY = dy + y;

@@ -36,12 +36,22 @@ struct Pt {
     float x = 0, y = 0;
 };
 
+// Rectangles by their corner and size: in pixels, and in the drawing's (fractional) coordinates.
+struct IntRect {
+    int x, y, w, h;
+};
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    Rect() = default;
+    Rect(float left, float top, float width, float height) : x(left), y(top), w(width), h(height) {}
+};
+
 Shape RoundRect(float x, float y, float w, float h, float r);
 Shape Circle(float cx, float cy, float r);
 Shape Ring(float cx, float cy, float inner, float outer);
 // A band of the given width along the circle of radius `radius`, clockwise (screen angles, degrees)
 // from `fromDeg` over `sweepDeg`, with round ends.
-Shape ArcBand(float cx, float cy, float radius, float width, float fromDeg, float sweepDeg);
+Shape ArcBand(Pt centre, float radius, float width, float fromDeg, float sweepDeg);
 Shape Capsule(Pt a, Pt b, float radius);
 Shape Polygon(std::vector<Pt> points);
 Shape Union(const Shape& a, const Shape& b);
@@ -74,15 +84,15 @@ public:
     void Fill(const Shape& s, const Paint& p, float opacity = 1.0f);
     void Fill(const Shape& s, Rgb c, float opacity = 1.0f) { Fill(s, Solid(c), opacity); }
     // A blurred copy of the shape's silhouette, moved by (dx, dy).
-    void Shadow(const Shape& s, float dx, float dy, float blur, Rgb c, float opacity);
+    void Shadow(const Shape& s, Pt offset, float blur, Rgb c, float opacity);
     // Light falling off outside the shape over `radius` pixels.
     void Glow(const Shape& s, float radius, Rgb c, float opacity);
     // Fills a pixel-aligned rectangle exactly (no anti-aliasing), clipped to the canvas.
     void FillRectExact(int x, int y, int w, int h, Rgb c);
     // Adds a fine deterministic grain inside the rectangle (amplitude in colour levels).
-    void Grain(int x, int y, int w, int h, float amplitude, std::uint32_t seed);
+    void Grain(IntRect area, float amplitude, std::uint32_t seed);
     // Copies a rectangle of another canvas to (dx, dy).
-    void Blit(const Canvas& src, int sx, int sy, int w, int h, int dx, int dy);
+    void Blit(const Canvas& src, IntRect from, int dx, int dy);
 
     // 8-bit BGR rows, top-down, rounded and clamped.
     std::vector<std::uint8_t> ToBgr() const;

@@ -29,7 +29,15 @@ bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
     return static_cast<bool>(f);
 }
 
-void BmpHeaders(std::vector<std::uint8_t>& v, int w, int h, int bpp, int paletteEntries, std::uint32_t imageSize) {
+// The sizes a BMP file's headers give.
+struct BmpLayout {
+    int w, h, bpp, paletteEntries;
+    std::uint32_t imageSize;
+};
+
+void BmpHeaders(std::vector<std::uint8_t>& v, const BmpLayout& layout) {
+    const int w = layout.w, h = layout.h, bpp = layout.bpp, paletteEntries = layout.paletteEntries;
+    const std::uint32_t imageSize = layout.imageSize;
     const std::uint32_t offset = 14 + 40 + 4u * paletteEntries;
     v.push_back('B');
     v.push_back('M');
@@ -65,7 +73,7 @@ bool WriteBmp24(const std::filesystem::path& path, const Canvas& c) {
 bool WriteMaskBmp(const std::filesystem::path& path, int w, int h, const std::vector<bool>& inside) {
     const int stride = (w + 3) & ~3;
     std::vector<std::uint8_t> v;
-    BmpHeaders(v, w, h, 8, 2, static_cast<std::uint32_t>(stride) * h);
+    BmpHeaders(v, BmpLayout(w, h, 8, 2, static_cast<std::uint32_t>(stride) * h));
     Put32(v, 0x00000000);  // 0: black, inside the window
     Put32(v, 0x00FFFFFF);  // 1: white, outside
     for (int y = h - 1; y >= 0; --y) {

@@ -54,9 +54,6 @@ constexpr int kMouseViewWidth = 278;
 constexpr int kMouseViewHeight = 424;
 void DrawMouseView(Canvas& c, float ox, float oy, int highlight, bool pressed);
 // Where button n (1..13) lies on the view, in view coordinates: x, y, w, h.
-struct IntRect {
-    int x, y, w, h;
-};
 IntRect MouseButtonArea(int n);
 
 // Main window places shared with the battery pictures.

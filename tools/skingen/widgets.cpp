@@ -38,11 +38,11 @@ Rgb InkFor(State s) {
 void WindowFrame(Canvas& c, const Shape& outline, float titleHeight) {
     const float W = static_cast<float>(c.Width()), H = static_cast<float>(c.Height());
     c.Fill(outline, VGradient(0, pal::kBack1, H, pal::kBack0));
-    c.Grain(0, 0, c.Width(), c.Height(), 2.2f, 0x5eed);
+    c.Grain(IntRect(0, 0, c.Width(), c.Height()), 2.2f, 0x5eed);
     // Title band with a soft red glow along its lower edge.
     const Shape title = Intersect(outline, RoundRect(-20, -20, W + 40, titleHeight + 20, 0));
     c.Fill(title, VGradient(0, Hex(0x26282e), titleHeight, Hex(0x17181c)));
-    c.Grain(0, 0, c.Width(), static_cast<int>(titleHeight), 1.6f, 0x7177);
+    c.Grain(IntRect(0, 0, c.Width(), static_cast<int>(titleHeight)), 1.6f, 0x7177);
     c.Glow(RoundRect(W * 0.12f, titleHeight - 1, W * 0.76f, 1, 0.5f), 10, pal::kRed, 0.35f);
     c.Fill(Intersect(outline, RoundRect(0, titleHeight - 1, W, 2, 0)), HGradient(0, pal::kRedDark, W / 2, pal::kRed), 0.9f);
     c.Fill(Intersect(outline, RoundRect(W / 2, titleHeight - 1, W / 2, 2, 0)), HGradient(W / 2, pal::kRed, W, pal::kRedDark), 0.9f);
@@ -51,15 +51,17 @@ void WindowFrame(Canvas& c, const Shape& outline, float titleHeight) {
     c.Fill(Outline(Offset(outline, -1), 1.2f), pal::kRedDark, 0.9f);
 }
 
-void Panel(Canvas& c, float x, float y, float w, float h, float r) {
-    c.Shadow(RoundRect(x, y, w, h, r), 0, 3, 6, Hex(0x000000), 0.55f);
+void Panel(Canvas& c, Rect box, float r) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
+    c.Shadow(RoundRect(x, y, w, h, r), Pt(0, 3), 6, Hex(0x000000), 0.55f);
     c.Fill(RoundRect(x, y, w, h, r), VGradient(y, Hex(0x24262c), y + h, Hex(0x1b1c21)));
-    c.Grain(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h), 1.4f, 0xa11);
+    c.Grain(IntRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)), 1.4f, 0xa11);
     c.Fill(Outline(RoundRect(x, y, w, h, r), 1), pal::kPanelEdge, 0.8f);
     c.Fill(RoundRect(x + r, y + 1, w - 2 * r, 1, 0.5f), Hex(0xffffff), 0.05f);
 }
 
-void InsetField(Canvas& c, float x, float y, float w, float h, float r) {
+void InsetField(Canvas& c, Rect box, float r) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
     c.Fill(RoundRect(x, y, w, h, r), pal::kField);
     c.Fill(Intersect(RoundRect(x, y, w, h, r), RoundRect(x, y, w, 3, 0)), Hex(0x000000), 0.5f);
     c.Fill(Outline(RoundRect(x, y, w, h, r), 1), Hex(0x2e3036));
@@ -71,13 +73,15 @@ void Divider(Canvas& c, float x, float y, float w) {
     c.Fill(RoundRect(x, y + 1, w, 1, 0.5f), Hex(0xffffff), 0.04f);
 }
 
-void AccentCorner(Canvas& c, float x, float y, float len, bool flipX, bool flipY) {
+void AccentCorner(Canvas& c, Pt corner, float len, bool flipX, bool flipY) {
+    const float x = corner.x, y = corner.y;
     const float sx = flipX ? -1.f : 1.f, sy = flipY ? -1.f : 1.f;
     Stroke(c, {P(x, y + sy * len), P(x, y), P(x + sx * len, y)}, 2.2f, pal::kRed);
     c.Glow(Capsule(P(x, y), P(x + sx * len * 0.6f, y), 1), 6, pal::kRed, 0.25f);
 }
 
-void ButtonFace(Canvas& c, float x, float y, float w, float h, State s, float r) {
+void ButtonFace(Canvas& c, Rect box, State s, float r) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
     const Shape body = RoundRect(x + 0.5f, y + 0.5f, w - 1, h - 1, r);
     switch (s) {
         case State::Normal:
@@ -103,7 +107,8 @@ void ButtonFace(Canvas& c, float x, float y, float w, float h, State s, float r)
     }
 }
 
-void TabFace(Canvas& c, float x, float y, float w, float h, State s) {
+void TabFace(Canvas& c, Rect box, State s) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
     const Shape body = Polygon({P(x + 10, y + 0.5f), P(x + w - 0.5f, y + 0.5f), P(x + w - 10, y + h), P(x + 0.5f, y + h)});
     switch (s) {
         case State::Normal:
@@ -127,7 +132,8 @@ void TabFace(Canvas& c, float x, float y, float w, float h, State s) {
     }
 }
 
-void TitleButtonFace(Canvas& c, float x, float y, float w, float h, State s, bool danger) {
+void TitleButtonFace(Canvas& c, Rect box, State s, bool danger) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
     const Shape body = RoundRect(x + 1, y + 1, w - 2, h - 2, 5);
     switch (s) {
         case State::Normal: c.Fill(Outline(body, 1), Hex(0x3a3d45)); break;
@@ -143,7 +149,8 @@ void TitleButtonFace(Canvas& c, float x, float y, float w, float h, State s, boo
     }
 }
 
-void CheckFace(Canvas& c, float x, float y, float w, float h, State s) {
+void CheckFace(Canvas& c, Rect area, State s) {
+    const float x = area.x, y = area.y, w = area.w, h = area.h;
     const float b = std::min(w, h) - 4;
     const float bx = x + 2, by = y + (h - b) / 2;
     const Shape box = RoundRect(bx, by, b, b, 3.5f);
@@ -169,7 +176,8 @@ void CheckFace(Canvas& c, float x, float y, float w, float h, State s) {
     }
 }
 
-void RadioDotFace(Canvas& c, float x, float y, float w, float h, State s) {
+void RadioDotFace(Canvas& c, Rect box, State s) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
     const float cx = x + w / 2, cy = y + h / 2, r = std::min(w, h) / 2 - 2;
     const Shape ring = Circle(cx, cy, r);
     c.Fill(ring, s == State::Disable ? Hex(0x18191c) : pal::kField);
@@ -180,9 +188,10 @@ void RadioDotFace(Canvas& c, float x, float y, float w, float h, State s) {
     }
 }
 
-void SpinFace(Canvas& c, float x, float y, float w, float h, State s) {
+void SpinFace(Canvas& c, Rect box, State s) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
     // Text part (always drawn from the normal picture by the program) and a 15-pixel arrow column.
-    InsetField(c, x + 0.5f, y + 0.5f, w - 17, h - 1, 4);
+    InsetField(c, Rect(x + 0.5f, y + 0.5f, w - 17, h - 1), 4);
     const float ax = x + w - 15, mid = y + h - std::floor(h / 2);
     const Shape up = RoundRect(ax + 0.5f, y + 0.5f, 14, mid - y - 0.5f, 3);
     const Shape dn = RoundRect(ax + 0.5f, mid + 1, 14, y + h - mid - 1.5f, 3);
@@ -200,7 +209,8 @@ void SpinFace(Canvas& c, float x, float y, float w, float h, State s) {
     c.Fill(Polygon({P(ax + 7.5f, dcy + 2.5f), P(ax + 11.5f, dcy - 2), P(ax + 3.5f, dcy - 2)}), ink);
 }
 
-void SliderFace(Canvas& c, float x, float y, float w, float h, State s) {
+void SliderFace(Canvas& c, Rect box, State s) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
     const float gy = y + h / 2 - 3;
     const Shape groove = RoundRect(x + 2, gy, w - 4, 6, 3);
     if (s == State::Down) {
@@ -213,7 +223,9 @@ void SliderFace(Canvas& c, float x, float y, float w, float h, State s) {
     }
 }
 
-void DialFace(Canvas& c, float cx, float cy, float inner, float outer, float fromDeg, float sweepDeg, State s) {
+void DialFace(Canvas& c, const Dial& dial, State s) {
+    const float cx = dial.centre.x, cy = dial.centre.y;
+    const float inner = dial.inner, outer = dial.outer, fromDeg = dial.fromDeg, sweepDeg = dial.sweepDeg;
     const float mid = (inner + outer) / 2;
     // Scale ticks inside the outer edge, the groove on the middle radius, the hub inside.
     for (int i = 0; i <= 12; ++i) {
@@ -222,17 +234,17 @@ void DialFace(Canvas& c, float cx, float cy, float inner, float outer, float fro
         Stroke(c, {P(cx + std::cos(a) * r0, cy + std::sin(a) * r0), P(cx + std::cos(a) * r1, cy + std::sin(a) * r1)},
                1.2f, s == State::Disable ? pal::kInkDim : Hex(0x6a6d76));
     }
-    const Shape groove = ArcBand(cx, cy, mid, 8, fromDeg, sweepDeg);
+    const Shape groove = ArcBand(Pt(cx, cy), mid, 8, fromDeg, sweepDeg);
     if (s == State::Down) {
         c.Glow(groove, 7, pal::kRed, 0.45f);
         c.Fill(groove, Radial(cx, cy - outer, outer * 2, pal::kRedBright, pal::kRedDark));
-        c.Fill(ArcBand(cx, cy, mid - 1.5f, 1.2f, fromDeg, sweepDeg), Hex(0xffffff), 0.25f);
+        c.Fill(ArcBand(Pt(cx, cy), mid - 1.5f, 1.2f, fromDeg, sweepDeg), Hex(0xffffff), 0.25f);
     } else {
         c.Fill(groove, s == State::Disable ? Hex(0x141517) : pal::kField);
         c.Fill(Outline(groove, 1), s == State::Disable ? Hex(0x25272b) : Hex(0x3c3f47));
     }
     const float hub = inner - 4;
-    c.Shadow(Circle(cx, cy, hub), 0, 3, 5, Hex(0x000000), 0.7f);
+    c.Shadow(Circle(cx, cy, hub), Pt(0, 3), 5, Hex(0x000000), 0.7f);
     c.Fill(Circle(cx, cy, hub), Radial(cx - hub * 0.4f, cy - hub * 0.5f, hub * 1.6f, Hex(0x4a4d55), Hex(0x15161a)));
     c.Fill(Outline(Circle(cx, cy, hub), 1.2f), Hex(0x5b5e67));
     c.Fill(Circle(cx, cy, hub - 7), Hex(0x1a1b1f));
@@ -241,7 +253,8 @@ void DialFace(Canvas& c, float cx, float cy, float inner, float outer, float fro
     c.Fill(Circle(cx + 0.5f, cy + 0.5f, 3.5f), s == State::Disable ? Hex(0x703038) : pal::kRed);
 }
 
-void SwatchFace(Canvas& c, int x, int y, int w, int h, State s) {
+void SwatchFace(Canvas& c, IntRect r, State s) {
+    const int x = r.x, y = r.y, w = r.w, h = r.h;
     const Shape frame = RoundRect(x + 0.5f, y + 0.5f, w - 1.f, h - 1.f, 5);
     Rgb edge = Hex(0x4a4d56), face = Hex(0x2a2c32);
     if (s == State::Over) edge = pal::kRedBright, face = Hex(0x3a2a2e);
@@ -253,7 +266,8 @@ void SwatchFace(Canvas& c, int x, int y, int w, int h, State s) {
     c.FillRectExact(x + 4, y + 4, w - 8, h - 8, Hex(0xffffff));
 }
 
-void GaugeFace(Canvas& c, float x, float y, float w, float h, State s) {
+void GaugeFace(Canvas& c, Rect box, State s) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
     const Shape bar = RoundRect(x + 0.5f, y + 0.5f, w - 1, h - 1, 3);
     switch (s) {
         case State::Over:
@@ -271,8 +285,9 @@ void GaugeFace(Canvas& c, float x, float y, float w, float h, State s) {
     }
 }
 
-void FieldFace(Canvas& c, float x, float y, float w, float h, State s) {
-    InsetField(c, x + 0.5f, y + 0.5f, w - 1, h - 1, 4);
+void FieldFace(Canvas& c, Rect box, State s) {
+    const float x = box.x, y = box.y, w = box.w, h = box.h;
+    InsetField(c, Rect(x + 0.5f, y + 0.5f, w - 1, h - 1), 4);
     if (s == State::Over || s == State::Down) c.Fill(Outline(RoundRect(x + 0.5f, y + 0.5f, w - 1, h - 1, 4), 1), pal::kRed, 0.7f);
 }
 
@@ -325,7 +340,10 @@ float StrokeTextWidth(const std::string& text, float height) {
     return w;
 }
 
-void StrokeText(Canvas& c, const std::string& text, float x, float y, float height, float weight, Rgb colour) {
+void StrokeText(Canvas& c, const std::string& text, Pt at, const Pen& pen) {
+    float x = at.x;
+    const float y = at.y, height = pen.height, weight = pen.weight;
+    const Rgb colour = pen.colour;
     const float u = height / 6;
     for (char ch : text) {
         auto it = Glyphs().find(ch);
@@ -340,8 +358,8 @@ void StrokeText(Canvas& c, const std::string& text, float x, float y, float heig
     }
 }
 
-void StrokeTextCentered(Canvas& c, const std::string& text, float cx, float cy, float height, float weight, Rgb colour) {
-    StrokeText(c, text, cx - StrokeTextWidth(text, height) / 2, cy - height / 2, height, weight, colour);
+void StrokeTextCentered(Canvas& c, const std::string& text, Pt centre, const Pen& pen) {
+    StrokeText(c, text, Pt(centre.x - StrokeTextWidth(text, pen.height) / 2, centre.y - pen.height / 2), pen);
 }
 
 // ---- icons ---------------------------------------------------------------------------------
@@ -358,7 +376,7 @@ void IconMinimize(Canvas& c, float cx, float cy, float s, Rgb col) {
 
 void IconQuestion(Canvas& c, float cx, float cy, float s, Rgb col) {
     const float r = s * 0.28f;
-    c.Fill(ArcBand(cx, cy - s * 0.18f, r, 1.8f, 180, 230), col);
+    c.Fill(ArcBand(Pt(cx, cy - s * 0.18f), r, 1.8f, 180, 230), col);
     Stroke(c, {P(cx + r * std::cos(50 * kPi / 180), cy - s * 0.18f + r * std::sin(50 * kPi / 180)), P(cx, cy + s * 0.12f),
                P(cx, cy + s * 0.2f)},
            1.8f, col);
@@ -387,7 +405,7 @@ void IconClock(Canvas& c, float cx, float cy, float s, Rgb col) {
 
 void IconLoop(Canvas& c, float cx, float cy, float s, Rgb col) {
     const float r = s * 0.42f;
-    c.Fill(ArcBand(cx, cy, r, 1.8f, 300, 290), col);
+    c.Fill(ArcBand(Pt(cx, cy), r, 1.8f, 300, 290), col);
     const float a = 300 * kPi / 180;
     const Pt tip{cx + std::cos(a) * r, cy + std::sin(a) * r};
     c.Fill(Polygon({P(tip.x + 4, tip.y - 1), P(tip.x - 2.5f, tip.y - 4), P(tip.x - 1.5f, tip.y + 3.5f)}), col);
@@ -412,7 +430,8 @@ void IconBulb(Canvas& c, float cx, float cy, float s, Rgb col) {
     }
 }
 
-void IconWave(Canvas& c, float cx, float cy, float w, float h, float periods, Rgb col) {
+void IconWave(Canvas& c, Pt centre, Wave wave, Rgb col) {
+    const float cx = centre.x, cy = centre.y, w = wave.w, h = wave.h, periods = wave.periods;
     std::vector<Pt> pts;
     for (int i = 0; i <= 48; ++i) {
         const float t = i / 48.0f;
@@ -421,7 +440,9 @@ void IconWave(Canvas& c, float cx, float cy, float w, float h, float periods, Rg
     Stroke(c, pts, 1.8f, col);
 }
 
-void IconBars(Canvas& c, float cx, float cy, float s, int lit, Rgb col, Rgb dim) {
+void IconBars(Canvas& c, Pt centre, float s, int lit, TwoInks inks) {
+    const float cx = centre.x, cy = centre.y;
+    const Rgb col = inks.lit, dim = inks.dim;
     const float bw = s / 6, gap = s / 10;
     const float x0 = cx - (4 * bw + 3 * gap) / 2;
     for (int i = 0; i < 4; ++i) {
@@ -456,7 +477,7 @@ void IconQuestionBadge(Canvas& c, float cx, float cy, float s) {
     c.Glow(disc, 8, pal::kRed, 0.4f);
     c.Fill(disc, VGradient(cy - s / 2, pal::kRedBright, cy + s / 2, pal::kRedDark));
     const float r = s * 0.16f;
-    c.Fill(ArcBand(cx, cy - s * 0.1f, r, 3, 180, 230), pal::kInkBright);
+    c.Fill(ArcBand(Pt(cx, cy - s * 0.1f), r, 3, 180, 230), pal::kInkBright);
     Stroke(c, {P(cx + r * std::cos(50 * kPi / 180), cy - s * 0.1f + r * std::sin(50 * kPi / 180)), P(cx, cy + s * 0.1f), P(cx, cy + s * 0.13f)}, 3, pal::kInkBright);
     c.Fill(Circle(cx, cy + s * 0.27f, 2.1f), pal::kInkBright);
 }
@@ -481,7 +502,7 @@ void IconHold(Canvas& c, float cx, float cy, float s, Rgb col) {
 
 void IconCounter(Canvas& c, float cx, float cy, float s, Rgb col) {
     IconLoop(c, cx - s * 0.12f, cy, s * 0.8f, col);
-    StrokeText(c, "3", cx + s * 0.22f, cy + s * 0.05f, s * 0.42f, 1.4f, col);
+    StrokeText(c, "3", Pt(cx + s * 0.22f, cy + s * 0.05f), Pen(s * 0.42f, 1.4f, col));
 }
 
 void IconEmblem(Canvas& c, float cx, float cy, float s, State st) {

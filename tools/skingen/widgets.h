@@ -32,28 +32,38 @@ Rgb InkFor(State s);
 
 // Background pieces.
 void WindowFrame(Canvas& c, const Shape& outline, float titleHeight);
-void Panel(Canvas& c, float x, float y, float w, float h, float r = 8);
-void InsetField(Canvas& c, float x, float y, float w, float h, float r = 4);
+void Panel(Canvas& c, Rect box, float r = 8);
+void InsetField(Canvas& c, Rect box, float r = 4);
 void Divider(Canvas& c, float x, float y, float w);
-void AccentCorner(Canvas& c, float x, float y, float len, bool flipX, bool flipY);
+void AccentCorner(Canvas& c, Pt corner, float len, bool flipX, bool flipY);
 
 // Control faces; each draws the whole rectangle of its item for one state.
-void ButtonFace(Canvas& c, float x, float y, float w, float h, State s, float r = 6);
-void TabFace(Canvas& c, float x, float y, float w, float h, State s);
-void TitleButtonFace(Canvas& c, float x, float y, float w, float h, State s, bool danger);
-void CheckFace(Canvas& c, float x, float y, float w, float h, State s);
-void RadioDotFace(Canvas& c, float x, float y, float w, float h, State s);
-void SpinFace(Canvas& c, float x, float y, float w, float h, State s);
-void SliderFace(Canvas& c, float x, float y, float w, float h, State s);
-void DialFace(Canvas& c, float cx, float cy, float inner, float outer, float fromDeg, float sweepDeg, State s);
-void SwatchFace(Canvas& c, int x, int y, int w, int h, State s);
-void GaugeFace(Canvas& c, float x, float y, float w, float h, State s);
-void FieldFace(Canvas& c, float x, float y, float w, float h, State s);
+void ButtonFace(Canvas& c, Rect box, State s, float r = 6);
+void TabFace(Canvas& c, Rect box, State s);
+void TitleButtonFace(Canvas& c, Rect box, State s, bool danger);
+void CheckFace(Canvas& c, Rect box, State s);
+void RadioDotFace(Canvas& c, Rect box, State s);
+void SpinFace(Canvas& c, Rect box, State s);
+void SliderFace(Canvas& c, Rect box, State s);
+// A ring control: the band between the radii, clockwise from `fromDeg` over `sweepDeg` (screen
+// angles, degrees).
+struct Dial {
+    Pt centre;
+    float inner = 0, outer = 0, fromDeg = 0, sweepDeg = 0;
+};
+void DialFace(Canvas& c, const Dial& dial, State s);
+void SwatchFace(Canvas& c, IntRect r, State s);
+void GaugeFace(Canvas& c, Rect box, State s);
+void FieldFace(Canvas& c, Rect box, State s);
 
 // Stroke font: digits, a few capitals, 'z', '+'. `height` is the cap height in pixels.
 float StrokeTextWidth(const std::string& text, float height);
-void StrokeText(Canvas& c, const std::string& text, float x, float y, float height, float weight, Rgb colour);
-void StrokeTextCentered(Canvas& c, const std::string& text, float cx, float cy, float height, float weight, Rgb colour);
+struct Pen {
+    float height = 0, weight = 0;
+    Rgb colour;
+};
+void StrokeText(Canvas& c, const std::string& text, Pt at, const Pen& pen);
+void StrokeTextCentered(Canvas& c, const std::string& text, Pt centre, const Pen& pen);
 
 // Icons, centred on (cx, cy) and about `size` pixels across.
 void IconClose(Canvas& c, float cx, float cy, float size, Rgb col);
@@ -67,8 +77,16 @@ void IconLoop(Canvas& c, float cx, float cy, float size, Rgb col);
 void IconRecord(Canvas& c, float cx, float cy, float size, Rgb col);
 void IconStop(Canvas& c, float cx, float cy, float size, Rgb col);
 void IconBulb(Canvas& c, float cx, float cy, float size, Rgb col);
-void IconWave(Canvas& c, float cx, float cy, float w, float h, float periods, Rgb col);
-void IconBars(Canvas& c, float cx, float cy, float size, int lit, Rgb col, Rgb dim);
+// A sine wave `w` wide and `h` high with `periods` periods.
+struct Wave {
+    float w = 0, h = 0, periods = 0;
+};
+void IconWave(Canvas& c, Pt centre, Wave wave, Rgb col);
+// Four rising bars, the first `lit` of them in the lit colour.
+struct TwoInks {
+    Rgb lit, dim;
+};
+void IconBars(Canvas& c, Pt centre, float size, int lit, TwoInks inks);
 void IconPage(Canvas& c, float cx, float cy, float size, Rgb col);
 void IconLines(Canvas& c, float cx, float cy, float size, Rgb col);
 void IconWarning(Canvas& c, float cx, float cy, float size);

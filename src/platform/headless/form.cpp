@@ -152,10 +152,7 @@ void Form::ClearRegion() {
 
 // ---- Image
 
-Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) {
-    impl_->parent = &parent;
-    parent.impl_->controls.insert(parent.impl_->controls.begin(), this);
-}
+Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) { AttachToParent(*this, parent); }
 
 Image::~Image() {
     Form* parent = impl_->parent;

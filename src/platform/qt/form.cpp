@@ -420,10 +420,7 @@ void Form::ClearRegion() {
 
 // ---- Image
 
-Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) {
-    impl_->parent = &parent;
-    parent.impl_->controls.insert(parent.impl_->controls.begin(), this);
-}
+Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) { AttachToParent(*this, parent); }
 
 Image::~Image() {
     if (g_capture == this) g_capture = nullptr;

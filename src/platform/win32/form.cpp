@@ -556,10 +556,7 @@ void InvalidateArea(const Image::Impl& c) {
 
 // ---- Image
 
-Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) {
-    impl_->parent = &parent;
-    parent.impl_->controls.insert(parent.impl_->controls.begin(), this);
-}
+Image::Image(Form& parent) : impl_(std::make_unique<Impl>()) { AttachToParent(*this, parent); }
 
 Image::~Image() {
     Form* parent = impl_->parent;

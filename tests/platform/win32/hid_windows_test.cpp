@@ -29,7 +29,17 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-HIDP_VALUE_CAPS Value(USHORT page, USHORT usage, UCHAR reportId, USHORT bits, USHORT count, bool range = false) {
+// One value capability: usage page and usage, report id, field size and count; a range covers
+// the usage and the three after it.
+struct ValueField {
+    USHORT page, usage;
+    UCHAR reportId;
+    USHORT bits, count;
+    bool range = false;
+};
+
+HIDP_VALUE_CAPS Value(const ValueField& field) {
+    const auto [page, usage, reportId, bits, count, range] = field;
     HIDP_VALUE_CAPS c{};
     c.UsagePage = page;
     c.ReportID = reportId;
@@ -59,8 +69,8 @@ TEST(WinHidNode, ReceiverInterfaceMapsCapsValueCapsAndInputReportIds) {
     caps.InputReportByteLength = 6;
     caps.OutputReportByteLength = 7;
     caps.FeatureReportByteLength = 3;
-    const HIDP_VALUE_CAPS in[] = {Value(0xF1F2, 1, 5, 8, 5), Value(0xFF00, 0x10, 7, 16, 1, true)};
-    const HIDP_VALUE_CAPS out[] = {Value(0xF1F2, 2, 5, 8, 6)};
+    const HIDP_VALUE_CAPS in[] = {Value({0xF1F2, 1, 5, 8, 5}), Value({0xFF00, 0x10, 7, 16, 1, true})};
+    const HIDP_VALUE_CAPS out[] = {Value({0xF1F2, 2, 5, 8, 6})};
     const HIDP_BUTTON_CAPS buttons[] = {Buttons(9), Buttons(5)};
     winhid::InterfaceFacts facts;
     facts.Path = R"(\\?\hid#vid_25a7&pid_fa61&mi_01#8&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030})";
@@ -109,7 +119,7 @@ TEST(WinHidNode, WithoutParserDataOrNumberedReportsTheCollectionOwnsReportZero) 
 
     HIDP_CAPS caps{};
     caps.InputReportByteLength = 4;
-    const HIDP_VALUE_CAPS in[] = {Value(1, 0x30, 0, 8, 3)};
+    const HIDP_VALUE_CAPS in[] = {Value({1, 0x30, 0, 8, 3})};
     winhid::InterfaceFacts plain;
     plain.Caps = &caps;
     plain.InputValueCaps = in;
@@ -358,10 +368,11 @@ TEST(WinHidController, ListsTheEmulatorBesideSystemDevicesAndWritesAProfileOnThe
 
 // One overlapped read or write on the receiver's end of a pipe, waited for; a read also ends,
 // cancelled, when `stop` is set.
-bool ServerIo(HANDLE pipe, bool write, void* data, DWORD size, DWORD& done, HANDLE stop) {
+bool ServerIo(HANDLE pipe, bool write, Bytes& data, DWORD& done, HANDLE stop) {
+    const DWORD size = static_cast<DWORD>(data.size());
     OVERLAPPED ov{};
     ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    BOOL ok = write ? WriteFile(pipe, data, size, nullptr, &ov) : ReadFile(pipe, data, size, nullptr, &ov);
+    BOOL ok = write ? WriteFile(pipe, data.data(), size, nullptr, &ov) : ReadFile(pipe, data.data(), size, nullptr, &ov);
     if (!ok && GetLastError() == ERROR_IO_PENDING) {
         HANDLE waits[2] = {ov.hEvent, stop};
         if (WaitForMultipleObjects(stop ? 2 : 1, waits, FALSE, INFINITE) != WAIT_OBJECT_0) CancelIoEx(pipe, &ov);
@@ -385,14 +396,14 @@ public:
             Bytes report{id};
             report.insert(report.end(), data, data + n);
             DWORD done = 0;
-            ServerIo(pipe_, true, report.data(), static_cast<DWORD>(report.size()), done, nullptr);
+            ServerIo(pipe_, true, report, done, nullptr);
         };
         std::weak_ptr<bool> alive = alive_;
         reader_ = std::thread([this, &app, alive] {
             for (;;) {
                 Bytes frame(64);
                 DWORD n = 0;
-                if (!ServerIo(pipe_, false, frame.data(), static_cast<DWORD>(frame.size()), n, stop_)) return;
+                if (!ServerIo(pipe_, false, frame, n, stop_)) return;
                 frame.resize(n);
                 app.Post([this, alive, frame] {
                     if (alive.lock() && device_) device_->Write(frame);

@@ -20,7 +20,7 @@ TEST(SkinDrawing, TheChineseCharsetDrawsLatinCaptionsInTheChineseFont) {
     auto draw = [&](std::unique_ptr<TSkin> skin) {
         skin->SetTextStyle("Caption", u"Apply to device", 0, 10, 0xFFFFFF, false, false);
         skin->RedrawAll();
-        return skin->Composite;
+        return skin->CompositePicture();
     };
     constexpr int kChinese = 134;
     const Bitmap chinese =
