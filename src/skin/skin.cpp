@@ -434,6 +434,7 @@ void TSkin::Release() {
     if (released_ || !keepFiles_) return;
     released_ = true;
     resampled_.clear();
+    captions_.clear();
     overPending_ = downPending_ = disablePending_ = false;
     Normal.reset();
     Over.reset();

@@ -14,6 +14,7 @@
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -346,6 +347,27 @@ private:
     void DrawNeedle(const TSkinButton& b);
     void DrawGaugeBar(const TSkinButton& b);
     PixelRect DrawCaption(const TSkinButton& b);
+    PixelRect TypesetCaption(const TSkinButton& b);
+    // A control's caption as it was last typeset: what decides it, the area it may draw in (device
+    // pixels) and that area's pixels before and after.
+    struct CaptionKey {
+        std::u16string text;
+        SkinKind kind = skPush;
+        int fontSize = 0;
+        Color color = 0;
+        int align = 0;
+        bool wrap = false;
+        PixelRect textRect, mainRect, spinRect;
+        int charset = 0, dpi = 0;
+        bool operator==(const CaptionKey&) const = default;
+    };
+    struct CaptionMemo {
+        bool valid = false;
+        CaptionKey key;
+        PixelRect bounds, drawn;
+        Bitmap before, after;
+    };
+    std::unordered_map<const TSkinButton*, CaptionMemo> captions_;
     void DrawExtraArea(TSkinButton& b);
     // Checks or unchecks (radio groups respected) and draws what changed; true when it drew.
     bool CheckButton(TSkinButton& button, bool checked);

@@ -3,6 +3,7 @@
 // description's pixels; the composite and the pictures cut into it are at the skin's dpi.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/text_draw.h"
 #include "skin/skin.h"
@@ -157,7 +158,64 @@ static PixelRect Union(const PixelRect& a, const PixelRect& b) {
 
 // Draws the control's caption at the skin's dpi; returns the area (device pixels) the text was
 // clipped to.
+namespace {
+
+// The pixels of `area` (inside the picture) as a picture of their own.
+Bitmap PixelsOf(const Bitmap& picture, const PixelRect& area) {
+    Bitmap part(area.Width(), area.Height());
+    CopyPictureArea(part, picture, {.fromX = area.left, .fromY = area.top, .width = area.Width(), .height = area.Height()});
+    return part;
+}
+
+bool SamePixels(const Bitmap& picture, const Bitmap& part, const PixelRect& area) {
+    if (part.width != area.Width() || part.height != area.Height()) return false;
+    const std::size_t bytes = static_cast<std::size_t>(area.Width()) * 3;
+    for (int y = 0; y < part.height; ++y)
+        if (std::memcmp(picture.Row(area.top + y) + area.left * 3, part.Row(y), bytes) != 0) return false;
+    return true;
+}
+
+bool Inside(const PixelRect& r, const PixelRect& bounds) {
+    return r.IsEmpty() ||
+           (r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom);
+}
+
+}  // namespace
+
+// A caption is a function of what it is drawn over and of the control's text settings: when both
+// are as they were the last time, the pixels it gave then are put back instead of typesetting it
+// again (a full redraw draws every caption over the same background).
 PixelRect TSkin::DrawCaption(const TSkinButton& b) {
+    if (b.Caption.empty()) return {};
+    CaptionKey key{b.Caption, b.Kind, b.FontSize, b.TextColor, b.TextAlign, b.WordWrap, b.TextRect,
+                   b.Main.Rect, b.SpinZones[0].Rect, Charset, dpi_};
+    // Where the typesetting may draw: the gauge's bar, the spin's text part, else the text area.
+    const PixelRect bounds = ClipRect(
+        ToDevice(b.Kind == skGauge ? b.Main.Rect : b.Kind == skSpin ? b.SpinZones[0].Rect : b.TextRect, dpi_),
+        Composite.width, Composite.height);
+    CaptionMemo& memo = captions_[&b];
+    if (memo.valid && memo.key == key && memo.bounds == bounds && SamePixels(Composite, memo.before, bounds)) {
+        CopyPictureArea(Composite, memo.after,
+                        {.toX = bounds.left, .toY = bounds.top, .width = bounds.Width(), .height = bounds.Height()});
+        return memo.drawn;
+    }
+    // The first drawing of a text only notes it: a caption drawn once (the window's first showing)
+    // costs nothing more.
+    const bool again = memo.key == key;
+    memo.valid = false;
+    memo.key = std::move(key);
+    if (!again || bounds.IsEmpty()) return TypesetCaption(b);
+    memo.before = PixelsOf(Composite, bounds);
+    memo.drawn = TypesetCaption(b);
+    // A word-wrapped text taller than its area reaches above it: typeset each time.
+    if (!Inside(ClipRect(memo.drawn, Composite.width, Composite.height), bounds)) return memo.drawn;
+    memo.after = PixelsOf(Composite, bounds);
+    memo.bounds = bounds;
+    memo.valid = true;
+    return memo.drawn;
+}
+
+PixelRect TSkin::TypesetCaption(const TSkinButton& b) {
     if (b.Caption.empty()) return {};
     const int dpi = dpi_;
     TextFont font;

@@ -242,6 +242,42 @@ TEST(SkinDrawing, CaptionsOfEachKind) {
     EXPECT_FALSE(HasInk(c, {175, 40, 190, 64}, kInk));   // never on the arrows
 }
 
+// Captions drawn again over the same background are put back as they were; every change of the
+// background or of the text typesets them anew. Each step must look exactly as a skin that draws
+// that state for the first time.
+TEST(SkinDrawing, CaptionsDrawnAgainLookAsCaptionsDrawnAfresh) {
+    SkinFolder f;
+    f.Skin({"Push,0,0,120,30", "Gauge,0,40,120,20", "Spin,130,0,60,24"}, 200, 70);
+    constexpr Color kInk = MakeColor(255, 255, 0);
+    struct State {
+        std::u16string text;
+        int gauge;
+        bool hovered;
+    };
+    auto configure = [&](TSkin& skin, const State& s) {
+        skin.SetTextStyle("Push", s.text, 0, 10, kInk, false, false);
+        skin.SetupGauge("Gauge", 0, 100, s.gauge, 0, true, false);
+        skin.SetupSpin("Spin", 0, 9, s.gauge / 10, true, u"");
+        skin.RedrawAll();
+        Hover(skin, s.hovered ? 10 : 199, s.hovered ? 10 : 69);
+    };
+    auto fresh = [&](const State& s) {
+        auto skin = Load(f);
+        configure(*skin, s);
+        return skin->CompositePicture().pixels;
+    };
+    auto skin = Load(f);
+    const State steps[] = {{u"Hello", 50, false}, {u"Hello", 50, false}, {u"Hello", 50, true},
+                           {u"Hello", 50, false}, {u"Bye", 50, false},   {u"Bye", 70, false},
+                           {u"Bye", 70, false},   {u"Hello", 50, false}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        configure(*skin, steps[i]);
+        skin->RedrawAll();
+        EXPECT_EQ(skin->CompositePicture().pixels, fresh(steps[i]));
+    }
+}
+
 // Dialog skins are built at each opening, after the language was chosen: a skin given the
 // language's character set draws its captions in it from its first drawing, exactly as a skin
 // switched to it afterwards does (linux/ shows that the character set reaches the drawing).
