@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -300,9 +299,33 @@ public:
     bool HasDescription() const { return DescriptionRead; }  // the description file existed and was read
     bool HasNormalPicture() const { return NormalRead; }     // it was read and decoded when the skin was built
     // The controls, in the description's order.
-    auto Controls() const {
-        return std::views::transform(Buttons, [](const std::unique_ptr<TSkinButton>& b) -> const TSkinButton& { return *b; });
-    }
+    class ControlList {
+    public:
+        using List = std::vector<std::unique_ptr<TSkinButton>>;
+        class Iterator {
+        public:
+            explicit Iterator(List::const_iterator at) : at_(at) {}
+            const TSkinButton& operator*() const { return **at_; }
+            Iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            bool operator==(const Iterator&) const = default;
+
+        private:
+            List::const_iterator at_;
+        };
+        explicit ControlList(const List& list) : list_(list) {}
+        Iterator begin() const { return Iterator(list_.begin()); }
+        Iterator end() const { return Iterator(list_.end()); }
+        std::size_t size() const { return list_.size(); }
+        bool empty() const { return list_.empty(); }
+        const TSkinButton& operator[](std::size_t i) const { return *list_[i]; }
+
+    private:
+        const List& list_;
+    };
+    ControlList Controls() const { return ControlList(Buttons); }
     // Whether something was drawn that the picture control has not been handed yet (Present).
     bool PresentPending() const { return Dirty; }
     // Whether the leave-detection timer runs (while the pointer is over a control).
