@@ -331,15 +331,7 @@ TSkin::ResampledPicture& TSkin::ResampledEntry(const Bitmap& source, int width, 
         if (r.source == &source && r.keyed == keyed && r.scaled->picture.width == width &&
             r.scaled->picture.height == height)
             return r;
-    // The controls of a row often cut the same picture from the same file, each into a copy of its
-    // own: one resampling serves every copy of the same pixels.
-    for (const ResampledPicture& r : resampled_)
-        if (r.keyed == keyed && r.scaled->picture.width == width && r.scaled->picture.height == height &&
-            r.source->width == source.width && r.source->height == source.height && r.source->pixels == source.pixels) {
-            resampled_.push_back({&source, keyed, r.scaled});
-            return resampled_.back();
-        }
-    auto scaled = std::make_shared<ScaledPicture>();
+    auto scaled = std::make_unique<ScaledPicture>();
     scaled->picture.Resize(width, height);
     scaled->tilesX = (width + kResampleTile - 1) / kResampleTile;
     scaled->tilesY = (height + kResampleTile - 1) / kResampleTile;
@@ -477,8 +469,6 @@ void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
     const PixelRect at = ToDevice(PixelRect{r.left, r.top, r.left + shown.right, r.top + shown.bottom}, dpi_);
     for (ResampledPicture& scaled : resampled_) {
         if (scaled.source != &*Normal) continue;
-        // Drawn into: no longer the same pixels as another picture's.
-        if (scaled.scaled.use_count() > 1) scaled.scaled = std::make_shared<ScaledPicture>(*scaled.scaled);
         StretchCopy(scaled.scaled->picture, at, picture, shown);
     }
     if (Composite.Empty()) return;

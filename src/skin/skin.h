@@ -431,9 +431,9 @@ private:
     struct ResampledPicture {
         const Bitmap* source;
         bool keyed;
-        // Shared by the sources with the same pixels; the normal picture's own is drawn into when
-        // a static picture is shown (PutStaticPicture), and nothing else has its pixels.
-        std::shared_ptr<ScaledPicture> scaled;
+        // Kept apart from the list, so that pictures handed out stay where they are. The normal
+        // picture's is drawn into when a static picture is shown (PutStaticPicture).
+        std::unique_ptr<ScaledPicture> scaled;
     };
     mutable std::vector<ResampledPicture> resampled_;
     ResampledPicture& ResampledEntry(const Bitmap& source, int width, int height, bool keyed) const;
