@@ -64,8 +64,12 @@ done
 
 # Without the allocation stacks that AddressSanitizer records for every allocation, the targets
 # that allocate much run up to twice as fast; a finding's input, run again with the defaults,
-# gives the whole report.
-ASAN_RUN_OPTIONS="${FUZZ_ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=0}"
+# gives the whole report. The quarantine of freed memory is kept to 32 MiB instead of 256: a use
+# after free is still caught within the last 32 MiB freed (many inputs' worth), and memory comes
+# back for reuse before its pages are given back to the system, so the targets that decode
+# pictures or write files fault in fewer fresh pages (the skin target runs about one and a half
+# times as fast on this kind of machine, where a page fault is dear).
+ASAN_RUN_OPTIONS="${FUZZ_ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=0:quarantine_size_mb=32}"
 status=0
 total() {  # target: executions of every run recorded for it
   awk -v t="$1" '$2 == t { n += $4 } END { print n + 0 }' "$DIR/executions.tsv" 2>/dev/null || echo 0

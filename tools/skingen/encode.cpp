@@ -73,7 +73,7 @@ bool WriteBmp24(const std::filesystem::path& path, const Canvas& c) {
 bool WriteMaskBmp(const std::filesystem::path& path, int w, int h, const std::vector<bool>& inside) {
     const int stride = (w + 3) & ~3;
     std::vector<std::uint8_t> v;
-    BmpHeaders(v, BmpLayout(w, h, 8, 2, static_cast<std::uint32_t>(stride) * h));
+    BmpHeaders(v, BmpLayout{w, h, 8, 2, static_cast<std::uint32_t>(stride) * h});
     Put32(v, 0x00000000);  // 0: black, inside the window
     Put32(v, 0x00FFFFFF);  // 1: white, outside
     for (int y = h - 1; y >= 0; --y) {

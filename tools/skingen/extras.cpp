@@ -15,7 +15,7 @@ namespace {
 Canvas BatteryPicture(const Canvas& mainNormal, int bars) {
     const IntRect r = BatteryImageRect();
     Canvas c(r.w, r.h);
-    c.Blit(mainNormal, IntRect(r.x, r.y, r.w, r.h), 0, 0);
+    c.Blit(mainNormal, IntRect{r.x, r.y, r.w, r.h}, 0, 0);
     const float bx = 5, by = 4, bw = 31, bh = 14;
     const Rgb shell = bars < 0 ? Hex(0x6a6d76) : (bars <= 1 ? pal::kRedBright : Hex(0xc9cbd2));
     c.Fill(Outline(RoundRect(bx, by, bw, bh, 3), 1.5f), shell);
@@ -39,7 +39,7 @@ Canvas ThumbPicture() {
     const Rgb key = Hex(0xff00ff), dark = Hex(0x16171a);
     Canvas knob(s, s, dark);
     const float c0 = s / 2.0f, r = s / 2.0f - 1.5f;
-    knob.Shadow(Circle(c0, c0 + 0.5f, r), Pt(0, 0.5f), 1.2f, Hex(0), 0.8f);
+    knob.Shadow(Circle(c0, c0 + 0.5f, r), Pt{0, 0.5f}, 1.2f, Hex(0), 0.8f);
     knob.Fill(Circle(c0, c0, r), Radial(c0 - 3, c0 - 4, r * 2.2f, Hex(0xf4f4f6), Hex(0x7a7d86)));
     knob.Fill(Outline(Circle(c0, c0, r), 1), Hex(0x0c0c0e), 0.9f);
     knob.Fill(Circle(c0, c0, 3), pal::kRed);

@@ -87,9 +87,9 @@ void DrawMouseView(Canvas& c, float ox, float oy, int highlight, bool pressed) {
     auto at = [&](const Shape& s) { return Translate(s, ox, oy); };
     // Stage: dark floor with a red light pool under the mouse.
     c.Fill(RoundRect(ox, oy, W, H, 0), Radial(ox + W / 2, oy + H * 0.55f, H * 0.75f, Hex(0x24161a), Hex(0x0e0e11)));
-    c.Grain(IntRect(static_cast<int>(ox), static_cast<int>(oy), static_cast<int>(W), static_cast<int>(H)), 1.5f, 0x3a0);
+    c.Grain(IntRect{static_cast<int>(ox), static_cast<int>(oy), static_cast<int>(W), static_cast<int>(H)}, 1.5f, 0x3a0);
     c.Glow(at(Offset(Body(), -30)), 80, pal::kRed, 0.16f);
-    c.Shadow(at(Body()), Pt(0, 8), 10, Hex(0x000000), 0.85f);
+    c.Shadow(at(Body()), Pt{0, 8}, 10, Hex(0x000000), 0.85f);
 
     // Side buttons sit under the shell's edge.
     const std::vector<Shape>& b = Buttons();
@@ -139,7 +139,7 @@ void DrawMouseView(Canvas& c, float ox, float oy, int highlight, bool pressed) {
     // Numbers that match the list of buttons beside the view.
     for (int n = 1; n <= 13; ++n) {
         const bool lit = highlight == n || highlight == -1;
-        StrokeTextCentered(c, std::to_string(n), Pt(ox + kLabels[n].x, oy + kLabels[n].y), Pen(8, 1.3f, lit ? pal::kInkBright : Hex(0x7c7f88)));
+        StrokeTextCentered(c, std::to_string(n), Pt{ox + kLabels[n].x, oy + kLabels[n].y}, Pen{8, 1.3f, lit ? pal::kInkBright : Hex(0x7c7f88)});
     }
 }
 

@@ -38,11 +38,11 @@ Rgb InkFor(State s) {
 void WindowFrame(Canvas& c, const Shape& outline, float titleHeight) {
     const float W = static_cast<float>(c.Width()), H = static_cast<float>(c.Height());
     c.Fill(outline, VGradient(0, pal::kBack1, H, pal::kBack0));
-    c.Grain(IntRect(0, 0, c.Width(), c.Height()), 2.2f, 0x5eed);
+    c.Grain(IntRect{0, 0, c.Width(), c.Height()}, 2.2f, 0x5eed);
     // Title band with a soft red glow along its lower edge.
     const Shape title = Intersect(outline, RoundRect(-20, -20, W + 40, titleHeight + 20, 0));
     c.Fill(title, VGradient(0, Hex(0x26282e), titleHeight, Hex(0x17181c)));
-    c.Grain(IntRect(0, 0, c.Width(), static_cast<int>(titleHeight)), 1.6f, 0x7177);
+    c.Grain(IntRect{0, 0, c.Width(), static_cast<int>(titleHeight)}, 1.6f, 0x7177);
     c.Glow(RoundRect(W * 0.12f, titleHeight - 1, W * 0.76f, 1, 0.5f), 10, pal::kRed, 0.35f);
     c.Fill(Intersect(outline, RoundRect(0, titleHeight - 1, W, 2, 0)), HGradient(0, pal::kRedDark, W / 2, pal::kRed), 0.9f);
     c.Fill(Intersect(outline, RoundRect(W / 2, titleHeight - 1, W / 2, 2, 0)), HGradient(W / 2, pal::kRed, W, pal::kRedDark), 0.9f);
@@ -53,9 +53,9 @@ void WindowFrame(Canvas& c, const Shape& outline, float titleHeight) {
 
 void Panel(Canvas& c, Rect box, float r) {
     const float x = box.x, y = box.y, w = box.w, h = box.h;
-    c.Shadow(RoundRect(x, y, w, h, r), Pt(0, 3), 6, Hex(0x000000), 0.55f);
+    c.Shadow(RoundRect(x, y, w, h, r), Pt{0, 3}, 6, Hex(0x000000), 0.55f);
     c.Fill(RoundRect(x, y, w, h, r), VGradient(y, Hex(0x24262c), y + h, Hex(0x1b1c21)));
-    c.Grain(IntRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)), 1.4f, 0xa11);
+    c.Grain(IntRect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)}, 1.4f, 0xa11);
     c.Fill(Outline(RoundRect(x, y, w, h, r), 1), pal::kPanelEdge, 0.8f);
     c.Fill(RoundRect(x + r, y + 1, w - 2 * r, 1, 0.5f), Hex(0xffffff), 0.05f);
 }
@@ -234,17 +234,17 @@ void DialFace(Canvas& c, const Dial& dial, State s) {
         Stroke(c, {P(cx + std::cos(a) * r0, cy + std::sin(a) * r0), P(cx + std::cos(a) * r1, cy + std::sin(a) * r1)},
                1.2f, s == State::Disable ? pal::kInkDim : Hex(0x6a6d76));
     }
-    const Shape groove = ArcBand(Pt(cx, cy), mid, 8, fromDeg, sweepDeg);
+    const Shape groove = ArcBand(Pt{cx, cy}, mid, 8, fromDeg, sweepDeg);
     if (s == State::Down) {
         c.Glow(groove, 7, pal::kRed, 0.45f);
         c.Fill(groove, Radial(cx, cy - outer, outer * 2, pal::kRedBright, pal::kRedDark));
-        c.Fill(ArcBand(Pt(cx, cy), mid - 1.5f, 1.2f, fromDeg, sweepDeg), Hex(0xffffff), 0.25f);
+        c.Fill(ArcBand(Pt{cx, cy}, mid - 1.5f, 1.2f, fromDeg, sweepDeg), Hex(0xffffff), 0.25f);
     } else {
         c.Fill(groove, s == State::Disable ? Hex(0x141517) : pal::kField);
         c.Fill(Outline(groove, 1), s == State::Disable ? Hex(0x25272b) : Hex(0x3c3f47));
     }
     const float hub = inner - 4;
-    c.Shadow(Circle(cx, cy, hub), Pt(0, 3), 5, Hex(0x000000), 0.7f);
+    c.Shadow(Circle(cx, cy, hub), Pt{0, 3}, 5, Hex(0x000000), 0.7f);
     c.Fill(Circle(cx, cy, hub), Radial(cx - hub * 0.4f, cy - hub * 0.5f, hub * 1.6f, Hex(0x4a4d55), Hex(0x15161a)));
     c.Fill(Outline(Circle(cx, cy, hub), 1.2f), Hex(0x5b5e67));
     c.Fill(Circle(cx, cy, hub - 7), Hex(0x1a1b1f));
@@ -359,7 +359,7 @@ void StrokeText(Canvas& c, const std::string& text, Pt at, const Pen& pen) {
 }
 
 void StrokeTextCentered(Canvas& c, const std::string& text, Pt centre, const Pen& pen) {
-    StrokeText(c, text, Pt(centre.x - StrokeTextWidth(text, pen.height) / 2, centre.y - pen.height / 2), pen);
+    StrokeText(c, text, Pt{centre.x - StrokeTextWidth(text, pen.height) / 2, centre.y - pen.height / 2}, pen);
 }
 
 // ---- icons ---------------------------------------------------------------------------------
@@ -376,7 +376,7 @@ void IconMinimize(Canvas& c, float cx, float cy, float s, Rgb col) {
 
 void IconQuestion(Canvas& c, float cx, float cy, float s, Rgb col) {
     const float r = s * 0.28f;
-    c.Fill(ArcBand(Pt(cx, cy - s * 0.18f), r, 1.8f, 180, 230), col);
+    c.Fill(ArcBand(Pt{cx, cy - s * 0.18f}, r, 1.8f, 180, 230), col);
     Stroke(c, {P(cx + r * std::cos(50 * kPi / 180), cy - s * 0.18f + r * std::sin(50 * kPi / 180)), P(cx, cy + s * 0.12f),
                P(cx, cy + s * 0.2f)},
            1.8f, col);
@@ -405,7 +405,7 @@ void IconClock(Canvas& c, float cx, float cy, float s, Rgb col) {
 
 void IconLoop(Canvas& c, float cx, float cy, float s, Rgb col) {
     const float r = s * 0.42f;
-    c.Fill(ArcBand(Pt(cx, cy), r, 1.8f, 300, 290), col);
+    c.Fill(ArcBand(Pt{cx, cy}, r, 1.8f, 300, 290), col);
     const float a = 300 * kPi / 180;
     const Pt tip{cx + std::cos(a) * r, cy + std::sin(a) * r};
     c.Fill(Polygon({P(tip.x + 4, tip.y - 1), P(tip.x - 2.5f, tip.y - 4), P(tip.x - 1.5f, tip.y + 3.5f)}), col);
@@ -477,7 +477,7 @@ void IconQuestionBadge(Canvas& c, float cx, float cy, float s) {
     c.Glow(disc, 8, pal::kRed, 0.4f);
     c.Fill(disc, VGradient(cy - s / 2, pal::kRedBright, cy + s / 2, pal::kRedDark));
     const float r = s * 0.16f;
-    c.Fill(ArcBand(Pt(cx, cy - s * 0.1f), r, 3, 180, 230), pal::kInkBright);
+    c.Fill(ArcBand(Pt{cx, cy - s * 0.1f}, r, 3, 180, 230), pal::kInkBright);
     Stroke(c, {P(cx + r * std::cos(50 * kPi / 180), cy - s * 0.1f + r * std::sin(50 * kPi / 180)), P(cx, cy + s * 0.1f), P(cx, cy + s * 0.13f)}, 3, pal::kInkBright);
     c.Fill(Circle(cx, cy + s * 0.27f, 2.1f), pal::kInkBright);
 }
@@ -502,7 +502,7 @@ void IconHold(Canvas& c, float cx, float cy, float s, Rgb col) {
 
 void IconCounter(Canvas& c, float cx, float cy, float s, Rgb col) {
     IconLoop(c, cx - s * 0.12f, cy, s * 0.8f, col);
-    StrokeText(c, "3", Pt(cx + s * 0.22f, cy + s * 0.05f), Pen(s * 0.42f, 1.4f, col));
+    StrokeText(c, "3", Pt{cx + s * 0.22f, cy + s * 0.05f}, Pen{s * 0.42f, 1.4f, col});
 }
 
 void IconEmblem(Canvas& c, float cx, float cy, float s, State st) {

@@ -18,29 +18,29 @@ Item Face(std::string name, IntRect r, std::function<void(Canvas&, State)> face)
     it.face = std::move(face);
     return it;
 }
-Item Label(std::string name, int x, int y, int w, int h) { return Face(std::move(name), IntRect(x, y, w, h), nullptr); }
+Item Label(std::string name, int x, int y, int w, int h) { return Face(std::move(name), IntRect{x, y, w, h}, nullptr); }
 
 Item Button(std::string name, int x, int y, int w, int h) {
-    return Face(std::move(name), IntRect(x, y, w, h), [=](Canvas& c, State s) { ButtonFace(c, Rect(x, y, w, h), s); });
+    return Face(std::move(name), IntRect{x, y, w, h}, [=](Canvas& c, State s) { ButtonFace(c, Rect(x, y, w, h), s); });
 }
 Item Check(std::string name, int x, int y, int w, int h) {
-    return Face(std::move(name), IntRect(x, y, w, h), [=](Canvas& c, State s) { CheckFace(c, Rect(x, y, w, h), s); });
+    return Face(std::move(name), IntRect{x, y, w, h}, [=](Canvas& c, State s) { CheckFace(c, Rect(x, y, w, h), s); });
 }
 Item Swatch(std::string name, int x, int y, int w, int h) {
-    return Face(std::move(name), IntRect(x, y, w, h), [=](Canvas& c, State s) { SwatchFace(c, IntRect(x, y, w, h), s); });
+    return Face(std::move(name), IntRect{x, y, w, h}, [=](Canvas& c, State s) { SwatchFace(c, IntRect{x, y, w, h}, s); });
 }
 Item Spin(std::string name, int x, int y, int w, int h) {
-    return Face(std::move(name), IntRect(x, y, w, h), [=](Canvas& c, State s) { SpinFace(c, Rect(x, y, w, h), s); });
+    return Face(std::move(name), IntRect{x, y, w, h}, [=](Canvas& c, State s) { SpinFace(c, Rect(x, y, w, h), s); });
 }
 Item Slider(std::string name, int x, int y, int w) {
-    return Face(std::move(name), IntRect(x, y, w, kThumbSize), [=](Canvas& c, State s) { SliderFace(c, Rect(x, y, w, kThumbSize), s); });
+    return Face(std::move(name), IntRect{x, y, w, kThumbSize}, [=](Canvas& c, State s) { SliderFace(c, Rect(x, y, w, kThumbSize), s); });
 }
 Item Field(std::string name, int x, int y, int w, int h) {
-    return Face(std::move(name), IntRect(x, y, w, h), [=](Canvas& c, State s) { FieldFace(c, Rect(x, y, w, h), s); });
+    return Face(std::move(name), IntRect{x, y, w, h}, [=](Canvas& c, State s) { FieldFace(c, Rect(x, y, w, h), s); });
 }
 Item TitleButton(std::string name, IntRect r, void (*icon)(Canvas&, float, float, float, Rgb), bool danger) {
     const int x = r.x, y = r.y, w = r.w, h = r.h;
-    return Face(std::move(name), IntRect(x, y, w, h), [=](Canvas& c, State s) {
+    return Face(std::move(name), IntRect{x, y, w, h}, [=](Canvas& c, State s) {
         TitleButtonFace(c, Rect(x, y, w, h), s, danger);
         icon(c, x + w / 2.0f, y + h / 2.0f, 10, InkFor(s));
     });
@@ -48,7 +48,7 @@ Item TitleButton(std::string name, IntRect r, void (*icon)(Canvas&, float, float
 // A push or check item that carries a pictogram and a small indicator light at its right end.
 Item Toggle(std::string name, IntRect r, std::function<void(Canvas&, float, float, Rgb)> icon) {
     const int x = r.x, y = r.y, w = r.w, h = r.h;
-    return Face(std::move(name), IntRect(x, y, w, h), [=](Canvas& c, State s) {
+    return Face(std::move(name), IntRect{x, y, w, h}, [=](Canvas& c, State s) {
         const bool small = w < 60;
         ButtonFace(c, Rect(x, y, w, h), s == State::Down && !small ? State::Normal : s);
         if (s == State::Down && !small) c.Fill(Outline(RoundRect(x + 0.5f, y + 0.5f, w - 1.f, h - 1.f, 6), 1.5f), pal::kRedBright);
@@ -67,7 +67,7 @@ Item Toggle(std::string name, IntRect r, std::function<void(Canvas&, float, floa
 // A selectable pill with a legend drawn in the picture (report rates, light steps).
 Item Pill(std::string name, IntRect r, std::function<void(Canvas&, float, float, Rgb)> legend) {
     const int x = r.x, y = r.y, w = r.w, h = r.h;
-    return Face(std::move(name), IntRect(x, y, w, h), [=](Canvas& c, State s) {
+    return Face(std::move(name), IntRect{x, y, w, h}, [=](Canvas& c, State s) {
         ButtonFace(c, Rect(x, y, w, h), s, 6);
         if (legend) legend(c, x + w / 2.0f, y + h / 2.0f, InkFor(s));
     });
@@ -79,7 +79,7 @@ Shape ChamferedOutline(float w, float h, float cut, float r) {
 
 void PageBackground(Canvas& c) {
     c.Fill(RoundRect(-4, -4, c.Width() + 8.f, c.Height() + 8.f, 0), VGradient(0, Hex(0x18191d), c.Height(), Hex(0x131417)));
-    c.Grain(IntRect(0, 0, c.Width(), c.Height()), 2.0f, 0xbeef);
+    c.Grain(IntRect{0, 0, c.Width(), c.Height()}, 2.0f, 0xbeef);
 }
 
 std::string IniText(const Window& w) {
@@ -162,11 +162,11 @@ Window MainWindow() {
         }
         c.Fill(RoundRect(112, 27, 180, 1.5f, 0.5f), HGradient(112, pal::kRedDark, 292, Hex(0x1e1f23)));
         // Frame around the page area and a lower band for the action buttons.
-        c.Shadow(RoundRect(kPage.x - 4.f, kPage.y - 4.f, kPage.w + 8.f, kPage.h + 8.f, 8), Pt(0, 2), 6, Hex(0), 0.8f);
+        c.Shadow(RoundRect(kPage.x - 4.f, kPage.y - 4.f, kPage.w + 8.f, kPage.h + 8.f, 8), Pt{0, 2}, 6, Hex(0), 0.8f);
         c.Fill(RoundRect(kPage.x - 4.f, kPage.y - 4.f, kPage.w + 8.f, kPage.h + 8.f, 8), Hex(0x0b0b0d));
         c.Fill(Outline(RoundRect(kPage.x - 4.f, kPage.y - 4.f, kPage.w + 8.f, kPage.h + 8.f, 8), 1), pal::kPanelEdge);
-        AccentCorner(c, Pt(kPage.x - 8.f, kPage.y - 8.f), 22, false, false);
-        AccentCorner(c, Pt(kPage.x + kPage.w + 8.f, kPage.y + kPage.h + 8.f), 22, true, true);
+        AccentCorner(c, Pt{kPage.x - 8.f, kPage.y - 8.f}, 22, false, false);
+        AccentCorner(c, Pt{kPage.x + kPage.w + 8.f, kPage.y + kPage.h + 8.f}, 22, true, true);
         Divider(c, 20, 563, 900);
         // Battery well.
         InsetField(c, Rect(560, 12, 158, 30), 6);
@@ -176,26 +176,26 @@ Window MainWindow() {
     const IntRect bi = BatteryImageRect();
     auto& it = w.items;
     it.push_back(Label("Page position", kPage.x, kPage.y, kPage.w, kPage.h));
-    it.push_back(Face("WWW", IntRect(16, 7, 44, 40), [](Canvas& c, State s) { IconEmblem(c, 38, 27, 34, s); }));
-    it.push_back(Face("BatteryImage", IntRect(bi.x, bi.y, bi.w, bi.h), nullptr));
-    it.push_back(Face("Battery", IntRect(616, 18, 96, 18), [](Canvas& c, State s) { GaugeFace(c, Rect(616, 18, 96, 18), s); }));
-    it.push_back(Face("Language", IntRect(726, 13, 112, 28), [](Canvas& c, State s) {
+    it.push_back(Face("WWW", IntRect{16, 7, 44, 40}, [](Canvas& c, State s) { IconEmblem(c, 38, 27, 34, s); }));
+    it.push_back(Face("BatteryImage", IntRect{bi.x, bi.y, bi.w, bi.h}, nullptr));
+    it.push_back(Face("Battery", IntRect{616, 18, 96, 18}, [](Canvas& c, State s) { GaugeFace(c, Rect(616, 18, 96, 18), s); }));
+    it.push_back(Face("Language", IntRect{726, 13, 112, 28}, [](Canvas& c, State s) {
         ButtonFace(c, Rect(726, 13, 112, 28), s, 14);
         IconChevronDown(c, 824, 27, 8, InkFor(s));
     }));
-    it.push_back(TitleButton("Help", IntRect(846, 14, 26, 26), IconQuestion, false));
-    it.push_back(TitleButton("BUTTON_MIN", IntRect(876, 14, 26, 26), IconMinimize, false));
-    it.push_back(TitleButton("BUTTON_EXIT", IntRect(906, 14, 26, 26), IconClose, true));
-    it.push_back(Face("Button Page", IntRect(20, 62, 190, 38), [](Canvas& c, State s) { TabFace(c, Rect(20, 62, 190, 38), s); }));
-    it.push_back(Face("DPI Page", IntRect(214, 62, 190, 38), [](Canvas& c, State s) { TabFace(c, Rect(214, 62, 190, 38), s); }));
+    it.push_back(TitleButton("Help", IntRect{846, 14, 26, 26}, IconQuestion, false));
+    it.push_back(TitleButton("BUTTON_MIN", IntRect{876, 14, 26, 26}, IconMinimize, false));
+    it.push_back(TitleButton("BUTTON_EXIT", IntRect{906, 14, 26, 26}, IconClose, true));
+    it.push_back(Face("Button Page", IntRect{20, 62, 190, 38}, [](Canvas& c, State s) { TabFace(c, Rect(20, 62, 190, 38), s); }));
+    it.push_back(Face("DPI Page", IntRect{214, 62, 190, 38}, [](Canvas& c, State s) { TabFace(c, Rect(214, 62, 190, 38), s); }));
     for (int k = 0; k < 5; ++k) {
         const int x = 434 + k * 98;
-        it.push_back(Face("Profile" + std::to_string(k + 1), IntRect(x, 64, 94, 30), [x](Canvas& c, State s) { ButtonFace(c, Rect(x, 64, 94, 30), s, 5); }));
+        it.push_back(Face("Profile" + std::to_string(k + 1), IntRect{x, 64, 94, 30}, [x](Canvas& c, State s) { ButtonFace(c, Rect(x, 64, 94, 30), s, 5); }));
     }
     for (int k = 0; k < 5; ++k) {
         const int x = 434 + k * 98 + 10;
         // Always drawn disabled: a slot of light under each profile tab.
-        it.push_back(Face("Profile " + std::to_string(k + 1) + " name", IntRect(x, 96, 74, 4), [x](Canvas& c, State) {
+        it.push_back(Face("Profile " + std::to_string(k + 1) + " name", IntRect{x, 96, 74, 4}, [x](Canvas& c, State) {
             c.Fill(RoundRect(x + 0.5f, 96.5f, 73, 3, 1.5f), Hex(0x2a2c32));
         }));
     }
@@ -240,17 +240,17 @@ Window ButtonPage() {
     auto& it = w.items;
     for (int n = 1; n <= 13; ++n) {
         const int x = 16, y = 16 + (n - 1) * 32, bw = kListW, bh = 28;
-        it.push_back(Face("Btn" + std::to_string(n), IntRect(x, y, bw, bh), [=](Canvas& c, State s) {
+        it.push_back(Face("Btn" + std::to_string(n), IntRect{x, y, bw, bh}, [=](Canvas& c, State s) {
             ButtonFace(c, Rect(x, y, bw, bh), s, 5);
             const Shape badge = RoundRect(x + 3.f, y + 4.f, 18, bh - 8.f, 4);
             c.Fill(badge, s == State::Normal ? Hex(0x141518) : (s == State::Disable ? Hex(0x17181b) : Hex(0x5a0a10)));
-            StrokeTextCentered(c, std::to_string(n), Pt(x + 12.f, y + bh / 2.f), Pen(8, 1.4f, s == State::Normal ? pal::kInk : InkFor(s)));
+            StrokeTextCentered(c, std::to_string(n), Pt{x + 12.f, y + bh / 2.f}, Pen{8, 1.4f, s == State::Normal ? pal::kInk : InkFor(s)});
         }));
     }
     it.push_back(Label("MouseImage", mvx, mvy, kMouseViewWidth, kMouseViewHeight));
     for (int n = 1; n <= 13; ++n) {
         const IntRect r = MouseButtonArea(n);
-        it.push_back(Face("BtnExt" + std::to_string(n), IntRect(mvx + r.x, mvy + r.y, r.w, r.h), [](Canvas& c, State s) {
+        it.push_back(Face("BtnExt" + std::to_string(n), IntRect{mvx + r.x, mvy + r.y, r.w, r.h}, [](Canvas& c, State s) {
             DrawMouseView(c, mvx, mvy, s == State::Over || s == State::Down ? -1 : 0, s == State::Down);
         }));
     }
@@ -260,11 +260,11 @@ Window ButtonPage() {
     constexpr int rateW = 75, rateGap = (kSetW - 4 * rateW) / 3;
     for (int k = 0; k < 4; ++k) {
         const std::string d = digits[k];
-        it.push_back(Pill(rates[k], IntRect(kSetX + k * (rateW + rateGap), 38, rateW, 28), [d](Canvas& c, float cx, float cy, Rgb ink) {
+        it.push_back(Pill(rates[k], IntRect{kSetX + k * (rateW + rateGap), 38, rateW, 28}, [d](Canvas& c, float cx, float cy, Rgb ink) {
             const float wd = StrokeTextWidth(d, 9), wz = StrokeTextWidth("Hz", 9);
             const float x0 = cx - (wd + 3 + wz) / 2;
-            StrokeText(c, d, Pt(x0, cy - 4.5f), Pen(9, 1.5f, ink));
-            StrokeText(c, "Hz", Pt(x0 + wd + 3, cy - 4.5f), Pen(9, 1.2f, Mix(ink, pal::kInkDim, 0.35f)));
+            StrokeText(c, d, Pt{x0, cy - 4.5f}, Pen{9, 1.5f, ink});
+            StrokeText(c, "Hz", Pt{x0 + wd + 3, cy - 4.5f}, Pen{9, 1.2f, Mix(ink, pal::kInkDim, 0.35f)});
         }));
     }
     // Low, moderate and high power side by side along the scale, each a third of it.
@@ -283,14 +283,14 @@ Window ButtonPage() {
     it.push_back(Slider("Slider Double Click Speed", kSetX, 212, sliderW));
     it.push_back(Spin("Spin Double Click Speed", spinX, 208, spinW, 26));
     it.push_back(Label("ScrollSpeedCaption", kSetX, 240, spinX - kSetX, 18));
-    it.push_back(Toggle("Radio scrollspeed_ON_OFF", IntRect(kSetR - 72, 236, 34, 22), [](Canvas& c, float cx, float cy, Rgb ink) { IconLines(c, cx, cy, 12, ink); }));
-    it.push_back(Toggle("Radio one page", IntRect(kSetR - 34, 236, 34, 22), [](Canvas& c, float cx, float cy, Rgb ink) { IconPage(c, cx, cy, 14, ink); }));
+    it.push_back(Toggle("Radio scrollspeed_ON_OFF", IntRect{kSetR - 72, 236, 34, 22}, [](Canvas& c, float cx, float cy, Rgb ink) { IconLines(c, cx, cy, 12, ink); }));
+    it.push_back(Toggle("Radio one page", IntRect{kSetR - 34, 236, 34, 22}, [](Canvas& c, float cx, float cy, Rgb ink) { IconPage(c, cx, cy, 14, ink); }));
     it.push_back(Slider("Scroll speed", kSetX, 266, sliderW));
     it.push_back(Spin("Spin scroll speed", spinX, 262, spinW, 26));
     it.push_back(Label("DPIModeCaption", kSetX, 306, kSetW, 18));
     constexpr int modeW = 102, modeGap = (kSetW - 3 * modeW) / 2;
     for (int k = 0; k < 6; ++k)
-        it.push_back(Pill("Mode" + std::to_string(k + 1), IntRect(kSetX + (k % 3) * (modeW + modeGap), 328 + (k / 3) * 34, modeW, 28), nullptr));
+        it.push_back(Pill("Mode" + std::to_string(k + 1), IntRect{kSetX + (k % 3) * (modeW + modeGap), 328 + (k / 3) * 34, modeW, 28}, nullptr));
     it.push_back(Swatch("BreathLightColor", kSetX, 400, kSetW, 30));
     return w;
 }
@@ -316,7 +316,7 @@ Window DpiPage() {
         Divider(c, 16, 360, 436);
         Divider(c, 478, 86, 412);
         // Breathing curve over the speed slider, a visual cue for the speed steps.
-        IconWave(c, Pt(795, 168), Wave(170, 34, 2.0f), Hex(0x3a3d45));
+        IconWave(c, Pt{795, 168}, Wave{170, 34, 2.0f}, Hex(0x3a3d45));
         c.Glow(Capsule(Pt{710, 168}, Pt{880, 168}, 1), 22, pal::kRed, 0.08f);
         // Lower part of the lighting panel: a soft red light pool with the emblem.
         c.Fill(RoundRect(478, 332, 412, 98, 8), Radial(684, 430, 260, Hex(0x3a1015), Hex(0x1d1e23)), 0.9f);
@@ -329,7 +329,7 @@ Window DpiPage() {
         const int y = 46 + k * 52;
         const std::string n = std::to_string(k + 1);
         it.push_back(Check("DPICheck" + n, 18, y + 9, 22, 22));
-        it.push_back(Pill("Mode" + n, IntRect(48, y + 4, 104, 32), nullptr));
+        it.push_back(Pill("Mode" + n, IntRect{48, y + 4, 104, 32}, nullptr));
         it.push_back(Spin("DPI" + n, 162, y + 6, 132, 28));
         if (k < 5) it.push_back(Label("DPIColorMode" + n, 302, y + 10, 86, 20));
         it.push_back(Swatch("DPIColor" + n, 392, y + 5, 56, 30));
@@ -337,11 +337,11 @@ Window DpiPage() {
     it.push_back(Check("BreathLightFunc", 18, 370, 22, 22));
     it.push_back(Label("BreathLighFuncCaption", 46, 370, 402, 22));
     it.push_back(Swatch("BreathLightColor", 18, 402, 430, 30));
-    it.push_back(Toggle("Standard Mode", IntRect(480, 18, 200, 58), [](Canvas& c, float, float cy, Rgb ink) {
+    it.push_back(Toggle("Standard Mode", IntRect{480, 18, 200, 58}, [](Canvas& c, float, float cy, Rgb ink) {
         IconBulb(c, 540, cy, 26, ink);
         c.Fill(RoundRect(570, cy - 1, 70, 2, 1), ink);
     }));
-    it.push_back(Toggle("Breath Mode", IntRect(688, 18, 200, 58), [](Canvas& c, float, float cy, Rgb ink) { IconWave(c, Pt(784, cy), Wave(110, 20, 2), ink); }));
+    it.push_back(Toggle("Breath Mode", IntRect{688, 18, 200, 58}, [](Canvas& c, float, float cy, Rgb ink) { IconWave(c, Pt{784, cy}, Wave{110, 20, 2}, ink); }));
     it.push_back(Label("BrightnessCaption", 480, 96, 200, 20));
     {
         Item dial;
@@ -353,12 +353,12 @@ Window DpiPage() {
                           static_cast<int>(std::lround(kDialCx + std::cos(a0) * mid)), static_cast<int>(std::lround(kDialCy + std::sin(a0) * mid)),
                           static_cast<int>(std::lround(kDialCx + std::cos(a1) * mid)), static_cast<int>(std::lround(kDialCy + std::sin(a1) * mid))};
         std::copy(v, v + 8, dial.ring);
-        dial.face = [](Canvas& c, State s) { DialFace(c, Dial(Pt(kDialCx, kDialCy), kDialInner, kDialOuter, kDialFrom, kDialSweep), s); };
+        dial.face = [](Canvas& c, State s) { DialFace(c, Dial{Pt{kDialCx, kDialCy}, kDialInner, kDialOuter, kDialFrom, kDialSweep}, s); };
         it.push_back(dial);
     }
     for (int k = 0; k < 4; ++k)
-        it.push_back(Pill("LightLv" + std::to_string(k), IntRect(kDialCx - 66 + k * 34, 286, 30, 28), [k](Canvas& c, float cx, float cy, Rgb ink) {
-            IconBars(c, Pt(cx, cy), 16, k + 1, TwoInks(ink, Hex(0x3a3d45)));
+        it.push_back(Pill("LightLv" + std::to_string(k), IntRect{kDialCx - 66 + k * 34, 286, 30, 28}, [k](Canvas& c, float cx, float cy, Rgb ink) {
+            IconBars(c, Pt{cx, cy}, 16, k + 1, TwoInks{ink, Hex(0x3a3d45)});
         }));
     it.push_back(Label("BreathingCaption", 690, 96, 200, 20));
     constexpr int sx = 704, sw = 182;
@@ -366,8 +366,8 @@ Window DpiPage() {
     for (int k = 0; k < 4; ++k) {
         const float step = (sw - kThumbSize) / 3.0f;
         const int cx = sx + static_cast<int>(k * step + 0.5f) + kThumbSize / 2;
-        it.push_back(Pill("BreathSpeed" + std::to_string(k), IntRect(cx - 15, 244, 30, 28), [k](Canvas& c, float x, float y, Rgb ink) {
-            IconWave(c, Pt(x, y), Wave(18, 8, 0.5f + k * 0.75f), ink);
+        it.push_back(Pill("BreathSpeed" + std::to_string(k), IntRect{cx - 15, 244, 30, 28}, [k](Canvas& c, float x, float y, Rgb ink) {
+            IconWave(c, Pt{x, y}, Wave{18, 8, 0.5f + k * 0.75f}, ink);
         }));
     }
     return w;
@@ -379,7 +379,7 @@ namespace {
 
 void DialogBackground(Canvas& c, const Shape& outline, float titleH) {
     WindowFrame(c, outline, titleH);
-    AccentCorner(c, Pt(12, c.Height() - 12.f), 18, false, true);
+    AccentCorner(c, Pt{12, c.Height() - 12.f}, 18, false, true);
 }
 
 // A shaped dialog whose background is the common frame plus `extra`.
@@ -413,7 +413,7 @@ Window Dialog(std::string ini, std::string prefix, DialogShape shape, std::strin
 
 Window MessageBox(bool hint) {
     // Both looks have the same size and shape, so they share one mask file.
-    Window w = Dialog(hint ? "skin_message_hint.ini" : "skin_message.ini", hint ? "hint" : "message", DialogShape(600, 240, 18, 48), "",
+    Window w = Dialog(hint ? "skin_message_hint.ini" : "skin_message.ini", hint ? "hint" : "message", DialogShape{600, 240, 18, 48}, "",
                       [hint](Canvas& c) {
                           if (hint)
                               IconWarning(c, 52, 102, 46);
@@ -425,7 +425,7 @@ Window MessageBox(bool hint) {
     auto& it = w.items;
     // Titles and messages run long in Russian: the title has 520 pixels, the message 480 per line.
     it.push_back(Label("Caption Title", 40, 9, 520, 32));
-    it.push_back(TitleButton("BUTTON_EXIT", IntRect(562, 11, 28, 28), IconClose, true));
+    it.push_back(TitleButton("BUTTON_EXIT", IntRect{562, 11, 28, 28}, IconClose, true));
     it.push_back(Label("Caption Message", 92, 58, 488, 92));
     it.push_back(Label("Caption Message1", 20, 152, 560, 24));
     if (hint) {
@@ -440,7 +440,7 @@ Window MessageBox(bool hint) {
 // ---- macro manager ----------------------------------------------------------------------------
 
 Window MacroManager() {
-    Window w = Dialog("skin_macro_manager.ini", "macro", DialogShape(780, 440, 22, 50), "80,90", [](Canvas& c) {
+    Window w = Dialog("skin_macro_manager.ini", "macro", DialogShape{780, 440, 22, 50}, "80,90", [](Canvas& c) {
         Panel(c, Rect(12, 54, 204, 336));
         Panel(c, Rect(220, 54, 212, 336));
         Panel(c, Rect(436, 54, 332, 336));
@@ -449,27 +449,27 @@ Window MacroManager() {
     });
     auto& it = w.items;
     it.push_back(Label("Caption Title", 60, 8, 660, 34));
-    it.push_back(TitleButton("BUTTON_EXIT", IntRect(740, 12, 28, 28), IconClose, true));
+    it.push_back(TitleButton("BUTTON_EXIT", IntRect{740, 12, 28, 28}, IconClose, true));
     it.push_back(Label("Caption Macro Select", 20, 60, 190, 20));
     it.push_back(Label("BUTTON_List_MacroName", 20, 82, 190, 258));
     it.push_back(Button("BUTTON_New", 20, 350, 92, 32));
     it.push_back(Button("BUTTON_Delete", 118, 350, 92, 32));
     it.push_back(Label("Caption Key Sequence", 226, 60, 200, 20));
     it.push_back(Label("BUTTON_List_key_sequence", 226, 82, 200, 258));
-    it.push_back(Face("BUTTON_Start_Record", IntRect(226, 350, 200, 32), [](Canvas& c, State s) {
+    it.push_back(Face("BUTTON_Start_Record", IntRect{226, 350, 200, 32}, [](Canvas& c, State s) {
         ButtonFace(c, Rect(226, 350, 200, 32), s);
         if (s == State::Down)
             IconStop(c, 244, 366, 16, pal::kInkBright);
         else
             IconRecord(c, 244, 366, 16, InkFor(s));
     }));
-    it.push_back(Face("Macro", IntRect(442, 82, 318, 28), [](Canvas& c, State s) { FieldFace(c, Rect(442, 82, 318, 28), s == State::Disable ? s : State::Normal); }));
-    it.push_back(Toggle("BUTTON_Delay_ON_OFF", IntRect(442, 122, 318, 34), [](Canvas& c, float x, float y, Rgb ink) { IconClock(c, x, y, 16, ink); }));
-    it.push_back(Toggle("BUTTON_LoopTimes_ON_OFF", IntRect(442, 164, 256, 34), [](Canvas& c, float x, float y, Rgb ink) { IconLoop(c, x, y, 18, ink); }));
+    it.push_back(Face("Macro", IntRect{442, 82, 318, 28}, [](Canvas& c, State s) { FieldFace(c, Rect(442, 82, 318, 28), s == State::Disable ? s : State::Normal); }));
+    it.push_back(Toggle("BUTTON_Delay_ON_OFF", IntRect{442, 122, 318, 34}, [](Canvas& c, float x, float y, Rgb ink) { IconClock(c, x, y, 16, ink); }));
+    it.push_back(Toggle("BUTTON_LoopTimes_ON_OFF", IntRect{442, 164, 256, 34}, [](Canvas& c, float x, float y, Rgb ink) { IconLoop(c, x, y, 18, ink); }));
     it.push_back(Field("Edit_Times", 706, 168, 54, 26));
-    it.push_back(Toggle("repeat1", IntRect(442, 214, 318, 34), [](Canvas& c, float x, float y, Rgb ink) { IconCounter(c, x + 2, y, 20, ink); }));
-    it.push_back(Toggle("repeat2", IntRect(442, 256, 318, 34), [](Canvas& c, float x, float y, Rgb ink) { IconToggle(c, x + 2, y, 22, ink); }));
-    it.push_back(Toggle("repeat3", IntRect(442, 298, 318, 34), [](Canvas& c, float x, float y, Rgb ink) { IconHold(c, x + 2, y, 20, ink); }));
+    it.push_back(Toggle("repeat1", IntRect{442, 214, 318, 34}, [](Canvas& c, float x, float y, Rgb ink) { IconCounter(c, x + 2, y, 20, ink); }));
+    it.push_back(Toggle("repeat2", IntRect{442, 256, 318, 34}, [](Canvas& c, float x, float y, Rgb ink) { IconToggle(c, x + 2, y, 22, ink); }));
+    it.push_back(Toggle("repeat3", IntRect{442, 298, 318, 34}, [](Canvas& c, float x, float y, Rgb ink) { IconHold(c, x + 2, y, 20, ink); }));
     it.push_back(Button("BUTTON_OK", 532, 398, 110, 32));
     it.push_back(Button("BUTTON_CANCEL", 650, 398, 110, 32));
     return w;
@@ -478,13 +478,13 @@ Window MacroManager() {
 // ---- key combination dialog ---------------------------------------------------------------------
 
 Window ComboDialog() {
-    Window w = Dialog("skin_combo.ini", "combo", DialogShape(460, 300, 18, 48), "240,150", [](Canvas& c) {
+    Window w = Dialog("skin_combo.ini", "combo", DialogShape{460, 300, 18, 48}, "240,150", [](Canvas& c) {
         InsetField(c, Rect(30, 84, 400, 34), 5);
         Divider(c, 20, 232, 420);
     });
     auto& it = w.items;
     it.push_back(Label("Caption Title", 50, 8, 360, 34));
-    it.push_back(TitleButton("BUTTON_EXIT", IntRect(422, 11, 28, 28), IconClose, true));
+    it.push_back(TitleButton("BUTTON_EXIT", IntRect{422, 11, 28, 28}, IconClose, true));
     it.push_back(Label("Caption Single Key", 30, 62, 400, 18));
     it.push_back(Label("Single Key", 30, 84, 400, 34));
     struct Cap {
@@ -496,7 +496,7 @@ Window ComboDialog() {
     for (const Cap& k : caps) {
         const std::string legend = k.legend;
         const int x = k.x, kw = k.w, y = 140, kh = 60;
-        it.push_back(Face(k.name, IntRect(x, y, kw, kh), [=](Canvas& c, State s) {
+        it.push_back(Face(k.name, IntRect{x, y, kw, kh}, [=](Canvas& c, State s) {
             // A key cap: a skirt and a raised top face; a light bar under the legend when on.
             const Shape skirt = RoundRect(x + 0.5f, y + 0.5f, kw - 1.f, kh - 1.f, 7);
             const Shape top = RoundRect(x + 5.f, y + 3.f + (s == State::Down ? 2 : 0), kw - 10.f, kh - 16.f, 5);
@@ -509,7 +509,7 @@ Window ComboDialog() {
             if (legend.empty())
                 IconNone(c, x + kw / 2.f, cy, 18, ink);
             else
-                StrokeTextCentered(c, legend, Pt(x + kw / 2.f, cy), Pen(10, 1.6f, ink));
+                StrokeTextCentered(c, legend, Pt{x + kw / 2.f, cy}, Pen{10, 1.6f, ink});
             const Shape bar = RoundRect(x + 12.f, y + kh - 9.f, kw - 24.f, 3, 1.5f);
             if (s == State::Down) c.Glow(bar, 6, pal::kRedBright, 0.6f);
             c.Fill(bar, s == State::Down ? pal::kRedBright : Hex(0x2a2c31));
