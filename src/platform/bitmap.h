@@ -129,6 +129,13 @@ struct Bitmap {
             Fill(fill);
         }
     }
+    // A new size in the memory the picture has, when that is enough. The pixels are whatever the
+    // memory held: for a picture whose every pixel is written before it is read.
+    void Reshape(int w, int h) {
+        width = w > 0 ? w : 0;
+        height = h > 0 ? h : 0;
+        pixels.resize(static_cast<std::size_t>(width) * height * 3);
+    }
     // For a new picture that is about to be written whole (decoded, copied, filled): its memory is
     // mapped at once. A picture left blank, or drawn only in parts, is not.
     void PrepareToWrite() { os::PrepareToWrite(pixels.data(), pixels.size()); }

@@ -331,8 +331,23 @@ TSkin::ResampledPicture& TSkin::ResampledEntry(const Bitmap& source, int width, 
         if (r.source == &source && r.keyed == keyed && r.scaled->picture.width == width &&
             r.scaled->picture.height == height)
             return r;
-    auto scaled = std::make_unique<ScaledPicture>();
-    scaled->picture.Resize(width, height);
+    // The smallest spare buffer that holds the picture, else a new one.
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
+    auto best = spare_.end();
+    for (auto it = spare_.begin(); it != spare_.end(); ++it)
+        if ((*it)->picture.pixels.capacity() >= bytes &&
+            (best == spare_.end() || (*it)->picture.pixels.capacity() < (*best)->picture.pixels.capacity()))
+            best = it;
+    std::unique_ptr<ScaledPicture> scaled;
+    if (best != spare_.end()) {
+        scaled = std::move(*best);
+        spare_.erase(best);
+        // Every tile is resampled before it is read, so what the memory held does not matter.
+        scaled->picture.Reshape(width, height);
+    } else {
+        scaled = std::make_unique<ScaledPicture>();
+        scaled->picture.Resize(width, height);
+    }
     scaled->tilesX = (width + kResampleTile - 1) / kResampleTile;
     scaled->tilesY = (height + kResampleTile - 1) / kResampleTile;
     scaled->done.assign(static_cast<std::size_t>(scaled->tilesX) * scaled->tilesY, 0);
@@ -390,12 +405,26 @@ const Bitmap* TSkin::AtDpi(const std::optional<Bitmap>& picture) const {
     return AtDpi(picture, {0, 0, ToDevice(picture->width, dpi_), ToDevice(picture->height, dpi_)});
 }
 
+// A screen's dpi changes when the window moves between screens, often back and forth. The
+// resampled pictures' memory is kept for the next dpi's pictures: new memory would come fresh from
+// the system, page by page, which costs more than the resampling itself on some machines. What the
+// dpi before did not hand on (base dpi needs none) waits for the next change.
+void TSkin::KeepResampledForReuse() {
+    if (resampled_.empty()) return;
+    spare_.clear();
+    for (ResampledPicture& r : resampled_) spare_.push_back(std::move(r.scaled));
+    resampled_.clear();
+}
+
 void TSkin::SetDpi(int dpi) {
     if (dpi <= 0 || dpi == dpi_) return;
     dpi_ = dpi;
-    resampled_.clear();
+    KeepResampledForReuse();
     if (regionApplied_) ApplyWindowRegion(regionKey_);
-    if (released_) return;
+    if (released_) {
+        spare_.clear();  // hidden: nothing is kept for the pictures of the next showing
+        return;
+    }
     if (Normal) Composite = *AtDpi(Normal);
     RedrawAll();
 }
@@ -426,6 +455,7 @@ void TSkin::Release() {
     if (released_ || !keepFiles_) return;
     released_ = true;
     resampled_.clear();
+    spare_.clear();
     captions_.clear();
     overPending_ = downPending_ = disablePending_ = false;
     Normal.reset();

@@ -436,6 +436,10 @@ private:
         std::unique_ptr<ScaledPicture> scaled;
     };
     mutable std::vector<ResampledPicture> resampled_;
+    // The memory of the pictures resampled for the dpi before, taken again by the pictures of the
+    // next one (see SetDpi). Dropped with the other pictures when the window is hidden.
+    mutable std::vector<std::unique_ptr<ScaledPicture>> spare_;
+    void KeepResampledForReuse();
     ResampledPicture& ResampledEntry(const Bitmap& source, int width, int height, bool keyed) const;
     void ResampleArea(const Bitmap& source, ScaledPicture& scaled, const PixelRect& area) const;
     bool keepFiles_ = false;  // SkinPictures::OnShow

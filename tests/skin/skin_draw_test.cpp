@@ -537,5 +537,36 @@ TEST(SkinDrawing, ASkinDrawsAtItsWindowsDpi) {
     EXPECT_EQ(skin->CompositePicture().pixels, at96.pixels);
 }
 
+// Moving between screens reuses the memory of the pictures resampled for the screen before. What
+// that memory held must never show: after any walk through dpis, the window looks as it does when
+// it is first drawn at the last one.
+TEST(SkinDrawing, AWindowMovedBetweenScreensLooksAsIfDrawnThereFirst) {
+    SkinFolder f;
+    f.Skin({"Push,10,10,40,20", "Far,150,100,40,30"}, 200, 150);
+    Bitmap normal(200, 150), over(200, 150);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            normal.SetPixel(x, y, MakeColor(x, y, 40));
+            over.SetPixel(x, y, MakeColor(255 - x, 90, y));
+        }
+    f.Picture("normal.bmp", normal);
+    f.Picture("over.bmp", over);
+    const std::vector<std::vector<int>> walks = {{144, kBaseDpi, 144}, {192, 144}, {144, 192, 120}, {120, kBaseDpi, 192}};
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(::testing::PrintToString(walk));
+        auto moved = Load(f);
+        for (int dpi : walk) {
+            moved->SetDpi(dpi);
+            Hover(*moved, 160, 110);  // the far zone, then away
+            moved->ReleaseHover();
+        }
+        Hover(*moved, 15, 15);
+        auto fresh = Load(f);
+        fresh->SetDpi(walk.back());
+        Hover(*fresh, 15, 15);
+        EXPECT_EQ(moved->CompositePicture().pixels, fresh->CompositePicture().pixels);
+    }
+}
+
 }  // namespace
 }  // namespace talvaron
