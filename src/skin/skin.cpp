@@ -407,8 +407,9 @@ const Bitmap* TSkin::AtDpi(const std::optional<Bitmap>& picture) const {
 
 // A screen's dpi changes when the window moves between screens, often back and forth. The
 // resampled pictures' memory is kept for the next dpi's pictures: new memory would come fresh from
-// the system, page by page, which costs more than the resampling itself on some machines. What the
-// dpi before did not hand on (base dpi needs none) waits for the next change.
+// the system, page by page, which costs more than the resampling itself on some machines. At base
+// dpi nothing is resampled, so the buffers of the dpi before wait there for the next change; each
+// change keeps the buffers of one dpi at most.
 void TSkin::KeepResampledForReuse() {
     if (resampled_.empty()) return;
     spare_.clear();
