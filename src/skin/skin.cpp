@@ -420,12 +420,11 @@ void TSkin::KeepResampledForReuse() {
 void TSkin::SetDpi(int dpi) {
     if (dpi <= 0 || dpi == dpi_) return;
     dpi_ = dpi;
-    KeepResampledForReuse();
+    // Hidden: nothing is kept for the pictures of the next showing.
+    if (released_) resampled_.clear();
+    else KeepResampledForReuse();
     if (regionApplied_) ApplyWindowRegion(regionKey_);
-    if (released_) {
-        spare_.clear();  // hidden: nothing is kept for the pictures of the next showing
-        return;
-    }
+    if (released_) return;
     if (Normal) Composite = *AtDpi(Normal);
     RedrawAll();
 }
