@@ -13,7 +13,8 @@
 #
 # FUZZ_TARGETS="a b" runs only those targets; FUZZ_ASAN_OPTIONS replaces the AddressSanitizer options;
 # FUZZ_BUILD=0 runs the targets as they were last built (a long run in the background while the
-# tree changes).
+# tree changes); FUZZ_WORKERS=N runs N processes of each target side by side, on a machine with the
+# cores for them.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -23,6 +24,8 @@ SECONDS_PER_TARGET="${1:-60}"
 DIR="$ROOT/build/fuzz"
 KEPT="$ROOT/fuzz/corpus"
 KEEP_BYTES="${FUZZ_KEEP_BYTES:-16384}"
+WORKERS="${FUZZ_WORKERS:-1}"
+[[ "$WORKERS" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz.sh: FUZZ_WORKERS must be a whole number of at least 1, not '$WORKERS'" >&2; exit 2; }
 ALL_TARGETS=(bmp_fuzz jpeg_fuzz ini_fuzz macro_fuzz hidraw_fuzz skin_fuzz settings_fuzz profile_fuzz macro_store_fuzz
              link_fuzz script_fuzz)
 read -r -a TARGETS <<<"${FUZZ_TARGETS:-${ALL_TARGETS[*]}}"
@@ -97,8 +100,14 @@ if ((MERGE)); then
 fi
 
 for t in "${TARGETS[@]}"; do
-  out="$DIR/$t.log"
   mkdir -p "$KEPT/$t"
+  # One run of a target at a time: a second would write over the first one's logs.
+  exec {lock}>"$DIR/$t.lock"
+  if ! flock -n "$lock"; then
+    echo "$t: another scripts/fuzz.sh is running it; skipped" >&2
+    status=1
+    continue
+  fi
   # Every kept input once, as it stands.
   kept=$(find "$KEPT/$t" -type f | wc -l)
   if ((kept)); then
@@ -115,14 +124,31 @@ for t in "${TARGETS[@]}"; do
   [[ -f "$ROOT/fuzz/${t%_fuzz}.dict" ]] && dict=(-dict="$ROOT/fuzz/${t%_fuzz}.dict")
   # Inputs no larger than what the kept corpus keeps: a find above that size would never be kept,
   # and the skin set's large pictures, as seeds, would make most runs decode a whole window.
-  if ! (cd "$DIR" && ASAN_OPTIONS="$ASAN_RUN_OPTIONS" "./fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" \
-        -max_len="$KEEP_BYTES" -print_final_stats=1 -artifact_prefix="$DIR/$t-" "${dict[@]}" "$DIR/corpus/$t" "$KEPT/$t" >"$out" 2>&1); then
-    echo "$t: FINDING, see $out and $DIR/$t-*" >&2
-    status=1
-  fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out" | tail -1)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out" | tail -1)
-  [[ -n "$runs" ]] && printf '%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$t" "$SECONDS_PER_TARGET" "$runs" >>"$DIR/executions.tsv"
-  echo "$t: ${runs:-?} executions, ${rate:-?} exec/s ($(total "$t") in all runs recorded here)"
+  # FUZZ_WORKERS processes share the working corpus: each writes its finds there and takes up the
+  # others' when libFuzzer reloads the folder.
+  logs=() pids=()
+  for ((w = 0; w < WORKERS; w++)); do
+    out="$DIR/$t.log"
+    ((WORKERS > 1)) && out="$DIR/$t.$w.log"
+    logs+=("$out")
+    (cd "$DIR" && exec env ASAN_OPTIONS="$ASAN_RUN_OPTIONS" "./fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" \
+      -max_len="$KEEP_BYTES" -print_final_stats=1 -artifact_prefix="$DIR/$t-" "${dict[@]}" "$DIR/corpus/$t" "$KEPT/$t" \
+      >"$out" 2>&1) &
+    pids+=($!)
+  done
+  runs=0 rate=0
+  for ((w = 0; w < WORKERS; w++)); do
+    if ! wait "${pids[w]}"; then
+      echo "$t: FINDING, see ${logs[w]} and $DIR/$t-*" >&2
+      status=1
+    fi
+    n=$(sed -n 's/^stat::number_of_executed_units: *//p' "${logs[w]}" | tail -1)
+    r=$(sed -n 's/^stat::average_exec_per_sec: *//p' "${logs[w]}" | tail -1)
+    [[ -n "$n" ]] || continue
+    printf '%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$t" "$SECONDS_PER_TARGET" "$n" >>"$DIR/executions.tsv"
+    runs=$((runs + n)) rate=$((rate + ${r:-0}))
+  done
+  echo "$t: $runs executions, $rate exec/s with $WORKERS process(es) ($(total "$t") in all runs recorded here)"
+  exec {lock}>&-
 done
 exit $status
