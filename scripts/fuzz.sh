@@ -101,9 +101,16 @@ fi
 
 for t in "${TARGETS[@]}"; do
   mkdir -p "$KEPT/$t"
-  # One run of a target at a time: a second would write over the first one's logs.
-  exec {lock}>"$DIR/$t.lock"
-  if ! flock -n "$lock"; then
+  # Under FUZZ_BUILD=0 a target may never have been built: say so rather than call it a finding.
+  if [[ ! -x "$DIR/fuzz/$t" ]]; then
+    echo "$t: $DIR/fuzz/$t is not built (run scripts/fuzz.sh without FUZZ_BUILD=0 once)" >&2
+    status=1
+    continue
+  fi
+  # One run of a target at a time: a second would write over the first one's logs. Opening the
+  # next target's lock on the same descriptor lets go of the last one's.
+  exec 9>"$DIR/$t.lock"
+  if ! flock -n 9; then
     echo "$t: another scripts/fuzz.sh is running it; skipped" >&2
     status=1
     continue
@@ -136,7 +143,7 @@ for t in "${TARGETS[@]}"; do
       >"$out" 2>&1) &
     pids+=($!)
   done
-  runs=0 rate=0
+  runs="" rate=0
   for ((w = 0; w < WORKERS; w++)); do
     if ! wait "${pids[w]}"; then
       echo "$t: FINDING, see ${logs[w]} and $DIR/$t-*" >&2
@@ -146,9 +153,8 @@ for t in "${TARGETS[@]}"; do
     r=$(sed -n 's/^stat::average_exec_per_sec: *//p' "${logs[w]}" | tail -1)
     [[ -n "$n" ]] || continue
     printf '%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$t" "$SECONDS_PER_TARGET" "$n" >>"$DIR/executions.tsv"
-    runs=$((runs + n)) rate=$((rate + ${r:-0}))
+    runs=$((${runs:-0} + n)) rate=$((rate + ${r:-0}))
   done
-  echo "$t: $runs executions, $rate exec/s with $WORKERS process(es) ($(total "$t") in all runs recorded here)"
-  exec {lock}>&-
+  echo "$t: ${runs:-?} executions, $rate exec/s with $WORKERS process(es) ($(total "$t") in all runs recorded here)"
 done
 exit $status
