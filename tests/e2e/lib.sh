@@ -45,12 +45,21 @@ wait_exit() {
 # With E2E_DESKTOP set to the X window of a Wine virtual desktop, the program's windows are that
 # window's children.
 visible_windows() {
-  local ids="" id tree=(-root)
+  local ids="" id tree=(-root) found listing try
   [[ -n "${E2E_DESKTOP:-}" ]] && tree=(-id "$E2E_DESKTOP")
-  for id in $(xdotool search --onlyvisible --maxdepth $((${#tree[@]} == 2 ? 2 : 1)) --classname '.*' 2>/dev/null); do
+  # A window destroyed while either tool asks the server about it (a dialog just closed) makes the
+  # whole query fail with an X error (BadWindow) and print no window at all, which is no answer:
+  # both are asked again. (xdotool's status 1 alone means that no window matched.)
+  for ((try = 0; try < 10; try++)); do
+    found="$(xdotool search --onlyvisible --maxdepth $((${#tree[@]} == 2 ? 2 : 1)) --classname '.*' 2>&1)"
+    [[ "$found" == *"X Error"* ]] && continue
+    listing="$(xwininfo "${tree[@]}" -tree 2>/dev/null)" && break
+  done
+  ((try < 10)) || { echo "visible_windows: the X server's window list could not be read" >&2; return 1; }
+  for id in $(grep -E '^[0-9]+$' <<<"$found"); do
     ids+=" $(printf '0x%x' "$id")"
   done
-  xwininfo "${tree[@]}" -tree 2>/dev/null | awk -v ids="$ids " '
+  awk -v ids="$ids " '
     /^     0x[0-9a-f]+ / {
       if (index(ids, " " $1 " ") == 0) next
       name = ""
@@ -64,7 +73,7 @@ visible_windows() {
       line = $1 " " a[2] " " a[3] " " g[1] " " g[2] (name == "" ? "" : " " name)
       lines[++count] = line
     }
-    END { for (i = count; i >= 1; i--) print lines[i] }'
+    END { for (i = count; i >= 1; i--) print lines[i] }' <<<"$listing"
 }
 
 # window_sized W H: the first visible window of exactly that size ("id x y w h name"), or fails.
