@@ -141,7 +141,10 @@ item_rect() {
 # physical state when it handles the press, as it must to tell a drag from a click; a press and
 # release sent in the same instant reads as no press at all.)
 click_at() {  # X Y [BUTTON]
-  xdotool mousemove --sync "$1" "$2" sleep 0.15 mousedown "${3:-1}" sleep 0.25 mouseup "${3:-1}"
+  # mousemove --sync waits for the pointer to move: when it is already there (a second click on
+  # the same item) it waited some 15 s under Wine for a motion that never came.
+  [[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$1 y:$2 "* ]] || xdotool mousemove --sync "$1" "$2"
+  xdotool sleep 0.15 mousedown "${3:-1}" sleep 0.25 mouseup "${3:-1}"
   sleep 0.3
 }
 
