@@ -209,6 +209,10 @@ public:
     void ReleaseButton(MouseButton physical);
     // Moves the cursor without delivering anything (the pointer left through a fast move).
     void WarpCursor(int x, int y);
+    // While on, the cursor and the buttons change at once but their events wait in the queue of
+    // the program they go to, handled when its loop next runs: what a busy machine, a touchpad
+    // tap or another program's input does, a press and its release reaching the program together.
+    void SetInputQueued(bool on);
 
     struct Impl;
 

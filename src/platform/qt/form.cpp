@@ -548,6 +548,8 @@ void SendButton(const Desktop& desktop, MouseButton physical, bool down) {
 
 }  // namespace
 
+// Input on a real desktop always goes through the program's queue.
+void Desktop::SetInputQueued(bool) {}
 void Desktop::PressButton(MouseButton physical) { SendButton(*this, physical, true); }
 void Desktop::ReleaseButton(MouseButton physical) { SendButton(*this, physical, false); }
 

@@ -729,6 +729,8 @@ void SendButton(MouseButton physical, bool down) {
 
 }  // namespace
 
+// Input on a real desktop always goes through the program's queue.
+void Desktop::SetInputQueued(bool) {}
 void Desktop::PressButton(MouseButton physical) { SendButton(physical, true); }
 void Desktop::ReleaseButton(MouseButton physical) { SendButton(physical, false); }
 void Desktop::WarpCursor(int x, int y) { SetCursorPos(x, y); }
