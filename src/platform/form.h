@@ -118,8 +118,11 @@ private:
 
 class Image {
 public:
-    // x, y in this control's client coordinates; the button as the system reports it (logical).
-    using MouseHandler = std::function<void(Image&, MouseButton, int x, int y)>;
+    // x, y in this control's client coordinates; the button as the system reports it (logical);
+    // primaryDown: whether the primary button was down as of this event (after a press, before
+    // a release), whatever it is by the time the handler runs. A press and its release that reach
+    // the program together still read as a press and then a release.
+    using MouseHandler = std::function<void(Image&, MouseButton, int x, int y, bool primaryDown)>;
 
     explicit Image(Form& parent);
     ~Image();

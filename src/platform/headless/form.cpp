@@ -277,12 +277,13 @@ enum class MouseEventKind { Down, Move, Up };
 // Hands one mouse event to its control: at once, or through the queue of the control's program,
 // with what was true when the event happened (the program reads the rest when it handles it).
 void Deliver(DesktopSession& session, Image* target, MouseEventKind kind, MouseButton button, int x, int y) {
-    auto run = [&session, target, kind, button, x, y] {
+    const bool primaryDown = session.buttons[session.swapped ? 1 : 0];
+    auto run = [&session, target, kind, button, x, y, primaryDown] {
         if (!session.Alive(target)) return;
         const Image::MouseHandler& handler = kind == MouseEventKind::Down ? target->OnMouseDown
                                              : kind == MouseEventKind::Up ? target->OnMouseUp
                                                                           : target->OnMouseMove;
-        if (handler) handler(*target, button, x, y);
+        if (handler) handler(*target, button, x, y, primaryDown);
     };
     if (session.queued)
         target->Parent().GetDesktop().App().Post(run);
