@@ -13,6 +13,9 @@ PACKAGES=(
   fakeroot lintian desktop-file-utils appstream udev man-db dbus-daemon
   # the Linux desktop program
   qt6-base-dev libudev-dev dbus
+  # ... on Wayland, and its test on a headless compositor (sway, its background, grim, jq, and the
+  # test's virtual pointer built with libwayland-dev)
+  qt6-wayland sway swaybg grim jq libwayland-dev
 )
 
 missing=()
