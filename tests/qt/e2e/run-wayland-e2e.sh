@@ -242,6 +242,31 @@ case_window_dragged_by_its_surface() {
   wait_for 10 popup_gone "$popup" || fail "the menu opened after the drag did not close"
 }
 
+# A choice in a menu: "Combo Key" of Btn3's menu opens the key-combination window, which is a child
+# of the main window for the compositor; its Cancel closes it.
+case_menu_choice_opens_a_transient_setup_window() {
+  local before x y w h px py pw ph win wx wy
+  before="$(popups_made)"
+  read -r x y w h <<<"$(item_rect skin_button_control.ini Btn3)"
+  click_at $((MAIN_X + PAGE_X + x + w / 2)) $((MAIN_Y + PAGE_Y + y + h / 2)) || return 1
+  new_popup() { (($(popups_made) > before)) && last_popup; }
+  wait_for 10 new_popup || fail "a click on Btn3 made no xdg_popup" || return 1
+  read -r _ _ _ px py pw ph <<<"$WAITED"
+  MENU="menu $((MAIN_X + px)) $((MAIN_Y + py)) $pw $ph" MENU_ROWS="$(menu_rows_of_button 3)"
+  before="$(protocol_count "-> xdg_toplevel@[0-9]+\.set_parent\($MAIN_TOPLEVEL\)")"
+  choose_menu_row $MENU_ROW_HotKey
+  wait_for 10 window_of_size "$COMBO_W" "$COMBO_H" || fail "choosing Combo Key opened no key-combination window" || return 1
+  win="$WAITED"
+  (($(protocol_count "-> xdg_toplevel@[0-9]+\.set_parent\($MAIN_TOPLEVEL\)") > before)) ||
+    fail_later "the key-combination window's toplevel has not the main window as its parent"
+  sleep 0.5
+  shot wayland-setup-combination
+  read -r wx wy _ <<<"$win"
+  read -r x y w h <<<"$(item_rect skin_combo.ini BUTTON_CANCEL)"
+  click_at $((wx + x + w / 2)) $((wy + y + h / 2)) || return 1
+  wait_gone 10 window_of_size "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
+}
+
 # The message box is transient for the main window (the compositor keeps it above it): Btn1, the
 # only button that clicks, cannot be reassigned, and the box says so.
 case_message_box_is_transient() {
@@ -277,6 +302,7 @@ program_cases=(
   "Btn5's menu is an xdg_popup of the main window beside the item" case_btn5_menu_is_a_popup_of_the_window
   "a click outside the menu closes it" case_click_outside_closes_the_menu
   "the window is dragged by its surface through the compositor" case_window_dragged_by_its_surface
+  "a menu choice opens the key-combination window, transient for the main window" case_menu_choice_opens_a_transient_setup_window
   "the message box is transient for the main window" case_message_box_is_transient
   "'Destroy' ends the program" case_destroy_ends_the_program
 )
