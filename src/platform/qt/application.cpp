@@ -39,9 +39,21 @@ const QEvent::Type kPostedEvent = static_cast<QEvent::Type>(QEvent::registerEven
 
 void EnsureQtApplication() {
     if (QCoreApplication::instance()) return;
-    static int argc = 1;
     static char name[] = "talvaron";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static char wayland[] = "wayland;xcb";
+    static char* argv[] = {name, nullptr, nullptr, nullptr};
+    static int argc = 1;
+    // In a Wayland session the program is a Wayland client (Qt itself takes X11 through XWayland
+    // on some desktops), or an X11 one where Qt's Wayland plugin cannot start. QT_QPA_PLATFORM
+    // decides when it is set.
+    const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                                qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    if (waylandSession && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        argv[1] = platformOption;
+        argv[2] = wayland;
+        argc = 3;
+    }
     // Our windows show pictures made for the screen's exact device pixel ratio (a form's dpi).
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     static QApplication* app = new QApplication(argc, argv);
