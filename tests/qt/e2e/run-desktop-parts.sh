@@ -275,13 +275,9 @@ case_none_second_start_without_the_receiver() {
   wait_for 10 notified "Receiver not connected" || fail "the second start without the receiver said nothing"
 }
 case_none_second_start_opens_the_window() {
-  wait_for 20 main_window || fail "the window did not open when the receiver arrived" || return 1
-  sleep 0.5
-  local win="$WAITED" wx wy x y w h
-  read -r _ wx wy _ <<<"$win"
-  read -r x y w h <<<"$(item_rect "$MAIN_INI" BUTTON_EXIT)"
-  xdotool mousemove "$((wx + x + w / 2))" "$((wy + y + h / 2))" click 1
-  wait_gone 10 main_window || fail "the close button did not hide the window" || return 1
+  # Started with Hide, after the receiver's arrival (the battery notice came): the arrival opened
+  # nothing, a second start does.
+  main_window >/dev/null && fail "the window opened on the receiver's arrival although started with Hide" && return 1
   (cd "$PROG" && timeout 20 ./talvaron) || fail "the second copy did not end by itself" || return 1
   wait_for 10 main_window || fail "the second start did not open the window" || return 1
   sleep 0.5
@@ -291,7 +287,7 @@ case_none_second_start_opens_the_window() {
 desktop_none() {
   start_monitor
   start_dunst || return 1
-  ARRIVE_MS=9000 start_program
+  ARRIVE_MS=8000 start_program Hide
   run_case "no tray: the notice that there is no notification area" case_none_says_there_is_no_tray
   run_case "no tray: a second start without the receiver says it is not connected" case_none_second_start_without_the_receiver
   run_case "no tray: the low-battery notice reaches dunst" low_battery_case
