@@ -200,6 +200,21 @@ case_btn5_menu_is_a_popup_of_the_window() {
   frame_and_text "x $((MAIN_X + px)) $((MAIN_Y + py)) $pw $ph" 255 0 0 || fail_later "the menu shows no frame and entries on the screen"
 }
 
+# Resting the pointer on a submenu's entry opens the submenu beside it, inside the same popup.
+case_submenu_opens_beside_its_entry() {
+  local popup px py pw ph row_h
+  read -r popup _ _ px py pw ph <<<"$POPUP"
+  MENU="menu $((MAIN_X + px)) $((MAIN_Y + py)) $pw $ph" MENU_ROWS="$(menu_rows_of_button 5)"
+  local before
+  before="$(picture_id "x $((MAIN_X + px + pw)) $((MAIN_Y + py)) 150 $ph")"
+  read -r x y <<<"$(menu_row_point $MENU_ROW_Editor)"
+  pointer move "$x" "$y" || return 1
+  sleep 1
+  shot wayland-submenu
+  [[ "$(picture_id "x $((MAIN_X + px + pw)) $((MAIN_Y + py)) 150 $ph")" != "$before" ]] ||
+    fail "nothing showed beside the menu when the pointer rested on its Edit entry"
+}
+
 # A click on the window outside the menu closes it (and only closes it); so does a click on the
 # desktop, which the compositor tells the program (popup_done).
 case_click_outside_closes_the_menu() {
@@ -300,6 +315,7 @@ run_case "the main window shows" case_window_shows
 program_cases=(
   "the window's cut corners show the desktop" case_corners_show_the_desktop
   "Btn5's menu is an xdg_popup of the main window beside the item" case_btn5_menu_is_a_popup_of_the_window
+  "a submenu opens beside its entry" case_submenu_opens_beside_its_entry
   "a click outside the menu closes it" case_click_outside_closes_the_menu
   "the window is dragged by its surface through the compositor" case_window_dragged_by_its_surface
   "a menu choice opens the key-combination window, transient for the main window" case_menu_choice_opens_a_transient_setup_window
