@@ -52,9 +52,10 @@ trap cleanup EXIT
 SWAY_USER=""
 if (($(id -u) == 0)); then
   SWAY_USER=talvaron-wl
+  # (Another run may make it at the same moment.)
   id "$SWAY_USER" >/dev/null 2>&1 ||
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$SWAY_USER" ||
-    { echo "e2e: cannot make the user $SWAY_USER for sway" >&2; exit 2; }
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$SWAY_USER" 2>/dev/null ||
+    id "$SWAY_USER" >/dev/null 2>&1 || { echo "e2e: cannot make the user $SWAY_USER for sway" >&2; exit 2; }
 fi
 SWAY_RUNTIME="$E2E_WORK/sway-runtime"
 mkdir -p "$SWAY_RUNTIME"
@@ -300,6 +301,18 @@ case_message_box_is_transient() {
   wait_gone 10 window_of_size "$HINT_W" "$HINT_H" || fail "OK did not close the message box"
 }
 
+# The close button hides the window to the tray; a second start of the program shows it again.
+case_second_start_shows_the_window() {
+  local x y w h
+  read -r x y w h <<<"$(item_rect $MAIN_INI BUTTON_EXIT)"
+  click_at $((MAIN_X + x + w / 2)) $((MAIN_Y + y + h / 2)) || return 1
+  wait_gone 10 main_window || fail "the close button did not hide the window" || return 1
+  (cd "$PROG" && timeout 20 ./talvaron) || fail "the second copy did not end by itself" || return 1
+  wait_for 10 main_window || fail "the second start did not show the window again" || return 1
+  MAIN="$WAITED"
+  read -r MAIN_X MAIN_Y _ <<<"$MAIN"
+}
+
 # The second copy is started as from a Wayland session's menu (no QT_QPA_PLATFORM): it is a
 # Wayland client of its own accord.
 case_destroy_ends_the_program() {
@@ -320,6 +333,7 @@ program_cases=(
   "the window is dragged by its surface through the compositor" case_window_dragged_by_its_surface
   "a menu choice opens the key-combination window, transient for the main window" case_menu_choice_opens_a_transient_setup_window
   "the message box is transient for the main window" case_message_box_is_transient
+  "a second start shows the hidden window again" case_second_start_shows_the_window
   "'Destroy' ends the program" case_destroy_ends_the_program
 )
 run_program_cases "${program_cases[@]}"
