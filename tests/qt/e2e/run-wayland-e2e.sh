@@ -9,8 +9,10 @@
 #
 # sway does not run as root: run as root, the test runs it as the system user talvaron-wl (made
 # here when missing); the program, the pointer and the tools stay the caller's and reach sway's
-# socket by its path. Screenshots go to BUILD_DIR/wayland-e2e-shots (E2E_SHOTS overrides). Ends
-# with "e2e: N passed, N failed"; the exit status is non-zero when a case failed.
+# socket by its path. Screenshots go to BUILD_DIR/wayland-e2e-shots (E2E_SHOTS overrides; those of
+# the 200 % screen start with scale200-). Each run ends with "e2e: N passed, N failed"; the exit
+# status is non-zero when a case failed. E2E_ONLY=REGEX runs only the cases it names; E2E_KEEP=1
+# keeps the logs.
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 source "$ROOT/scripts/common.sh"
@@ -21,21 +23,34 @@ POINTER="$BUILD/tests/qt/talvaron-wl-pointer"
 require_files "build the targets talvaron, talvaron-wl-pointer and dist first" "$DIST/talvaron" "$POINTER"
 require_tools sway swaymsg grim jq convert dbus-run-session
 
-# The whole run inside a private session bus.
+# Each run inside a private session bus with a compositor of its own: every case on a screen at
+# 100 %, then the window, its corners and Btn5's menu on a screen at 200 % (sway's output scale:
+# the program draws for twice the pixels, in the same surface coordinates).
+E2E_SHOTS="${E2E_SHOTS:-$BUILD/wayland-e2e-shots}"
 if [[ -z "${TALVARON_E2E_INSIDE:-}" ]]; then
-  TALVARON_E2E_INSIDE=1 exec dbus-run-session -- "$0" "$BUILD"
+  rm -rf "$E2E_SHOTS"
+  export E2E_SHOTS TALVARON_E2E_INSIDE=1
+  rc=0
+  WL_SCALE=1 dbus-run-session -- "$0" "$BUILD" || rc=1
+  WL_SCALE=2 E2E_SHOT_PREFIX=scale200- E2E_ONLY="${E2E_ONLY:-^(the main window shows|the window.s cut corners|Btn5|a click outside|.Destroy)}" \
+    dbus-run-session -- "$0" "$BUILD" || rc=1
+  exit $rc
 fi
 
-SCREEN_W=1280 SCREEN_H=800
+SCALE="${WL_SCALE:-1}"
+SCREEN_W=1280 SCREEN_H=800  # in the surface coordinates (logical pixels)
 BACKGROUND="32 96 160"  # the desktop's colour (#2060a0)
 E2E_WORK="$(mktemp -d /tmp/talvaron-wayland-e2e.XXXXXX)"
-E2E_SHOTS="${E2E_SHOTS:-$BUILD/wayland-e2e-shots}"
 E2E_SKINS="$DIST/skins"
-rm -rf "$E2E_SHOTS"
 source "$ROOT/tests/e2e/lib.sh"
 e2e_log() { printf '[wayland-e2e] %s\n' "$*"; }
-# The screen as the compositor shows it.
-screen() { grim -t ppm - 2>/dev/null | convert ppm:- miff:- 2>/dev/null; }
+# The screen as the compositor shows it, one pixel per logical pixel for the checks (every SCALE-th
+# pixel: no blending of neighbours), in its own pixels for the screenshots.
+screen() { grim -t ppm - 2>/dev/null | convert ppm:- -sample $((100 / SCALE))% miff:- 2>/dev/null; }
+shot() {
+  mkdir -p "$E2E_SHOTS"
+  grim "$E2E_SHOTS/${E2E_SHOT_PREFIX:-}$1.png" 2>/dev/null
+}
 
 running_pids=()
 cleanup() {
@@ -52,9 +67,10 @@ trap cleanup EXIT
 SWAY_USER=""
 if (($(id -u) == 0)); then
   SWAY_USER=talvaron-wl
+  # (Another run may make it at the same moment.)
   id "$SWAY_USER" >/dev/null 2>&1 ||
-    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$SWAY_USER" ||
-    { echo "e2e: cannot make the user $SWAY_USER for sway" >&2; exit 2; }
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$SWAY_USER" 2>/dev/null ||
+    id "$SWAY_USER" >/dev/null 2>&1 || { echo "e2e: cannot make the user $SWAY_USER for sway" >&2; exit 2; }
 fi
 SWAY_RUNTIME="$E2E_WORK/sway-runtime"
 mkdir -p "$SWAY_RUNTIME"
@@ -63,7 +79,7 @@ chmod 700 "$SWAY_RUNTIME"
 [[ -n "$SWAY_USER" ]] && chown "$SWAY_USER" "$SWAY_RUNTIME"
 cat >"$E2E_WORK/sway.config" <<EOF
 xwayland disable
-output HEADLESS-1 resolution ${SCREEN_W}x$SCREEN_H position 0 0 bg #2060a0 solid_color
+output HEADLESS-1 resolution $((SCREEN_W * SCALE))x$((SCREEN_H * SCALE)) scale $SCALE position 0 0 bg #2060a0 solid_color
 EOF
 chmod 644 "$E2E_WORK/sway.config"
 as_sway_user() { if [[ -n "$SWAY_USER" ]]; then runuser -u "$SWAY_USER" -- "$@"; else "$@"; fi; }
@@ -200,6 +216,21 @@ case_btn5_menu_is_a_popup_of_the_window() {
   frame_and_text "x $((MAIN_X + px)) $((MAIN_Y + py)) $pw $ph" 255 0 0 || fail_later "the menu shows no frame and entries on the screen"
 }
 
+# Resting the pointer on a submenu's entry opens the submenu beside it, inside the same popup.
+case_submenu_opens_beside_its_entry() {
+  local popup px py pw ph row_h
+  read -r popup _ _ px py pw ph <<<"$POPUP"
+  MENU="menu $((MAIN_X + px)) $((MAIN_Y + py)) $pw $ph" MENU_ROWS="$(menu_rows_of_button 5)"
+  local before
+  before="$(picture_id "x $((MAIN_X + px + pw)) $((MAIN_Y + py)) 150 $ph")"
+  read -r x y <<<"$(menu_row_point $MENU_ROW_Editor)"
+  pointer move "$x" "$y" || return 1
+  sleep 1
+  shot wayland-submenu
+  [[ "$(picture_id "x $((MAIN_X + px + pw)) $((MAIN_Y + py)) 150 $ph")" != "$before" ]] ||
+    fail "nothing showed beside the menu when the pointer rested on its Edit entry"
+}
+
 # A click on the window outside the menu closes it (and only closes it); so does a click on the
 # desktop, which the compositor tells the program (popup_done).
 case_click_outside_closes_the_menu() {
@@ -285,6 +316,18 @@ case_message_box_is_transient() {
   wait_gone 10 window_of_size "$HINT_W" "$HINT_H" || fail "OK did not close the message box"
 }
 
+# The close button hides the window to the tray; a second start of the program shows it again.
+case_second_start_shows_the_window() {
+  local x y w h
+  read -r x y w h <<<"$(item_rect $MAIN_INI BUTTON_EXIT)"
+  click_at $((MAIN_X + x + w / 2)) $((MAIN_Y + y + h / 2)) || return 1
+  wait_gone 10 main_window || fail "the close button did not hide the window" || return 1
+  (cd "$PROG" && timeout 20 ./talvaron) || fail "the second copy did not end by itself" || return 1
+  wait_for 10 main_window || fail "the second start did not show the window again" || return 1
+  MAIN="$WAITED"
+  read -r MAIN_X MAIN_Y _ <<<"$MAIN"
+}
+
 # The second copy is started as from a Wayland session's menu (no QT_QPA_PLATFORM): it is a
 # Wayland client of its own accord.
 case_destroy_ends_the_program() {
@@ -295,15 +338,17 @@ case_destroy_ends_the_program() {
   wait_gone 10 process_alive "$PROGRAM_PID" || fail "the program did not end"
 }
 
-e2e_log "talvaron from $DIST on sway $(sway --version 2>/dev/null | awk '{print $3}') (headless), Qt's Wayland platform"
+e2e_log "talvaron from $DIST on sway $(sway --version 2>/dev/null | awk '{print $3}') (headless, screen at $((SCALE * 100)) %), Qt's Wayland platform"
 run_case "the main window shows" case_window_shows
 program_cases=(
   "the window's cut corners show the desktop" case_corners_show_the_desktop
   "Btn5's menu is an xdg_popup of the main window beside the item" case_btn5_menu_is_a_popup_of_the_window
+  "a submenu opens beside its entry" case_submenu_opens_beside_its_entry
   "a click outside the menu closes it" case_click_outside_closes_the_menu
   "the window is dragged by its surface through the compositor" case_window_dragged_by_its_surface
   "a menu choice opens the key-combination window, transient for the main window" case_menu_choice_opens_a_transient_setup_window
   "the message box is transient for the main window" case_message_box_is_transient
+  "a second start shows the hidden window again" case_second_start_shows_the_window
   "'Destroy' ends the program" case_destroy_ends_the_program
 )
 run_program_cases "${program_cases[@]}"
