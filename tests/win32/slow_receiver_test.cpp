@@ -154,7 +154,7 @@ TEST(SlowReceiver, TheWindowTakesTheMouseAndRepaintsWhileEachWriteWaitsForTheRec
     picture.SetPosition(0, 0);
     picture.SetPicture(Bitmap(kW, kH, kLeftHover));
     Color shown = kLeftHover;
-    picture.OnMouseMove = [&](Image& image, MouseButton, int x, int) {
+    picture.OnMouseMove = [&](Image& image, MouseButton, int x, int, bool) {
         const Color wanted = x < kW / 2 ? kLeftHover : kRightHover;
         if (wanted == shown) return;
         shown = wanted;
