@@ -1,6 +1,7 @@
 // A receiver slow to take its reports: every write waits half a second for it, and meanwhile the
-// program's window stays live (it takes the mouse and repaints at once), while the commands go out
-// exactly as to a quick receiver and take no longer than the receiver makes them.
+// program's window stays live (its controls follow the pointer with their hover look at once), while
+// the commands go out exactly as to a quick receiver and take no longer than the receiver makes
+// them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@
 #include "platform/form.h"
 #include "platform/hid.h"
 #include "platform/hid_system_source.h"
+#include "platform/shell.h"
+#include "skin/skin.h"
 #include "support/pipe_receiver_node.h"
+#include "support/test_support.h"
 
 namespace talvaron {
 namespace {
@@ -130,7 +134,6 @@ void MoveCursorTo(int x, int y) {
     SendInput(1, &move, sizeof(INPUT));
 }
 
-constexpr Color kLeftHover = MakeColor(200, 30, 30), kRightHover = MakeColor(30, 160, 40);
 
 TEST(SlowReceiver, TheWindowTakesTheMouseAndRepaintsWhileEachWriteWaitsForTheReceiver) {
     SlowReceiver receiver;
@@ -144,41 +147,54 @@ TEST(SlowReceiver, TheWindowTakesTheMouseAndRepaintsWhileEachWriteWaitsForTheRec
     for (int i = 0; i < 100 && !harness.Link.IsOpen(); ++i) app.AdvanceBy(20);
     ASSERT_TRUE(harness.Link.IsOpen());
 
-    // A window whose left and right halves light up under the pointer: what it shows follows the
-    // mouse only while its messages are handled and it repaints.
-    constexpr int kX = 300, kY = 300, kW = 240, kH = 120;
+    // The message box's skin on a window of its own: a control under the pointer shows its hover
+    // look only while the window's mouse messages are handled and it repaints.
+    constexpr int kX = 300, kY = 300;
     Form form(desktop);
     form.Caption = u"Talvaron slow receiver test";
-    form.SetBounds(kX, kY, kW, kH);
-    Image picture(form);
-    picture.SetPosition(0, 0);
-    picture.SetPicture(Bitmap(kW, kH, kLeftHover));
-    Color shown = kLeftHover;
-    picture.OnMouseMove = [&](Image& image, MouseButton, int x, int, bool) {
-        const Color wanted = x < kW / 2 ? kLeftHover : kRightHover;
-        if (wanted == shown) return;
-        shown = wanted;
-        image.SetPicture(Bitmap(kW, kH, wanted));
-    };
+    Image surface(form);
+    TSkin skin(test::SourceDir() / "skins", "skin_message_hint.ini",
+               {.ownerForm = &form, .pictureControl = &surface, .onClick = [](TSkin&, TSkinButton&) {}});
+    ASSERT_TRUE(skin.HasNormalPicture());
+    skin.RedrawAll();
+    form.SetBounds(kX, kY, surface.Width(), surface.Height());
     form.Show();
-    form.BringToFront();
-    MoveCursorTo(kX + 40, kY + 60);
+    ASSERT_TRUE(BringToFront(form));
+    // Two controls, each looked at a few pixels inside its left edge (clear of its caption).
+    struct Spot {
+        int x, y;
+        Color normal = 0, hover = 0;
+    };
+    auto spotOf = [&](const char* name) {
+        const PixelRect r = skin.FindButton(name)->Main.Rect;
+        return Spot{kX + r.left + 5, kY + (r.top + r.bottom) / 2};
+    };
+    Spot spots[2] = {spotOf("BUTTON_OK1"), spotOf("BUTTON_EXIT")};
+    MoveCursorTo(kX + 20, kY + 120);  // bare surface
     app.AdvanceBy(300);
-    ASSERT_EQ(ScreenPixel(kX + kW / 2, kY + kH / 2), kLeftHover);
+    for (Spot& s : spots) s.normal = ScreenPixel(s.x, s.y);
+    for (Spot& s : spots) {
+        MoveCursorTo(s.x, s.y);
+        app.AdvanceBy(300);
+        s.hover = ScreenPixel(s.x, s.y);
+        ASSERT_NE(s.hover, s.normal) << "no hover look at " << s.x - kX << "," << s.y - kY;
+    }
 
-    // The user moves the mouse from one half to the other every 150 ms while the commands go out,
-    // and notes how long the window takes to show it.
+    // The user moves the mouse from one control to the other every 150 ms while the commands go
+    // out, and notes how long the window takes to show it.
     std::atomic<bool> writing{true};
     std::vector<double> lags;
     int movesDuringWrites = 0;
     std::thread user([&] {
-        bool right = false;
+        int on = 1;
         while (writing) {
-            right = !right;
-            const Color expected = right ? kRightHover : kLeftHover;
+            on = 1 - on;
+            const Spot& to = spots[on];
+            const Spot& from = spots[1 - on];
             const auto moved = Clock::now();
-            MoveCursorTo(kX + (right ? kW - 40 : 40), kY + 60);
-            while (ScreenPixel(kX + kW / 2, kY + kH / 2) != expected && Clock::now() - moved < std::chrono::seconds(2))
+            MoveCursorTo(to.x, to.y);
+            while ((ScreenPixel(to.x, to.y) != to.hover || ScreenPixel(from.x, from.y) != from.normal) &&
+                   Clock::now() - moved < std::chrono::seconds(2))
                 Sleep(2);
             lags.push_back(std::chrono::duration<double, std::milli>(Clock::now() - moved).count());
             if (writing) ++movesDuringWrites;
@@ -216,9 +232,10 @@ TEST(SlowReceiver, TheWindowTakesTheMouseAndRepaintsWhileEachWriteWaitsForTheRec
         EXPECT_GE(took[i], floor - 20) << "command " << i;
         EXPECT_LT(took[i], floor + 250) << "command " << i;
     }
-    ASSERT_GE(movesDuringWrites, 10);
+    ASSERT_FALSE(lags.empty());
     const double worst = *std::max_element(lags.begin(), lags.end());
     std::printf("%d moves during the writes, the window followed within %.0f ms at worst\n", movesDuringWrites, worst);
+    EXPECT_GE(movesDuringWrites, 10);
     EXPECT_LT(worst, 100.0);
     form.Hide();
 }
