@@ -123,9 +123,6 @@ TForm1::TForm1(ProgramContext& context)
     TntPopupMenuTrayIcon.Items.Add("N1", u"-");
     TntPopupMenuTrayIcon.Items.Add("Exit", u"Exit").OnClick = [this](MenuItem&) { ExitClick(); };
 
-    // The confirmation cycle of a profile write.
-    Link.TimerDeviceResend.SetEnabled(false);
-    Link.TimerDeviceResend.SetInterval(kResendInterval);
     // Later copies may reach this window even from a lower integrity level.
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterAdd);
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterAdd);
@@ -704,9 +701,9 @@ BatteryView TForm1::CurrentBatteryView() const {
     BatteryView view;
     if (!Link.IsOpen()) return view;
     view.Charging = Link.Charging();
-    view.Charged = Link.Battery.Charged;
-    if (Link.Battery.BatteryLevel >= 0)
-        view.Percent = GaugeTextPercent(Link.Battery.BatteryLevel, ctx_.Settings.Thresholds.Empty,
+    view.Charged = Link.Battery().Charged;
+    if (Link.Battery().BatteryLevel >= 0)
+        view.Percent = GaugeTextPercent(Link.Battery().BatteryLevel, ctx_.Settings.Thresholds.Empty,
                                         ctx_.Settings.Thresholds.Full);
     return view;
 }

@@ -168,7 +168,7 @@ private:
     ColorDialog ColorDialog1;  // DPI level and profile colours
     OpenDialog TntOpenDialog1;  // profile files
     SaveDialog TntSaveDialog1;
-    DeviceLink Link;  // owns TimerDevAck, TimerDeviceResend and TimerBatteryCharger
+    DeviceLink Link;
     std::unique_ptr<TSkin> MainSkin, ButtonPageSkin, DpiPageSkin;
     // The logic of the two pages, made with their skins.
     std::unique_ptr<ButtonPage> PageButtons;
