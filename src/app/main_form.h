@@ -187,7 +187,7 @@ private:
     std::filesystem::path SkinsFolder;  // program folder + "skins"
     Icon ConnectedIcon, DisconnectedIcon;
     bool HasConnectedIcon = false, HasDisconnectedIcon = false;
-    int Tag = 0;  // 1: closing the window ends the program
+    bool CloseEndsProgram = false;  // closing the window ends the program instead of hiding it
     int SelectedPage = kPageButtons;
     LanguageState Language;
     LowBatteryNotice BatteryNotice;

@@ -4,6 +4,7 @@
 
 #include "device/device_profile.h"
 #include "platform/text.h"
+#include "records/text_ids.h"
 #include "skin/main_layout.h"
 
 namespace talvaron {
@@ -172,9 +173,9 @@ void DpiPage::ShowLightColours() {
 
 void DpiPage::ShowColourCaptions() {
     const bool on = IndicatorOn();
-    env_.Skin.SetButtonText("DPIColorCaption", env_.Text(on ? 95 : 94));
+    env_.Skin.SetButtonText("DPIColorCaption", env_.Text(on ? kTextDpiColorCaption : kTextProfileColorCaption));
     for (int n = 1; n <= 5; ++n)
-        env_.Skin.SetButtonText(Numbered("DPIColorMode", n), env_.Text(on ? 93 : 80) + Utf8ToUtf16(std::to_string(n)));
+        env_.Skin.SetButtonText(Numbered("DPIColorMode", n), env_.Text(on ? kTextDpiCaption : kTextProfile) + Utf8ToUtf16(std::to_string(n)));
 }
 
 void DpiPage::ShowIndicatorColour() {

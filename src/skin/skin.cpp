@@ -263,7 +263,6 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, Skin
     if (OwnerForm) {
         dpi_ = OwnerForm->Dpi();
         leaveTimer_ = std::make_unique<Timer>(OwnerForm->GetDesktop().App(), 100, false);
-        leaveTimer_->Tag = 1;
         leaveTimer_->OnTimer = [this](Timer&) { LeaveTimerTick(); };
         OwnerForm->SetDoubleBuffered(true);
     }
