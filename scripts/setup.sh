@@ -8,9 +8,13 @@ PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libpng-dev libfreetype-dev
   fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-dev
+  # coverage of the fuzz targets (llvm-profdata, llvm-cov)
+  llvm
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 xvfb xauth imagemagick xdotool x11-apps x11-utils nsis dpkg-dev nasm
   # the Debian package and its checks
   fakeroot lintian desktop-file-utils appstream udev man-db dbus-daemon
+  # gio launch: the autostart entry started the way a session starts it
+  libglib2.0-bin
   # the Linux desktop program
   qt6-base-dev libudev-dev dbus
 )
