@@ -126,9 +126,11 @@ enum TextId : int {
     kTextCharged = 114,  // "charged"
     kTextBatteryLow = 115,  // "Mouse battery low: %s"
     kTextStartWithDesktop = 116,  // "Start with the desktop"
+    kTextNotConnected = 117,  // "Receiver not connected" (the tray's word)
+    kTextNoTrayHost = 118,  // "There is no notification area on this desktop. ..."
 };
 
-inline constexpr int kTextCount = 117;
+inline constexpr int kTextCount = 119;
 
 // The active language's text for a number (empty for a number without one).
 using TextSource = std::function<std::u16string(int)>;

@@ -79,7 +79,7 @@ TEST(LanguageTexts, EveryTableIsCompleteAndItsOwn) {
     }
     // The translations are translations: the item captions differ from the English ones.
     for (const LanguageTable t : {LanguageTable::SimplifiedChinese, LanguageTable::TraditionalChinese, LanguageTable::Russian})
-        for (const int i : std::initializer_list<TextId>{kTextTrayControlPanel, kTextTrayExit, kTextClick, kTextCopy, kTextGeneralPage, kTextSaveAs, kTextCancel, kTextApply, kTextDoubleClickSpeed, kTextPollingRateCaption, kTextLastClickNotice, kTextResetProfileQuestion, kTextLowPower, kTextCharging, kTextCharged, kTextBatteryLow})
+        for (const int i : std::initializer_list<TextId>{kTextTrayControlPanel, kTextTrayExit, kTextClick, kTextCopy, kTextGeneralPage, kTextSaveAs, kTextCancel, kTextApply, kTextDoubleClickSpeed, kTextPollingRateCaption, kTextLastClickNotice, kTextResetProfileQuestion, kTextLowPower, kTextCharging, kTextCharged, kTextBatteryLow, kTextNotConnected, kTextNoTrayHost})
             EXPECT_NE(LanguageTextOf(t, i), LanguageTextOf(LanguageTable::English, i)) << static_cast<int>(t) << " index " << i;
     // Simplified and Traditional Chinese are written differently, not one text for both.
     for (const int i : std::initializer_list<TextId>{kTextTrayExit, kTextMacro, kTextSave, kTextGeneralPage, kTextProfile, kTextSaveAs, kTextResetProfileQuestion})
