@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs every test three ways: the native build (with the
 # Qt desktop backend's tests on Qt's offscreen platform), the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the Windows cross-build under Wine; the Linux program's desktop
-# tests run on a virtual X display and on a headless Wayland compositor (the linux leg); then it
+# tests run on a virtual X display, on a headless Wayland compositor and against real desktop
+# parts (xfce4-panel, trayer, dunst) (the linux leg); then it
 # checks the skin set against its generator, runs every fuzz target for a short smoke time
 # (scripts/fuzz.sh, TALVARON_FUZZ_SECONDS each, default 10), and last it builds the Debian
 # package, checks it and installs and purges it (tests/deb/run-deb.sh). Ends with one summary
@@ -56,8 +57,9 @@ if wanted sanitize; then
 fi
 
 # The Linux program end to end: talvaron on Xvfb in a private D-Bus session, driven with xdotool;
-# then on a headless Wayland compositor (sway), driven through a virtual pointer. Built in the
-# native tree (the native leg's build when both run).
+# then on a headless Wayland compositor (sway), driven through a virtual pointer; then against
+# xfce4-panel, trayer and dunst (tests/qt/e2e/run-desktop-parts.sh). Built in the native tree (the
+# native leg's build when both run).
 if wanted linux; then
   log "linux: build talvaron and run its desktop tests"
   dir="$ROOT/build/native"
@@ -75,6 +77,11 @@ if wanted linux; then
       passed=$((passed+1))
     else
       failed=$((failed+1)); failures+=("wayland-e2e")
+    fi
+    if "$ROOT/tests/qt/e2e/run-desktop-parts.sh" "$dir" 2>&1 | sed -e 's/^/[desktop-parts] /'; then
+      passed=$((passed+1))
+    else
+      failed=$((failed+1)); failures+=("desktop-parts")
     fi
   fi
 fi
