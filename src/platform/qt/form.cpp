@@ -198,8 +198,11 @@ protected:
     }
 
     // Input runs as the program's work, after Qt's dispatch (see application.cpp): what a handler
-    // opens (a menu, a modal window) then gets its window system events.
+    // opens (a menu, a modal window) then gets its window system events. So each event takes the
+    // buttons as they were when it happened along: a quick click's release may be dispatched
+    // before its press is handled. (The window system maps swapped buttons: left is primary.)
     // While it runs, the form is the one whose input is handled.
+    static bool PrimaryDown(const QMouseEvent* e) { return (e->buttons() & Qt::LeftButton) != 0; }
     void Later(std::function<void()> fn) {
         form_.GetDesktop().App().Post([this, fn = std::move(fn)] {
             Form* outer = g_inputForm;
@@ -222,24 +225,26 @@ protected:
         const QPoint at = e->position().toPoint();
         const MouseButton button = ButtonOf(e->button());
         NotePointer(this, e->position());
-        Later([this, at, button] {
+        const bool primary = PrimaryDown(e);
+        Later([this, at, button, primary] {
             int x = 0, y = 0;
             g_capture = nullptr;
             BackendAccess::Of(form_).systemMove = false;
             Image* target = Target(at, x, y);
             if (!target) return;
             g_capture = target;
-            if (target->OnMouseDown) target->OnMouseDown(*target, button, x, y);
+            if (target->OnMouseDown) target->OnMouseDown(*target, button, x, y, primary);
         });
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint at = e->position().toPoint();
         NotePointer(this, e->position());
-        Later([this, at] {
+        const bool primary = PrimaryDown(e);
+        Later([this, at, primary] {
             int x = 0, y = 0;
             Image* target = Target(at, x, y);
-            if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, x, y);
+            if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, x, y, primary);
         });
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -247,11 +252,12 @@ protected:
         const MouseButton button = ButtonOf(e->button());
         const bool last = e->buttons() == Qt::NoButton;
         NotePointer(this, e->position());
-        Later([this, at, button, last] {
+        const bool primary = PrimaryDown(e);
+        Later([this, at, button, last, primary] {
             int x = 0, y = 0;
             Image* target = Target(at, x, y);
             if (last) g_capture = nullptr;
-            if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y);
+            if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y, primary);
         });
     }
     void wheelEvent(QWheelEvent* e) override {
@@ -661,6 +667,8 @@ void SendButton(const Desktop& desktop, MouseButton physical, bool down) {
 
 }  // namespace
 
+// Input on a real desktop always goes through the program's queue.
+void Desktop::SetInputQueued(bool) {}
 void Desktop::PressButton(MouseButton physical) { SendButton(*this, physical, true); }
 void Desktop::ReleaseButton(MouseButton physical) { SendButton(*this, physical, false); }
 

@@ -111,7 +111,7 @@ pointer() {  # ACTION: one line to the pointer, done when it says so
   wait_for 10 answered || { echo "e2e: the pointer did not answer '$*': $(tail -2 "$E2E_WORK/pointer.out")" >&2; return 1; }
   tail -1 "$E2E_WORK/pointer.out" | grep -q '^ok ' || { echo "e2e: the pointer refused '$*'" >&2; return 1; }
 }
-# A click as a hand makes it: there, a moment's rest, then the button down and up.
+# A plain click: there, a moment's rest, then the button down and up together.
 click_at() {  # X Y [right]
   pointer move "$1" "$2" && sleep 0.15 && pointer click "${3:-left}" && sleep 0.3
 }
