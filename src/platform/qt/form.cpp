@@ -201,14 +201,16 @@ protected:
     // opens (a menu, a modal window) then gets its window system events. So each event takes the
     // buttons as they were when it happened along: a quick click's release may be dispatched
     // before its press is handled. (The window system maps swapped buttons: left is primary.)
-    // While it runs, the form is the one whose input is handled.
+    // While it runs, the form is the one whose input is handled (a handler may destroy the form,
+    // and this widget with it: nothing of either is touched after it).
     static bool PrimaryDown(const QMouseEvent* e) { return (e->buttons() & Qt::LeftButton) != 0; }
     void Later(std::function<void()> fn) {
-        form_.GetDesktop().App().Post([this, fn = std::move(fn)] {
+        Form* form = &form_;
+        form_.GetDesktop().App().Post([form, fn = std::move(fn)] {
             Form* outer = g_inputForm;
-            g_inputForm = &form_;
+            g_inputForm = form;
             fn();
-            if (g_inputForm == &form_) g_inputForm = outer;
+            if (g_inputForm == form) g_inputForm = outer;
         });
     }
 
@@ -353,7 +355,11 @@ void ClearOutsideShape(QPainter& painter, const QRect& area, const QRegion& shap
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 Form* MenuOwner() {
-    if (g_inputForm && g_inputForm->Visible()) return g_inputForm;
+    // (Only a form that still exists: one whose handler was running may have been destroyed in a
+    // nested loop since.)
+    const auto& forms = Forms();
+    if (g_inputForm && std::find(forms.begin(), forms.end(), g_inputForm) != forms.end() && g_inputForm->Visible())
+        return g_inputForm;
     if (Form* active = FormOfWidget(QApplication::activeWindow()); active && active->Visible()) return active;
     return nullptr;
 }
