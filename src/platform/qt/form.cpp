@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -261,6 +262,19 @@ protected:
             if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y, primary);
         });
     }
+    void wheelEvent(QWheelEvent* e) override {
+        // Whole notches of 120; a touchpad's smaller steps add up to them.
+        wheelRest_ += e->angleDelta().y();
+        const int notches = wheelRest_ / 120;
+        wheelRest_ -= notches * 120;
+        if (notches == 0) return;
+        const QPoint at = e->position().toPoint();
+        Later([this, at, notches] {
+            int x = 0, y = 0;
+            Image* target = Target(at, x, y);
+            if (target && target->OnMouseWheel) target->OnMouseWheel(*target, notches, x, y);
+        });
+    }
     void keyPressEvent(QKeyEvent* e) override { DeliverKey(form_, e, true); }
     void keyReleaseEvent(QKeyEvent* e) override {
         if (!e->isAutoRepeat()) DeliverKey(form_, e, false);
@@ -294,6 +308,7 @@ protected:
 private:
     Form& form_;
     const bool translucent_;
+    int wheelRest_ = 0;
 };
 
 void FollowScreen(Form& form) {
