@@ -106,11 +106,8 @@ int main(int argc, char** argv) {
                     zwlr_virtual_pointer_v1_button(pointer, now_ms(), (uint32_t)button, WL_POINTER_BUTTON_STATE_PRESSED);
                     zwlr_virtual_pointer_v1_frame(pointer);
                 }
-                if (press && release) {
-                    /* A person's click: the release a moment after the press. */
-                    wl_display_roundtrip(display);
-                    pause_ms(60);
-                }
+                /* A click is a press and its release sent together, as a fast click, a tap or
+                   another program's click reach the program: no hold in between. */
                 if (release) {
                     zwlr_virtual_pointer_v1_button(pointer, now_ms(), (uint32_t)button, WL_POINTER_BUTTON_STATE_RELEASED);
                     zwlr_virtual_pointer_v1_frame(pointer);
