@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "device/device_link.h"
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/hid.h"
