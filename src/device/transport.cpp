@@ -149,9 +149,9 @@ void DeviceLink::HidCtrlArrival(HidDevice& device) {
     SetCharging(false);
     ResetBattery();
     // The program keeps running meanwhile: a removal handled in the pause ends this arrival.
-    const HidDevicePtr claimed = Transport.OpenReceiver;
+    const HidDevicePtr claimed = transport_.OpenReceiver;
     app_.Sleep(hidCtrl_.DeviceThreadSleepTime);
-    if (app_.Terminated() || !IsOpen() || Transport.OpenReceiver != claimed) return;
+    if (app_.Terminated() || !IsOpen() || transport_.OpenReceiver != claimed) return;
     host_.UpdatePresenceUi();
     host_.ShowConfigWindow(env_.ShowOnArrival, true);
     env_.ShowOnArrival = false;
