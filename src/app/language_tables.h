@@ -1,4 +1,4 @@
-// The four interface languages: their text tables (119 entries each, the same meaning at the same
+// The four interface languages: their text tables (120 entries each, the same meaning at the same
 // index), the choice of a table from the Windows user language and the stored language code, and
 // the character set each language's captions are drawn with.
 //
@@ -12,7 +12,7 @@
 
 namespace talvaron {
 
-inline constexpr int kLanguageTextCount = 119;
+inline constexpr int kLanguageTextCount = 120;
 
 // The battery in the tray: the tooltip's word while the mouse charges and once it is full, and the
 // low-battery notification, whose "%s" stands for the level ("9 %").
@@ -23,6 +23,8 @@ inline constexpr int kTextBatteryLow = 115;
 // notification area.
 inline constexpr int kTextNotConnected = 117;
 inline constexpr int kTextNoTrayHost = 118;
+// The hint of the windows that record keys: how to stop from the keyboard.
+inline constexpr int kTextRecorderStop = 119;
 
 enum class LanguageTable : int { English, SimplifiedChinese, TraditionalChinese, Russian };
 

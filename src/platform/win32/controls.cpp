@@ -160,7 +160,12 @@ void Control::Reflect(Change change) {
         EnableWindow(window, enabled_);
         break;
     case Change::Focus:
-        if (GetFocus() != window) ::SetFocus(window);
+        if (Focused()) {
+            if (GetFocus() != window) ::SetFocus(window);
+        } else if (GetFocus() == window) {
+            // The focus went to the form's own drawn controls: the form's window takes the keys.
+            ::SetFocus(GetParent(window));
+        }
         break;
     }
 }
