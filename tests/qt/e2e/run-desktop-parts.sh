@@ -180,9 +180,31 @@ panel_icon_point() {
   echo "$((x + ${bx#+} + bw / 2)) $((y + ${by#+} + bh / 2))"
 }
 
+# The exported menu's entry with that label: "enabled" true or false (Qt leaves the properties in
+# name order, "enabled" before "label").
+menu_entry_enabled() {
+  local item service
+  item="$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems 2>/dev/null |
+    sed -n 's/^ *string "\(.*\)"$/\1/p' | head -1)"
+  service="${item%%/*}"
+  dbus-send --session --print-reply --dest="$service" /MenuBar com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string: \
+    2>/dev/null | awk -v label="$1" '
+      /string "enabled"/ { getline; enabled = $NF }
+      /string "label"/ { getline; sub(/^ *variant *string "/, ""); sub(/"$/, ""); if ($0 == label) { print enabled; found = 1; exit } }
+      END { exit !found }'
+}
+
 case_xfce_item_names_its_menu() {
   wait_for 15 sni_property Menu || fail "the program's item did not register with the panel" || return 1
-  [[ "$WAITED" == *"object path"* && "$WAITED" != *NO_DBUSMENU* ]] || fail "the item exports no menu: Menu is $WAITED"
+  [[ "$WAITED" == *"object path"* && "$WAITED" != *NO_DBUSMENU* ]] || fail "the item exports no menu: Menu is $WAITED" || return 1
+  # Before the receiver arrives: the tooltip says so and "Control panel" cannot be chosen.
+  [[ "$(sni_property ToolTip)" == *"Receiver not connected"* ]] || fail_later "the tooltip does not say that no receiver is connected"
+  [[ "$(menu_entry_enabled "Control panel")" == false ]] || fail_later "'Control panel' is enabled without a receiver"
+}
+
+case_xfce_menu_follows_the_receiver() {
+  wait_for 10 test "$(menu_entry_enabled "Control panel")" == true || fail "'Control panel' stayed disabled after the receiver arrived"
 }
 
 case_xfce_right_click_shows_the_menu_and_exit_ends() {
@@ -216,9 +238,10 @@ desktop_xfce() {
   xfce4-panel --disable-wm-check >"$WORK/panel.log" 2>&1 &
   running+=($!)
   wait_for 20 sni_host_registered || { echo "xfce4-panel registered no StatusNotifierItem host" >&2; return 1; }
-  start_program Hide
-  run_case "xfce4-panel: the item names its exported menu" case_xfce_item_names_its_menu
+  ARRIVE_MS=5000 start_program Hide
+  run_case "xfce4-panel: the item names its exported menu, 'Control panel' disabled without a receiver" case_xfce_item_names_its_menu
   run_case "xfce4-panel: the low-battery notice reaches dunst" low_battery_case
+  run_case "xfce4-panel: 'Control panel' enabled once the receiver arrived" case_xfce_menu_follows_the_receiver
   run_case "xfce4-panel: a right click shows the program's menu, Exit ends it" case_xfce_right_click_shows_the_menu_and_exit_ends
 }
 
