@@ -6,13 +6,6 @@
 
 namespace talvaron {
 
-namespace {
-
-// Texts of the language tables this window shows.
-constexpr int kTextSingleKey = 107, kTextKeySequence = 109, kTextRecorderStop = 119;
-
-}  // namespace
-
 void TFormSetup::SetupKeyboard() {
     Keys.Skins = [this] { return std::vector<TSkin*>{Skin.get()}; };
     Keys.Controls = [this] {

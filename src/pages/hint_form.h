@@ -11,6 +11,7 @@
 #include "platform/form.h"
 #include "skin/skin.h"
 #include "skin/window_keyboard.h"
+#include "records/text_ids.h"
 
 namespace talvaron {
 
@@ -22,7 +23,7 @@ public:
     struct Environment {
         std::filesystem::path SkinsFolder;
         const Form* MainWindow = nullptr;              // the box is centred over it
-        std::function<std::u16string(int)> Text;       // the active language's texts
+        TextSource Text;       // the active language's texts
         std::function<int()> Charset;                  // the active language's character set
     };
 

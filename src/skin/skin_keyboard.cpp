@@ -13,9 +13,9 @@ bool TSkin::TakesFocus(const TSkinButton& b) {
     case skStatic:
         return false;
     case skSpin:
-        return b.SpinMax > b.SpinMin;
+        return b.Spin.Max > b.Spin.Min;
     case skSlider:
-        return b.SliderMax > b.SliderMin;
+        return b.Slider.Max > b.Slider.Min;
     default:
         return true;
     }
@@ -94,8 +94,8 @@ bool TSkin::StepButton(std::string_view name, SkinStep step) {
     TSkinButton* b = Find(name);
     if (!b || !TakesFocus(*b) || (b->Kind != skSpin && b->Kind != skSlider)) return false;
     const bool spin = b->Kind == skSpin;
-    const int min = spin ? b->SpinMin : b->SliderMin, max = spin ? b->SpinMax : b->SliderMax;
-    const int now = spin ? b->SpinValue : b->SliderValue;
+    const int min = spin ? b->Spin.Min : b->Slider.Min, max = spin ? b->Spin.Max : b->Slider.Max;
+    const int now = spin ? b->Spin.Value : b->Slider.Value;
     const int page = std::max(1, (max - min) / 10);
     long long next = now;
     switch (step) {
