@@ -149,6 +149,10 @@ private:
     void StepActivate(const std::vector<std::string>& w);
     TFormSetup* OpenSetup();
     void ShowSetupControls();
+    // `show keys WINDOW`: the window's focus order, the stop with the focus marked.
+    void ShowKeys(const std::string& window);
+    // `close WINDOW`: the system closes the window (Alt+F4, the window list).
+    void StepClose(const std::vector<std::string>& w);
     ColorDialog& OpenColorDialog();
 
     SimOptions options_;

@@ -258,6 +258,38 @@ TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
     }
 }
 
+// Keys reach the window's OnKey with the modifiers as the queue had them (Shift+Tab sent and
+// released in one go still reads as Shift+Tab), before the control with the focus.
+TEST_F(Win32Backend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl) {
+    Form form(desktop);
+    Edit edit(form);
+    edit.SetBounds(0, 0, 80, 20);
+    ShowInFront(form, u"Talvaron window key test");
+    edit.SetFocus();
+    Pump(app, 100);
+    std::vector<std::string> seen;
+    form.OnKey = [&](const KeyInput& k) {
+        if (k.virtualKey == 0x10 || k.virtualKey == 0xA0 || k.virtualKey == 0xA1) return false;  // Shift itself
+        seen.push_back(std::to_string(k.virtualKey) + (k.up ? " up" : " down") + (k.shift ? " shift" : ""));
+        return k.virtualKey == kVkTab;
+    };
+    INPUT input[6]{};
+    for (INPUT& i : input) i.type = INPUT_KEYBOARD;
+    input[0].ki.wVk = VK_SHIFT;
+    input[1].ki.wVk = VK_TAB;
+    input[2].ki.wVk = VK_TAB;
+    input[2].ki.dwFlags = KEYEVENTF_KEYUP;
+    input[3].ki.wVk = VK_SHIFT;
+    input[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    input[4].ki.wVk = 'B';
+    input[5].ki.wVk = 'B';
+    input[5].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(6, input, sizeof(INPUT));
+    Pump(app, 300);
+    EXPECT_EQ(seen, (std::vector<std::string>{"9 down shift", "9 up shift", "66 down", "66 up"}));
+    EXPECT_EQ(edit.Text(), u"b");
+}
+
 // Types the letters A, B, ... (count of them, each pressed and released) through the system's
 // input, after `startMs` and `gapMs` apart: what a user's keyboard gives the low-level hook.
 void TypeLetters(int count, DWORD startMs, DWORD gapMs) {

@@ -105,6 +105,8 @@ struct DesktopModel {
     // listeners
     std::vector<KeyboardHook*> KeyboardHooks;
     std::vector<ApplicationEvents*> ActivationListeners;
+    // The keys held down now (virtual-key codes), for the modifiers of the keys that follow.
+    std::vector<std::uint32_t> KeysDown;
 
     // --- several copies of the program
     std::vector<std::u16string> Markers;    // named markers that exist (one entry per holder)
@@ -128,8 +130,9 @@ ProcessModel& ProcessOf(Desktop& desktop, Application& app);
 
 // What the user does on the keyboard: one key transition (flags: kKeyFlagUp, kKeyFlagExtended).
 // The installed hooks see it first, most recent first; when one withholds it the result is
-// false. Otherwise a key down of Enter, Esc or Backspace, and the characters of TypeText, reach
-// the control with the focus in the foreground window (if any), and the result is true.
+// false. Otherwise the foreground window's OnKey gets it (with the modifiers held), and unless
+// that used it, a key down of Enter, Esc or Backspace, and the characters of TypeText, reach
+// the control with the focus in the foreground window (if any); the result is true.
 bool PressKey(Desktop& desktop, std::uint32_t virtualKey, std::uint32_t flags);
 // Characters typed into the control with the focus in the foreground window; false when no
 // control has it.

@@ -175,7 +175,12 @@ void Control::Reflect(Change change) {
         EnableWindow(window, enabled_);
         break;
     case Change::Focus:
-        if (GetFocus() != window) ::SetFocus(window);
+        if (Focused()) {
+            if (GetFocus() != window) ::SetFocus(window);
+        } else if (GetFocus() == window) {
+            // The focus went to the form's own drawn controls: the form's window takes the keys.
+            ::SetFocus(GetParent(window));
+        }
         break;
     }
 }
@@ -443,7 +448,10 @@ LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         if (control->CanFocus()) control->SetFocus();
         break;
     case WM_KEYDOWN:
-        control->KeyDown(static_cast<std::uint32_t>(wParam));
+    case WM_KEYUP:
+        // The form sees the keys first (Tab moves the focus on, Esc and Enter are the window's).
+        if (FormKey(control->Parent(), msg, wParam, lParam)) return 0;
+        if (msg == WM_KEYDOWN) control->KeyDown(static_cast<std::uint32_t>(wParam));
         break;
     case WM_CHAR:
         if (auto* edit = dynamic_cast<Edit*>(control)) {

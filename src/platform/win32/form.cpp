@@ -543,6 +543,25 @@ LRESULT MouseMessage(HWND window, Form& form, UINT msg, WPARAM wParam, LPARAM lP
     return 0;
 }
 
+}  // namespace
+
+// A key for the form's own use (Form::OnKey), with the modifiers as the message queue had them
+// when this message was posted (GetKeyState, not the state of the keyboard now).
+bool FormKey(Form& form, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!form.OnKey) return false;
+    KeyInput input;
+    input.virtualKey = static_cast<std::uint32_t>(wParam);
+    input.up = msg == WM_KEYUP || msg == WM_SYSKEYUP;
+    input.repeat = !input.up && (lParam & (1 << 30)) != 0;
+    input.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    input.control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    input.alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    const auto onKey = form.OnKey;  // the handler may close its window
+    return onKey(input);
+}
+
+namespace {
+
 LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -577,8 +596,12 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_KEYDOWN:
+        if (FormKey(*form, msg, wParam, lParam)) return 0;
         if (Control* control = Control::FocusedIn(*form)) control->KeyDown(static_cast<std::uint32_t>(wParam));
         return 0;
+    case WM_KEYUP:
+        if (FormKey(*form, msg, wParam, lParam)) return 0;
+        break;
     case WM_CHAR:
         if (Control* control = Control::FocusedIn(*form)) control->KeyPress(static_cast<char16_t>(wParam));
         return 0;

@@ -57,6 +57,10 @@ void NotifyApplicationActive(bool active);
 // `result` is the answer.
 bool ControlParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+// Hands a key message (WM_KEYDOWN, WM_KEYUP) of the form or of one of its controls to the form's
+// OnKey; true when the form used it.
+bool FormKey(Form& form, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // Our texts are UTF-16 and so are the system's wide strings.
 inline std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 inline std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
