@@ -98,6 +98,7 @@ TForm1::TForm1(ProgramContext& context)
       ImageConfig(Window),
       ImageButtonPage(Window),
       ImageDpiPage(Window),
+      Keys(Window),
       CoolTrayIcon1(context.Desk),
       TntPopupMenuTrayIcon(context.Desk),
       TntPopupMenuButtonConfig(context.Desk),
@@ -117,6 +118,7 @@ TForm1::TForm1(ProgramContext& context)
     // Other copies of the program find this window by its class.
     Window.ClassName = kMainWindowClass;
     Window.OnClose = [this](bool& allow) { FormClose(allow); };
+    Keys.Skins = [this] { return std::vector<TSkin*>{MainSkin.get(), SelectedPageSkin()}; };
     CoolTrayIcon1.Menu = &TntPopupMenuTrayIcon;
     CoolTrayIcon1.OnDblClick = [this] { CoolTrayIcon1DblClick(); };
     MenuItem& config = TntPopupMenuTrayIcon.Items.Add("Config", u"Control panel");
@@ -479,6 +481,7 @@ TSkin* TForm1::SelectedPageSkin() const {
 
 void TForm1::HideWindow() {
     Window.Hide();
+    Keys.Reset();
     for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
         if (s) s->Release();
 }
