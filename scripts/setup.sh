@@ -16,7 +16,7 @@ PACKAGES=(
   # gio launch: the autostart entry started the way a session starts it
   libglib2.0-bin
   # the Linux desktop program
-  qt6-base-dev libudev-dev dbus
+  qt6-base-dev qt6-base-private-dev libudev-dev dbus
   # ... on Wayland, and its test on a headless compositor (sway, its background, grim, jq, and the
   # test's virtual pointer built with libwayland-dev)
   qt6-wayland sway swaybg grim jq libwayland-dev

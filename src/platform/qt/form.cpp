@@ -23,9 +23,12 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qhighdpiscaling_p.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -321,6 +324,97 @@ void FollowScreen(Form& form) {
     ChangeDpi(form, DpiOfRatio(window->devicePixelRatio()));
 }
 
+// The program's windows take their screen's scale, or the largest below it at which each of them
+// that shows (and the one about to show) fits the screen's work area: one scale for all of them,
+// so the dialogs match the main window and the cursor's, the screen's and the windows' logical
+// coordinates stay one system. Qt keeps those coordinates: a lower scale is a smaller scale
+// factor of the screen, and Qt maps every geometry, event and paint with it.
+struct ScreenScale {
+    qreal nativeRatio = 1;   // the screen's device pixel ratio of its own
+    qreal nativeFactor = 1;  // the part of it that is Qt's scale factor for the screen
+    qreal factor = 1;        // the share of the screen's scale the windows are drawn at
+};
+std::map<QString, ScreenScale>& ScreenScales() {
+    static std::map<QString, ScreenScale> scales;
+    return scales;
+}
+int g_dpiLimit = 0;  // 0: the screens' own scales
+
+// The scale of the screen as it is of its own, noted before the program ever lowers it.
+ScreenScale& ScaleOf(QScreen* screen) {
+    auto [it, added] = ScreenScales().try_emplace(screen->name());
+    if (added) {
+        it->second.nativeRatio = screen->devicePixelRatio();
+        it->second.nativeFactor = QHighDpiScaling::factor(screen);
+    }
+    return it->second;
+}
+
+// The part of Qt's scale factor that is the screen's own (the rest is the process's, from
+// QT_SCALE_FACTOR).
+qreal GlobalScaleFactor() {
+    bool ok = false;
+    const qreal f = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok && f > 0 ? f : 1;
+}
+
+// Applies the limit to every screen; the windows that show follow their screen's new scale,
+// each keeping its middle where it was.
+void ApplyDpiLimit(int limit, Form& showing) {
+    if (limit == g_dpiLimit) return;
+    g_dpiLimit = limit;
+    struct Middle {
+        Form* form;
+        qreal x, y;  // device pixels
+    };
+    auto ratioOf = [](const FormState& s) {
+        const QScreen* screen = ScreenOf(QRect(s.left, s.top, std::max(1, s.width), std::max(1, s.height)));
+        return screen ? screen->devicePixelRatio() : 1.0;
+    };
+    std::vector<Middle> middles;
+    for (Form* f : Forms()) {
+        if (f != &showing && !(f->Visible() && !f->Minimized())) continue;
+        const FormState& s = StateOf(*f);
+        const qreal ratio = ratioOf(s);
+        middles.push_back({f, (s.left + s.width / 2.0) * ratio, (s.top + s.height / 2.0) * ratio});
+    }
+    for (QScreen* screen : QGuiApplication::screens()) {
+        ScreenScale& scale = ScaleOf(screen);
+        const qreal own = scale.nativeRatio * kBaseDpi;
+        const qreal share = limit > 0 && limit < own ? limit / own : 1;
+        if (qFuzzyCompare(share, scale.factor)) continue;
+        scale.factor = share;
+        QHighDpiScaling::setScreenFactor(screen, scale.nativeFactor / GlobalScaleFactor() * share);
+    }
+    for (const Middle& m : middles) {
+        FormState& s = StateOf(*m.form);
+        const qreal ratio = ratioOf(s);
+        s.left = qRound(m.x / ratio - s.width / 2.0);
+        s.top = qRound(m.y / ratio - s.height / 2.0);
+        QWidget* w = WidgetOf(*m.form);
+        if (m.form == &showing || !w->windowHandle()) continue;  // the window about to show is placed by Show
+        w->setGeometry(s.left, s.top, std::max(1, s.width), std::max(1, s.height));
+        FollowScreen(*m.form);
+    }
+}
+
+// Sets the scale for the windows that show and `showing`, on the screen `showing` opens on.
+void FitScale(Form& showing, const QRect& geometry) {
+    QScreen* screen = ScreenOf(geometry);
+    if (!screen) return;
+    const ScreenScale& scale = ScaleOf(screen);
+    const int own = DpiOfRatio(scale.nativeRatio);
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect work = screen->availableGeometry();
+    const int areaWidth = static_cast<int>(std::floor(work.width() * ratio + 0.5));
+    const int areaHeight = static_cast<int>(std::floor(work.height() * ratio + 0.5));
+    int dpi = own;
+    for (Form* f : Forms())
+        if (f == &showing || (f->Visible() && !f->Minimized()))
+            dpi = std::min(dpi, DpiToFit(f->Width(), f->Height(), own, areaWidth, areaHeight));
+    ApplyDpiLimit(dpi < own ? dpi : 0, showing);
+}
+
 // A window that shows lies wholly inside the work area of its screen (off the panels), moved as
 // little as it takes. (Where the window system places windows itself, as on Wayland, the place
 // is its choice.)
@@ -462,7 +556,10 @@ void Form::Show() {
     }
     impl_->visible = true;
     impl_->minimized = false;
-    if (!w->isVisible() || w->isMinimized()) PlaceInWorkArea(*impl_);
+    if (!w->isVisible() || w->isMinimized()) {
+        FitScale(*this, QRect(impl_->left, impl_->top, std::max(1, impl_->width), std::max(1, impl_->height)));
+        PlaceInWorkArea(*impl_);
+    }
     const QRect geometry(impl_->left, impl_->top, std::max(1, impl_->width), std::max(1, impl_->height));
     // Drawn for the screen it opens on before it shows, then following the screen it is on.
     QScreen* screen = ScreenOf(geometry);

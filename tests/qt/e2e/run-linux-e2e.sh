@@ -309,6 +309,46 @@ case_window_on_a_doubled_screen() {
   return $rc
 }
 
+# A screen too small for the main window at its scale (a 1400x900 laptop at 200 %): the window is
+# drawn at the largest scale at which it fits, wholly inside the screen, and a plain click (press
+# and release together, as xdotool makes it) on its close control where it shows hides it.
+case_window_on_a_small_doubled_screen() {
+  local plain_display="$DISPLAY" rc=0 d E2E_DPI
+  start_display 1400x900 || fail "no display for the small scaled screen" || return 1
+  running_pids+=($xvfb)
+  export DISPLAY="$display"
+  for ((d = 192; d > 24; d--)); do
+    E2E_DPI=$d
+    (($(scaled "$MAIN_W") <= 1400 && $(scaled "$MAIN_H") <= 900)) && break
+  done
+  export QT_SCALE_FACTOR=2
+  start_program
+  unset QT_SCALE_FACTOR
+  if wait_for 20 main_window; then
+    local win="$WAITED" x y w h
+    sleep 1
+    window_shot main-window-small-200 "$win"
+    read -r _ x y w h _ <<<"$win"
+    ((x >= 0 && y >= 0 && x + w <= 1400 && y + h <= 900)) ||
+      fail_later "the main window at $x,$y ${w}x$h is not wholly inside the 1400x900 screen"
+    shows_skin "$win" $MAIN_INI skin_button_control.ini ||
+      fail_later "the main window drawn at $E2E_DPI dpi does not show its skin and button page"
+    local ix iy iw ih
+    read -r ix iy iw ih <<<"$(item_rect $MAIN_INI BUTTON_EXIT)"
+    xdotool mousemove --sync $((x + $(scaled $((ix + iw / 2))))) $((y + $(scaled $((iy + ih / 2)))))
+    xdotool click 1
+    wait_gone 10 main_window || fail_later "a plain click on the close control did not hide the main window"
+  else
+    fail "no main window drawn at $E2E_DPI dpi ($(scaled "$MAIN_W")x$(scaled "$MAIN_H")) on the 1400x900 screen at 200 %: $(visible_windows | tr '\n' '|')"
+    rc=1
+  fi
+  (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail_later "the Destroy copy did not end"
+  wait_gone 10 process_alive "$PROGRAM_PID" || fail_later "the scaled copy did not end"
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+  export DISPLAY="$plain_display"
+  return $rc
+}
+
 e2e_log "talvaron from $DIST on display $DISPLAY ($(qtpaths6 --qt-version 2>/dev/null || echo Qt 6))"
 run_case "start to the tray, registered as a StatusNotifierItem" case_start_to_tray
 program_cases=(
@@ -327,6 +367,7 @@ program_cases=(
 )
 run_program_cases "${program_cases[@]}"
 run_case "the main window on a screen at twice the scale" case_window_on_a_doubled_screen
+run_case "the main window on a small screen at twice the scale" case_window_on_a_small_doubled_screen
 
 ((E2E_FAILED)) && e2e_log "failed: $(printf '%s; ' "${E2E_FAILURES[@]}")"
 echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"
