@@ -2,7 +2,8 @@
 // mask and control pictures all name the one fuzzed picture file, the controls are configured
 // the way the program's windows do it (push buttons, radio groups, check boxes, colour swatches,
 // spins, sliders, gauges, static pictures, captions, picture buttons), and the skin is drawn
-// and driven by mouse events and the leave timer.
+// and driven by mouse events and the leave timer, moved between screen densities and hidden and
+// shown again.
 //
 // Input: two bytes (little-endian) giving the description's length, two giving the picture's,
 // one byte of flags (bit 0: the picture is a JPEG file, otherwise a BMP file; bit 1: the skin
@@ -10,6 +11,8 @@
 // and the mouse events. Pictures above 128 x 128 pixels are skipped to keep each run short (the
 // decoders' own fuzz targets take the large ones).
 #include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
 
 #include "fuzz_support.h"
 #include "platform/application.h"
@@ -98,15 +101,16 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SeedMode([](const fs::path& folder) {
-        // Small skins in the style of the skin set: every kind of entry on a 96 x 64 picture.
+        // Small skins in the style of the skin set: every kind of entry on a 64 x 40 picture, small
+        // enough for the kept corpus (a seed above its size limit is never kept).
         const std::string ini =
             "[SCREEN]\r\nMask=p.bmp\r\nNormal=p.bmp\r\nOver=p.bmp\r\nDown=p.bmp\r\nDisable=p.bmp\r\n"
-            "StartPosi=240,150\r\n[BUTTONPOS]\r\n1=Caption Title,4,2,80,12\r\n2=BUTTON_EXIT,84,2,10,10\r\n"
-            "3=Spin,4,16,30,14\r\n4=Slider,40,16,50,40,65,36,24,12,50,55,80,55\r\n5=Gauge,4,34,30,8\r\n"
-            "6=Swatch,4,46,12,12\r\n7=Radio A,20,46,12,12\r\n8=Radio B,34,46,12,12\r\n";
-        Bitmap picture(96, 64, MakeColor(30, 60, 90));
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 96; x += 7) picture.SetPixel(x, y, MakeColor(255, 255, 255));
+            "StartPosi=240,150\r\n[BUTTONPOS]\r\n1=Caption Title,4,2,40,8\r\n2=BUTTON_EXIT,50,2,10,10\r\n"
+            "3=Spin,4,12,20,10\r\n4=Slider,28,12,30,24,39,22,14,7,30,33,48,33\r\n5=Gauge,4,24,20,6\r\n"
+            "6=Swatch,4,32,6,6\r\n7=Radio A,14,32,6,6\r\n8=Radio B,24,32,6,6\r\n";
+        Bitmap picture(64, 40, MakeColor(30, 60, 90));
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; x += 7) picture.SetPixel(x, y, MakeColor(255, 255, 255));
         const fs::path bmp = folder / "picture.bmp";
         SaveBmpFile(bmp, picture);
         const fuzz::Bytes pictureBytes = fuzz::ReadBytesFrom(bmp);
@@ -177,6 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((how & 0x18) == 0x18) skin.SetGaugeValue(name, value);
         }
         if (how & 0x20) skin.ReleaseHover();
+        // The window moved to a screen of another density, or hidden to the tray and shown again.
+        if (how & 0x40) skin.SetDpi(std::array{96, 120, 144, 192}[in.ConsumeIntegralInRange<std::size_t>(0, 3)]);
+        if (how & 0x80) {
+            skin.Release();
+            skin.Restore();
+        }
         // What the window shows is the composite, though only the drawn areas were handed over.
         if (!windowless && !skin.PresentPending())
             FUZZ_CHECK(image.Picture().pixels == skin.CompositePicture().pixels);
