@@ -452,7 +452,7 @@ void TForm1::ResetSkinStates() {
 
 // The window's pictures are decoded only while it is shown: hidden in the tray, the program keeps
 // the skins' files and the controls' state, and showing it draws them anew. Of the two pages only
-// the one on top is drawn; the other is when it is first chosen.
+// the one on top is drawn; the other is when it is chosen.
 void TForm1::ShowWindow() {
     for (TSkin* s : {MainSkin.get(), SelectedPageSkin()})
         if (s) s->Restore();
@@ -513,6 +513,10 @@ void TForm1::SelectPage(int index) {
     if (!page) return;
     if (!MainSkin->Released()) page->Restore();
     page->ShowOnTop();
+    // The page underneath cannot be seen: its pictures go until it is chosen again, so that it
+    // takes no memory and a change of screen density does not resample it.
+    TSkin* other = SelectedPage == kPageDpi ? ButtonPageSkin.get() : DpiPageSkin.get();
+    if (other && other != page) other->Release();
 }
 
 void TForm1::SelectProfile(int index) {
