@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "platform/application.h"
 #include "skin/picture_io.h"
@@ -430,29 +431,62 @@ void TSkin::SetDpi(int dpi) {
 }
 
 bool TSkin::DecodeStatePictures() {
+    FinishPrefetch();
+    // The first drawing shows checked buttons in the down picture and disabled ones in the
+    // disabled picture: those are decoded on threads of their own meanwhile, so that the window
+    // opens in the time of its largest decode rather than of all of them. The pictures are the
+    // same; only the thread that decodes them differs.
+    bool wantDown = false, wantDisable = false;
+    for (const auto& b : Buttons) {
+        wantDown = wantDown || b->Checked;
+        wantDisable = wantDisable || !b->Enabled;
+    }
+    auto soon = [](const SkinPictureFile& file, std::future<std::optional<Bitmap>>& into) {
+        if (file.Empty()) return;
+        try {
+            into = std::async(std::launch::async, [&file] {
+                std::optional<Bitmap> picture;
+                DecodeInto(file, picture);
+                return picture;
+            });
+        } catch (const std::system_error&) {  // no thread to be had: decoded when first needed
+        }
+    };
+    if (wantDown) soon(downFile_, downSoon_);
+    if (wantDisable) soon(disableFile_, disableSoon_);
     DecodeInto(normalFile_, Normal);
     overPending_ = downPending_ = disablePending_ = true;
     return Normal.has_value();
 }
 
+void TSkin::FinishPrefetch() {
+    for (auto* soon : {&downSoon_, &disableSoon_})
+        if (soon->valid()) soon->wait(), *soon = {};
+}
+
 const std::optional<Bitmap>& TSkin::Picture(SkinState state) {
-    auto decoded = [&](bool& pending, const SkinPictureFile& file, std::optional<Bitmap>& picture) -> auto& {
+    auto decoded = [&](bool& pending, const SkinPictureFile& file, std::optional<Bitmap>& picture,
+                       std::future<std::optional<Bitmap>>* soon) -> auto& {
         if (pending) {
             pending = false;
-            DecodeInto(file, picture);
+            if (soon && soon->valid())
+                picture = soon->get();
+            else
+                DecodeInto(file, picture);
         }
         return picture;
     };
     switch (state) {
-    case SkinState::Over: return decoded(overPending_, overFile_, Over);
-    case SkinState::Down: return decoded(downPending_, downFile_, Down);
-    case SkinState::Disable: return decoded(disablePending_, disableFile_, Disable);
+    case SkinState::Over: return decoded(overPending_, overFile_, Over, nullptr);
+    case SkinState::Down: return decoded(downPending_, downFile_, Down, &downSoon_);
+    case SkinState::Disable: return decoded(disablePending_, disableFile_, Disable, &disableSoon_);
     default: return Normal;
     }
 }
 
 void TSkin::Release() {
     if (released_ || !keepFiles_) return;
+    FinishPrefetch();
     released_ = true;
     resampled_.clear();
     spare_.clear();

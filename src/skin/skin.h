@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -446,6 +447,11 @@ private:
     bool overPending_ = false, downPending_ = false, disablePending_ = false;  // decoded on first need
     bool released_ = false;
     SkinPictureFile normalFile_, overFile_, downFile_, disableFile_;
+    // The down and disabled pictures being decoded on threads of their own while the normal one is
+    // (see DecodeStatePictures); taken by Picture, waited for by Release. Declared after the
+    // files they read, so that they end first.
+    std::future<std::optional<Bitmap>> downSoon_, disableSoon_;
+    void FinishPrefetch();
     // The static pictures shown, each control's last, in the order they were shown: Restore puts
     // them into the decoded normal picture again.
     std::vector<std::pair<const TSkinButton*, Bitmap>> staticShown_;
