@@ -17,6 +17,12 @@ PACKAGES=(
   libglib2.0-bin
   # the Linux desktop program
   qt6-base-dev libudev-dev dbus
+  # ... on Wayland, and its test on a headless compositor (sway, its background, grim, jq, and the
+  # test's virtual pointer built with libwayland-dev)
+  qt6-wayland sway swaybg grim jq libwayland-dev
+  # ... with GIO's GSettings, and its test against real desktop parts: xfce4-panel's notification
+  # area, the trayer XEmbed tray, the dunst notification daemon, dbus-monitor
+  libglib2.0-dev xfce4-panel trayer dunst dbus-bin
 )
 
 missing=()

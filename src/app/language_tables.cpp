@@ -129,6 +129,8 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 114 */ u"charged",
     /* 115 */ u"Mouse battery low: %s",
     /* 116 */ u"Start with the desktop",
+    /* 117 */ u"Receiver not connected",
+    /* 118 */ u"There is no notification area on this desktop. Start Talvaron again to open its window.",
 };
 
 // Simplified Chinese.
@@ -250,6 +252,8 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 114 */ u"已充满",
     /* 115 */ u"鼠标电量低：%s",
     /* 116 */ u"随桌面启动",
+    /* 117 */ u"未连接接收器",
+    /* 118 */ u"此桌面没有通知区域。再次启动 Talvaron 即可打开其窗口。",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -371,6 +375,8 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 114 */ u"已充滿",
     /* 115 */ u"滑鼠電量低：%s",
     /* 116 */ u"隨桌面啟動",
+    /* 117 */ u"未連接接收器",
+    /* 118 */ u"此桌面沒有通知區域。再次啟動 Talvaron 即可開啟其視窗。",
 };
 
 // Russian.
@@ -492,6 +498,8 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 114 */ u"заряжена",
     /* 115 */ u"Низкий заряд батареи мыши: %s",
     /* 116 */ u"Запускать вместе с рабочим столом",
+    /* 117 */ u"Приёмник не подключён",
+    /* 118 */ u"На этом рабочем столе нет области уведомлений. Запустите Talvaron ещё раз, чтобы открыть его окно.",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

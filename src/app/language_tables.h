@@ -1,4 +1,4 @@
-// The four interface languages: their text tables (117 entries each, the same meaning at the same
+// The four interface languages: their text tables (119 entries each, the same meaning at the same
 // index), the choice of a table from the Windows user language and the stored language code, and
 // the character set each language's captions are drawn with.
 //
@@ -12,13 +12,17 @@
 
 namespace talvaron {
 
-inline constexpr int kLanguageTextCount = 117;
+inline constexpr int kLanguageTextCount = 119;
 
 // The battery in the tray: the tooltip's word while the mouse charges and once it is full, and the
 // low-battery notification, whose "%s" stands for the level ("9 %").
 inline constexpr int kTextCharging = 113;
 inline constexpr int kTextCharged = 114;
 inline constexpr int kTextBatteryLow = 115;
+// The tray's word while no receiver is connected, and the notice of a desktop without a
+// notification area.
+inline constexpr int kTextNotConnected = 117;
+inline constexpr int kTextNoTrayHost = 118;
 
 enum class LanguageTable : int { English, SimplifiedChinese, TraditionalChinese, Russian };
 

@@ -409,7 +409,9 @@ void TFormSetup::ShowWorkingSlot(bool withSettings) {
         }
         TntListViewMacroData.EndUpdate();
         TntListViewMacroData.FitColumn();
-        TntListViewMacroData.ScrollToEnd();
+        // A stored macro is read from its first event (the wheel scrolls on); recording follows
+        // the last one.
+        TntListViewMacroData.ScrollToStart();
         if (withSettings) {
             const int count = WorkingSlot.RepeatCount == 0 ? 1 : WorkingSlot.RepeatCount;
             JvEditRepeat.SetText(Digits(count));
