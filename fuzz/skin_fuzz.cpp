@@ -1,14 +1,14 @@
 // A skin from any description and any picture: the description is read, its state pictures,
 // mask and control pictures all name the one fuzzed picture file, the controls are configured
 // the way the program's windows do it (push buttons, radio groups, check boxes, colour swatches,
-// spins, sliders, gauges, static pictures, captions, picture buttons), and the skin is drawn
-// and driven by mouse events and the leave timer, moved between screen densities and hidden and
-// shown again.
+// spins, sliders, gauges, static pictures, captions, picture buttons, colours, linked areas), and
+// the skin is drawn and driven by mouse events and the leave timer, moved between screen
+// densities, given another character set, and hidden and shown again.
 //
 // Input: two bytes (little-endian) giving the description's length, two giving the picture's,
 // one byte of flags (bit 0: the picture is a JPEG file, otherwise a BMP file; bit 1: the skin
-// has no window), then the description, the picture, and the bytes that choose the configuration
-// and the mouse events. Pictures above 128 x 128 pixels are skipped to keep each run short (the
+// has no window; bit 2: its pictures are decoded when it is shown), then the description, the
+// picture, and the bytes that choose the configuration and the mouse events. Pictures above 128 x 128 pixels are skipped to keep each run short (the
 // decoders' own fuzz targets take the large ones).
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -48,10 +48,18 @@ PixelRect SomeRect(FuzzedDataProvider& in) {
     return r;
 }
 
+// The name of one of the skin's controls, or now and then one it has not.
+std::string SomeName(const TSkin& skin, FuzzedDataProvider& in) {
+    std::vector<std::string> names;
+    for (const TSkinButton& b : skin.Controls()) names.push_back(b.Name);
+    const std::size_t pick = in.ConsumeIntegralInRange<std::size_t>(0, names.size());
+    return pick < names.size() ? names[pick] : "none";
+}
+
 // One control configured as one of the program's windows would.
 void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, const fs::path& folder,
                const std::string& picture) {
-    switch (in.ConsumeIntegralInRange<int>(0, 11)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 15)) {
     case 0: break;  // a push button
     case 1: skin.SetRadioGroup(name, in.ConsumeIntegralInRange<int>(0, 3)); break;
     case 2: skin.SetButtonChecked(name, in.ConsumeBool()); break;
@@ -94,6 +102,14 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
         break;
     case 10: skin.SetButtonEnabled(name, in.ConsumeBool()); break;
     case 11: skin.SetButtonText(name, SomeText(in)); break;
+    case 12: {
+        const Color text = in.ConsumeIntegral<Color>(), base = in.ConsumeIntegral<Color>();
+        skin.SetButtonColors(name, text, base, in.ConsumeBool());
+        break;
+    }
+    case 13: skin.SetGaugeThreshold(name, in.ConsumeIntegral<int>()); break;
+    case 14: skin.LinkExtraArea(name, SomeName(skin, in)); break;
+    case 15: skin.UncheckAll({name, SomeName(skin, in)}); break;
     }
 }
 
@@ -124,6 +140,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             for (int i = 0; i < 8; ++i) seed.insert(seed.end(), {configuration, 7, 200, 3, 1, 9, 100, 100});
             for (int i = 0; i < 16; ++i) seed.insert(seed.end(), {static_cast<std::uint8_t>(i * 6), 20, 1, 1});
             fuzz::WriteBytesTo(folder / ("skin" + std::to_string(configuration)), seed);
+            seed[4] = 4;  // the same, its pictures decoded when shown
+            fuzz::WriteBytesTo(folder / ("skin-on-show" + std::to_string(configuration)), seed);
         }
     });
     return 0;
@@ -156,8 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Image image{form};
     const bool windowless = flags & 2;
     int clicks = 0;
-    TSkin skin(folder, "skin.ini", 0, 0, windowless ? nullptr : &form, windowless ? nullptr : &image,
-               [&clicks](TSkin&, TSkinButton&) { ++clicks; }, in.ConsumeIntegralInRange<int>(0, 255));
+    // Bit 2: the pictures are decoded when the window shows, as the program's own windows do (the
+    // skin then keeps its files, lets the pictures go when hidden and decodes them again).
+    TSkin skin(folder, "skin.ini",
+               SkinOptions{.ownerForm = windowless ? nullptr : &form,
+                           .pictureControl = windowless ? nullptr : &image,
+                           .onClick = [&clicks](TSkin&, TSkinButton&) { ++clicks; },
+                           .charset = in.ConsumeIntegralInRange<int>(0, 255),
+                           .pictures = (flags & 4) ? SkinPictures::OnShow : SkinPictures::Now});
+    if (flags & 4) skin.Restore();
     std::vector<std::string> names;
     for (const TSkinButton& b : skin.Controls()) names.push_back(b.Name);
     for (const std::string& name : names) {
@@ -183,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (how & 0x20) skin.ReleaseHover();
         // The window moved to a screen of another density, or hidden to the tray and shown again.
         if (how & 0x40) skin.SetDpi(std::array{96, 120, 144, 192}[in.ConsumeIntegralInRange<std::size_t>(0, 3)]);
+        if ((how & 0x41) == 0x41) skin.SetCharset(in.ConsumeIntegralInRange<int>(0, 255), in.ConsumeBool());
         if (how & 0x80) {
             skin.Release();
             skin.Restore();
