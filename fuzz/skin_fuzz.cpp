@@ -69,7 +69,7 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
         break;
     case 4: {
         const int min = in.ConsumeIntegral<int>(), max = in.ConsumeIntegral<int>(), value = in.ConsumeIntegral<int>();
-        skin.SetupSpin(name, min, max, value, in.ConsumeBool(), SomeText(in));
+        skin.SetupSpin(name, {.min = min, .max = max, .value = value, .showNumber = in.ConsumeBool(), .text = SomeText(in)});
         break;
     }
     case 5: {
@@ -81,7 +81,7 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
         const int min = in.ConsumeIntegral<int>(), max = in.ConsumeIntegral<int>(), value = in.ConsumeIntegral<int>();
         const int threshold = in.ConsumeIntegral<int>();
         const bool showText = in.ConsumeBool();
-        skin.SetupGauge(name, min, max, value, threshold, showText, in.ConsumeBool());
+        skin.SetupGauge(name, {.min = min, .max = max, .value = value, .threshold = threshold, .showText = showText, .reversed = in.ConsumeBool()});
         break;
     }
     case 7:
@@ -93,12 +93,11 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
         const int align = in.ConsumeIntegralInRange<int>(-1, 1), fontSize = in.ConsumeIntegralInRange<int>(-2, 40);
         const std::int64_t color = in.ConsumeIntegralInRange<std::int64_t>(-1, 0xFFFFFF);
         const bool disable = in.ConsumeBool(), wordWrap = in.ConsumeBool();
-        skin.SetTextStyle(name, text, align, fontSize, color, disable, wordWrap,
-                          in.ConsumeBool() ? SomeRect(in) : PixelRect{});
+        skin.SetTextStyle(name, {.text = text, .align = align, .fontSize = fontSize, .color = color, .disable = disable, .wordWrap = wordWrap, .textRect = in.ConsumeBool() ? SomeRect(in) : PixelRect{}});
         break;
     }
     case 9:
-        skin.SetButtonPictures(name, folder, picture, picture, picture, SomeRect(in), in.ConsumeBool() ? picture : "");
+        skin.SetButtonPictures(name, ButtonPictureFiles{.folder = folder, .normal = std::string(picture), .over = std::string(picture), .down = std::string(picture), .rect = SomeRect(in), .mask = std::string(in.ConsumeBool() ? picture : "")});
         break;
     case 10: skin.SetButtonEnabled(name, in.ConsumeBool()); break;
     case 11: skin.SetButtonText(name, SomeText(in)); break;

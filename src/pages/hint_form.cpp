@@ -1,4 +1,5 @@
 #include "pages/hint_form.h"
+#include "records/text_ids.h"
 
 namespace talvaron {
 
@@ -8,7 +9,11 @@ constexpr Color kWhite = 0xFFFFFF;
 
 }  // namespace
 
-TFormHint::TFormHint(Desktop& desktop, Environment env) : Window(desktop), ImageHint(Window), env_(std::move(env)) {
+TFormHint::TFormHint(Desktop& desktop, Environment env)
+    : Window(desktop), ImageHint(Window), Keys(Window), env_(std::move(env)) {
+    Keys.Skins = [this] { return std::vector<TSkin*>{Skin.get()}; };
+    Keys.OnWindowKey = [this](const KeyInput& key) { return BoxKey(key); };
+    Keys.EnterPressesChecks = false;
     Window.Owner = env_.MainWindow;
     Window.Hide();
     Window.SetDoubleBuffered(true);
@@ -39,19 +44,33 @@ int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string
     Skin->ApplyWindowRegion(kWhite);
 
     auto text = [this](int i) { return env_.Text ? env_.Text(i) : std::u16string(); };
-    Skin->SetTextStyle("Caption Title", {.text = title.empty() ? text(61) : title, .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
+    Skin->SetTextStyle("Caption Title", {.text = title.empty() ? text(kTextWarningTitle) : title, .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
     Skin->SetTextStyle("Caption Message", {.text = message, .align = -1, .fontSize = 12, .color = kWhite, .disable = true, .wordWrap = true});
     Skin->SetTextStyle("Caption Message1", {.text = secondLine, .align = 0, .fontSize = 10, .color = kWhite, .disable = true});
-    Skin->SetTextStyle("BUTTON_OK1", {.text = text(85), .align = 0, .fontSize = 10, .color = kWhite});
-    Skin->SetTextStyle("BUTTON_OK", {.text = text(85), .align = 0, .fontSize = 10, .color = kWhite});
-    Skin->SetTextStyle("BUTTON_CANCEL", {.text = text(86), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_OK1", {.text = text(kTextOk), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_OK", {.text = text(kTextOk), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_CANCEL", {.text = text(kTextCancel), .align = 0, .fontSize = 10, .color = kWhite});
     Skin->RedrawAll();
 
     open_ = true;
     int result = Window.ShowModal();
     open_ = false;
+    Keys.Reset();
     Skin.reset();
     return result == kModalOk ? kModalOk : kModalCancel;
+}
+
+bool TFormHint::BoxKey(const KeyInput& key) {
+    if (key.up || key.control || key.alt || !Skin || !open_) return false;
+    if (key.virtualKey == kVkReturn) {
+        if (!Skin->PressFirstOf({"BUTTON_OK1", "BUTTON_OK"})) Window.ModalResult = kModalOk;
+        return true;
+    }
+    if (key.virtualKey == kVkEscape) {
+        if (!Skin->PressFirstOf({"BUTTON_CANCEL", "BUTTON_EXIT"})) Window.ModalResult = kModalCancel;
+        return true;
+    }
+    return false;
 }
 
 void TFormHint::CloseBox() {

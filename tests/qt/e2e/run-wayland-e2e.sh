@@ -21,7 +21,7 @@ BUILD="$(cd "${1:-$ROOT/build/native}" && pwd)" || exit 2
 DIST="$BUILD/dist"
 POINTER="$BUILD/tests/qt/talvaron-wl-pointer"
 require_files "build the targets talvaron, talvaron-wl-pointer and dist first" "$DIST/talvaron" "$POINTER"
-require_tools sway swaymsg grim jq convert dbus-run-session
+require_tools sway swaymsg grim jq convert dbus-run-session setpriv
 
 # Each run inside a private session bus with a compositor of its own: every case on a screen at
 # 100 %, then the window, its corners and Btn5's menu on a screen at 200 % (sway's output scale:
@@ -61,6 +61,19 @@ cleanup() {
   if [[ -n "${E2E_KEEP:-}" ]]; then echo "e2e: logs kept in $E2E_WORK" >&2; else rm -rf "$E2E_WORK"; fi
 }
 trap cleanup EXIT
+# Ended from outside (a timeout, Ctrl-C): the compositor and the program end with the run.
+trap 'exit 130' INT TERM HUP
+
+# What the test starts in the background keeps none of the caller's open files: a lock the caller
+# holds (the landing lock of a worktree, say) would otherwise stay held while any of them lives.
+drop_inherited_fds() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd="${fd##*/}"
+    ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null
+  done
+  return 0
+}
 
 # ---- the compositor
 
@@ -82,11 +95,20 @@ xwayland disable
 output HEADLESS-1 resolution $((SCREEN_W * SCALE))x$((SCREEN_H * SCALE)) scale $SCALE position 0 0 bg #2060a0 solid_color
 EOF
 chmod 644 "$E2E_WORK/sway.config"
-as_sway_user() { if [[ -n "$SWAY_USER" ]]; then runuser -u "$SWAY_USER" -- "$@"; else "$@"; fi; }
-as_sway_user env -i PATH="$PATH" HOME="$SWAY_RUNTIME" XDG_RUNTIME_DIR="$SWAY_RUNTIME" \
+# setpriv changes the user and runs the command in its own process (runuser would stay as its
+# parent and not pass the end of the run on): the pid kept is sway's own.
+as_sway_user() {
+  if [[ -n "$SWAY_USER" ]]; then
+    exec setpriv --reuid="$(id -u "$SWAY_USER")" --regid="$(id -g "$SWAY_USER")" --init-groups "$@"
+  else
+    exec "$@"
+  fi
+}
+(drop_inherited_fds; as_sway_user env -i PATH="$PATH" HOME="$SWAY_RUNTIME" XDG_RUNTIME_DIR="$SWAY_RUNTIME" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway -c "$E2E_WORK/sway.config" >"$E2E_WORK/sway.log" 2>&1 &
-running_pids+=($!)
+  sway -c "$E2E_WORK/sway.config" >"$E2E_WORK/sway.log" 2>&1) &
+SWAY_PID=$!
+running_pids+=($SWAY_PID)
 sway_socket() { compgen -G "$SWAY_RUNTIME/sway-ipc.*.sock" | head -1; }
 wait_for 15 sway_socket || { echo "e2e: sway did not start: $(tail -5 "$E2E_WORK/sway.log")" >&2; exit 2; }
 export SWAYSOCK="$WAITED" WAYLAND_DISPLAY="$SWAY_RUNTIME/wayland-1"
@@ -100,7 +122,7 @@ wait_for 10 grim -t ppm /dev/null || { echo "e2e: grim cannot read sway's screen
 # ---- the pointer: one virtual pointer device for the whole run (the seat has no other)
 
 mkfifo "$E2E_WORK/pointer.in"
-"$POINTER" "${SCREEN_W}x$SCREEN_H" <"$E2E_WORK/pointer.in" >"$E2E_WORK/pointer.out" 2>&1 &
+(drop_inherited_fds; exec "$POINTER" "${SCREEN_W}x$SCREEN_H" <"$E2E_WORK/pointer.in" >"$E2E_WORK/pointer.out" 2>&1) &
 running_pids+=($!)
 exec 7>"$E2E_WORK/pointer.in"
 pointer_lines=0
@@ -122,7 +144,7 @@ PROG="$E2E_WORK/talvaron"
 cp -r "$DIST" "$PROG"
 PROTOCOL="$E2E_WORK/protocol.log"
 PROGRAM_PID=""
-(cd "$PROG" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=1000 \
+(drop_inherited_fds; cd "$PROG" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=1000 \
   exec ./talvaron >"$PROTOCOL" 2>&1) &
 PROGRAM_PID=$!
 running_pids+=($PROGRAM_PID)
