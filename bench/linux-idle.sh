@@ -3,9 +3,9 @@
 # session with a StatusNotifierWatcher, the emulated receiver connected, the pointer away from its
 # window and nothing happening. For the program in the tray and with its window open it prints the
 # memory 10 s after the start (resident, and its anonymous and file-backed shares from
-# /proc/PID/smaps_rollup), then over an idle minute the CPU time taken, the context switches of all
-# its threads and the wake-ups of its user-interface thread (its voluntary context switches: each
-# is one sleep of the message loop ended).
+# /proc/PID/smaps_rollup), then, from 35 s on, over an idle minute the CPU time taken, the context
+# switches of all its threads and the wake-ups of its user-interface thread (its voluntary context
+# switches: each is one sleep of the message loop ended).
 #
 #   bench/linux-idle.sh [BUILD ...]      (default build/native; each BUILD needs dist/ and
 #                                          tests/qt/sni-watcher)
@@ -66,6 +66,9 @@ measure() {  # BUILD MODE(tray|window)
   rss=$(kib "/proc/$pid/status" VmRSS)
   anon=$(kib "/proc/$pid/smaps_rollup" Anonymous)
   file=$(( $(kib "/proc/$pid/smaps_rollup" Rss) - anon ))
+  # Threads Qt starts for the first drawing of the window end after 30 s without work; their
+  # time would leave the sums with them, so the idle minute starts once they are gone.
+  sleep 25
   local t0 s0 w0 t1 s1 w1
   t0=$(cpu_ns "$pid") s0=$(switches "$pid") w0=$(main_wakeups "$pid")
   sleep "$IDLE"

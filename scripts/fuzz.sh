@@ -48,7 +48,8 @@ declare -A TARGET_FILES=(
   [ini_fuzz]="src/platform/ini.cpp"
   [macro_fuzz]="src/macros/macro_store.cpp src/cli/macro_commands.cpp"
   [hidraw_fuzz]="src/platform/linux/hidraw_descriptor.cpp"
-  [skin_fuzz]="src/skin/skin.cpp src/skin/skin_file.cpp src/skin/skin_draw.cpp src/skin/skin_mouse.cpp"
+  [skin_fuzz]="src/skin/skin.cpp src/skin/skin_file.cpp src/skin/skin_draw.cpp src/skin/skin_mouse.cpp
+               src/skin/skin_geometry.cpp src/skin/skin_pictures.cpp src/skin/resample_cache.cpp"
   [settings_fuzz]="src/settings/settings.cpp"
   [profile_fuzz]="src/device/profile_files.cpp src/device/button_text.cpp"
   [macro_store_fuzz]="src/macros/macro_store.cpp"
@@ -85,7 +86,7 @@ if ((COVERAGE)); then
       continue
     fi
     llvm-profdata merge -sparse "$prof"/*.profraw -o "$prof/merged.profdata"
-    read -r -a files <<<"${TARGET_FILES[$t]}"
+    read -r -d '' -a files <<<"${TARGET_FILES[$t]}" || true  # the list may span lines
     paths=()
     for f in "${files[@]}"; do paths+=("$ROOT/$f"); done
     report=$(llvm-cov report "$CDIR/fuzz/$t" --instr-profile="$prof/merged.profdata" "${paths[@]}" 2>/dev/null \
