@@ -131,6 +131,7 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 116 */ u"Start with the desktop",
     /* 117 */ u"Receiver not connected",
     /* 118 */ u"There is no notification area on this desktop. Start Talvaron again to open its window.",
+    /* 119 */ u"Hold Esc 1 s to stop recording",
 };
 
 // Simplified Chinese.
@@ -254,6 +255,7 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 116 */ u"随桌面启动",
     /* 117 */ u"未连接接收器",
     /* 118 */ u"此桌面没有通知区域。再次启动 Talvaron 即可打开其窗口。",
+    /* 119 */ u"按住 Esc 1 秒停止录制",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -377,6 +379,7 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 116 */ u"隨桌面啟動",
     /* 117 */ u"未連接接收器",
     /* 118 */ u"此桌面沒有通知區域。再次啟動 Talvaron 即可開啟其視窗。",
+    /* 119 */ u"按住 Esc 1 秒停止錄製",
 };
 
 // Russian.
@@ -500,6 +503,7 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 116 */ u"Запускать вместе с рабочим столом",
     /* 117 */ u"Приёмник не подключён",
     /* 118 */ u"На этом рабочем столе нет области уведомлений. Запустите Talvaron ещё раз, чтобы открыть его окно.",
+    /* 119 */ u"Стоп записи: держите Esc 1 с",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

@@ -128,9 +128,10 @@ enum TextId : int {
     kTextStartWithDesktop = 116,  // "Start with the desktop"
     kTextNotConnected = 117,  // "Receiver not connected" (the tray's word)
     kTextNoTrayHost = 118,  // "There is no notification area on this desktop. ..."
+    kTextRecorderStop = 119,  // "Hold Esc 1 s to stop recording"
 };
 
-inline constexpr int kTextCount = 119;
+inline constexpr int kTextCount = 120;
 
 // The active language's text for a number (empty for a number without one).
 using TextSource = std::function<std::u16string(int)>;

@@ -37,6 +37,29 @@ Color PixelOf(const QImage& image, int x, int y) {
                      static_cast<std::uint8_t>(c.blue()));
 }
 
+// Keys reach the window's OnKey with the modifiers as they were at the event, before the control
+// with the focus; what OnKey takes, the control does not get.
+TEST_F(QtBackend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl) {
+    Form form(desktop);
+    Edit edit(form);
+    edit.SetBounds(0, 0, 80, 20);
+    form.SetBounds(0, 0, 100, 100);
+    form.Show();
+    edit.SetFocus();
+    std::vector<std::string> seen;
+    form.OnKey = [&](const KeyInput& k) {
+        if (k.virtualKey == 0x10 || k.virtualKey == 0xA0 || k.virtualKey == 0xA1) return false;  // Shift itself
+        seen.push_back(std::to_string(k.virtualKey) + (k.up ? " up" : " down") + (k.shift ? " shift" : ""));
+        return k.virtualKey == kVkTab;
+    };
+    QWidget* w = WidgetOf(form);
+    QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(w, Qt::Key_A);
+    app.ProcessMessages();
+    EXPECT_EQ(seen, (std::vector<std::string>{"9 down shift", "9 up shift", "65 down", "65 up"}));
+    EXPECT_EQ(edit.Text(), u"a");
+}
+
 // The loop's promises inside a modal window are the backend contract's (backend_contract.h); here
 // what only Qt shows: the window blocks the others while it runs, and afterwards it does not.
 TEST_F(QtBackend, ModalWindowBlocksTheOthersOnlyWhileItRuns) {
