@@ -9,6 +9,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick xdotool x11-apps x11-utils nsis dpkg-dev nasm
+  # the installer's tests compile the locales of the languages they run it in
+  locales
   # the Debian package and its checks
   fakeroot lintian desktop-file-utils appstream udev man-db dbus-daemon
   # the Linux desktop program
