@@ -488,6 +488,28 @@ case_installer_over_the_running_program() {
   handed_over_cleanly || fail "the uninstall ended the running copy by force: $(grep -a RuvWindow "$DESTROY_LOG" | tr '\n' '|')" || return 1
 }
 
+# A running copy the hand-over cannot reach (its windows are on another desktop): the silent
+# install waits for Talvaron.exe to be free, then stops with an error and changes nothing.
+case_installer_stops_when_the_program_stays() {
+  local custom="$WINEPREFIX/drive_c/TalvaronLocked" pid
+  rm -rf "$custom"
+  wine_run 180 "$SETUP" /S '/D=C:\TalvaronLocked' || fail "the silent install into C:\\TalvaronLocked failed" || return 1
+  printf 'older' >>"$custom/Talvaron.exe"
+  local before; before="$(md5sum <"$custom/Talvaron.exe")"
+  TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=0 wine_start pid explorer "$SETUP_DESKTOP_ARG" 'C:\TalvaronLocked\Talvaron.exe'
+  running_pids+=("$pid")
+  wait_for 40 window_named '^talvaron-setup - Wine desktop$' || fail "no Wine virtual desktop" || return 1
+  local E2E_DESKTOP="${WAITED%% *}"
+  wait_for 40 main_window || fail "the program did not show its window in the virtual desktop" || return 1
+  wine_run 120 "$SETUP" /S '/D=C:\TalvaronLocked'
+  local rc=$?
+  ((rc != 0 && rc != 124)) || fail "the install over a copy it cannot end reported $rc" || return 1
+  [[ "$(md5sum <"$custom/Talvaron.exe")" == "$before" ]] || fail "the stopped install changed Talvaron.exe" || return 1
+  in_setup_desktop 40 'C:\TalvaronLocked\Talvaron.exe' Destroy
+  wait_gone 20 main_window || fail "'Destroy' in the virtual desktop did not end the program" || return 1
+  rm -rf "$custom"
+}
+
 winepath_w() { WINEDEBUG=-all "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 e2e_log "Talvaron.exe from $DIST under $("$WINE" --version 2>/dev/null) on display $DISPLAY"
@@ -600,6 +622,7 @@ run_case "the installer installs, the program runs from its folder, the uninstal
 run_case "the installer in Russian, and uninstalling the running program leaves nothing" case_installer_in_russian
 run_case "the installer in Simplified Chinese, over the running program, and in the stored language" case_installer_in_simplified_chinese
 run_case "virtual desktop: installing over and uninstalling the running program end it by its own hand-over" case_installer_over_the_running_program
+run_case "the installer stops, changing nothing, when a running copy cannot be ended" case_installer_stops_when_the_program_stays
 
 ((E2E_FAILED)) && e2e_log "failed: $(printf '%s; ' "${E2E_FAILURES[@]}")"
 echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"
