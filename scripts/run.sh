@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's main job. On a machine with a desktop (DISPLAY or WAYLAND_DISPLAY set) it builds
 # the Linux program and starts it from out/linux, with the emulated receiver (TALVARON_DEMO=1)
-# when no receiver is attached. Without a desktop it builds the program, assembles its folder in
+# when no receiver is attached; in a Wayland session it says whether the program runs there
+# natively or through XWayland. Without a desktop it builds the program, assembles its folder in
 # out/demo and plays the demonstration scenario (scripts/demo.sim) on the in-memory desktop with the emulated receiver:
 # start to the tray, plug in, open the window, switch pages, profiles and language, apply. The
 # transcript is printed and screenshots of every window land in out/demo/screenshots. When a real
@@ -17,6 +18,13 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j"$JOBS" --target talvaron talvaronctl dist >/dev/null
   [[ -x "$build/dist/talvaron" ]] || { echo "run.sh: talvaron was not built (is Qt 6 installed? scripts/setup.sh installs it)" >&2; exit 1; }
+  if [[ -n "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    if dpkg-query -W -f='${Status}' qt6-wayland 2>/dev/null | grep -q 'install ok installed'; then
+      log "Wayland session: talvaron runs as a Wayland client (QT_QPA_PLATFORM=xcb runs it through XWayland)"
+    else
+      log "Wayland session without Qt's Wayland plugin (qt6-wayland): talvaron runs through XWayland"
+    fi
+  fi
   prog="$ROOT/out/linux"
   mkdir -p "$prog"
   cp -r "$build/dist/." "$prog/"

@@ -8,13 +8,23 @@ PACKAGES=(
   cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libjpeg-dev libfreetype-dev
   fonts-dejavu-core fonts-wqy-microhei
   clang libclang-rt-dev
+  # coverage of the fuzz targets (llvm-profdata, llvm-cov)
+  llvm
   g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick xdotool x11-apps x11-utils nsis dpkg-dev nasm
   # the installer's tests compile the locales of the languages they run it in
   locales
   # the Debian package and its checks
   fakeroot lintian desktop-file-utils appstream udev man-db dbus-daemon
+  # gio launch: the autostart entry started the way a session starts it
+  libglib2.0-bin
   # the Linux desktop program
   qt6-base-dev libudev-dev dbus
+  # ... on Wayland, and its test on a headless compositor (sway, its background, grim, jq, and the
+  # test's virtual pointer built with libwayland-dev)
+  qt6-wayland sway swaybg grim jq libwayland-dev
+  # ... with GIO's GSettings, and its test against real desktop parts: xfce4-panel's notification
+  # area, the trayer XEmbed tray, the dunst notification daemon, dbus-monitor
+  libglib2.0-dev xfce4-panel trayer dunst dbus-bin
 )
 
 missing=()

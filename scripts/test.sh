@@ -2,11 +2,12 @@
 # Installs what is missing, then builds and runs every test three ways: the native build (with the
 # Qt desktop backend's tests on Qt's offscreen platform), the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the Windows cross-build under Wine; the Linux program's desktop
-# tests run on a virtual X display (the linux leg); then it checks the skin set against its
-# generator, runs every fuzz target for a short smoke time (scripts/fuzz.sh, TALVARON_FUZZ_SECONDS
-# each, default 10), and last it builds the Debian package, checks it and installs and purges it
-# (tests/deb/run-deb.sh). Ends with one summary line; the exit status is non-zero when anything
-# failed.
+# tests run on a virtual X display, on a headless Wayland compositor and against real desktop
+# parts (xfce4-panel, trayer, dunst) (the linux leg); then it
+# checks the skin set against its generator, runs every fuzz target for a short smoke time
+# (scripts/fuzz.sh, TALVARON_FUZZ_SECONDS each, default 10), and last it builds the Debian
+# package, checks it and installs and purges it (tests/deb/run-deb.sh). Ends with one summary
+# line; the exit status is non-zero when anything failed.
 #
 # TALVARON_LEGS picks some of the legs, e.g. TALVARON_LEGS="windows" or "native skins"
 # (default: all of native sanitize linux windows skins fuzz deb).
@@ -55,19 +56,33 @@ if wanted sanitize; then
     run_suite sanitize "$ROOT/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DTALVARON_SANITIZE=ON -DTALVARON_BENCHMARKS=OFF
 fi
 
-# The Linux program end to end: talvaron on Xvfb in a private D-Bus session, driven with xdotool.
-# Built in the native tree (the native leg's build when both run).
+# The Linux program end to end: talvaron on Xvfb in a private D-Bus session, driven with xdotool;
+# then on a headless Wayland compositor (sway), driven through a virtual pointer; then against
+# xfce4-panel, trayer and dunst (tests/qt/e2e/run-desktop-parts.sh). Built in the native tree (the
+# native leg's build when both run).
 if wanted linux; then
   log "linux: build talvaron and run its desktop tests"
   dir="$ROOT/build/native"
   if ! cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$ROOT/build/linux.configure.log" 2>&1 ||
-     ! cmake --build "$dir" -j"$JOBS" --target talvaron talvaronctl sni-watcher dist >"$ROOT/build/linux.build.log" 2>&1; then
+     ! cmake --build "$dir" -j"$JOBS" --target talvaron talvaronctl sni-watcher talvaron-wl-pointer dist >"$ROOT/build/linux.build.log" 2>&1; then
     grep -E 'error|Error' "$ROOT/build/linux.configure.log" "$ROOT/build/linux.build.log" | head -40 >&2
     failed=$((failed+1)); failures+=("linux (build)")
-  elif "$ROOT/tests/qt/e2e/run-linux-e2e.sh" "$dir" 2>&1 | sed -e 's/^/[linux-e2e] /'; then
-    passed=$((passed+1))
   else
-    failed=$((failed+1)); failures+=("linux-e2e")
+    if "$ROOT/tests/qt/e2e/run-linux-e2e.sh" "$dir" 2>&1 | sed -e 's/^/[linux-e2e] /'; then
+      passed=$((passed+1))
+    else
+      failed=$((failed+1)); failures+=("linux-e2e")
+    fi
+    if "$ROOT/tests/qt/e2e/run-wayland-e2e.sh" "$dir" 2>&1 | sed -e 's/^/[wayland-e2e] /'; then
+      passed=$((passed+1))
+    else
+      failed=$((failed+1)); failures+=("wayland-e2e")
+    fi
+    if "$ROOT/tests/qt/e2e/run-desktop-parts.sh" "$dir" 2>&1 | sed -e 's/^/[desktop-parts] /'; then
+      passed=$((passed+1))
+    else
+      failed=$((failed+1)); failures+=("desktop-parts")
+    fi
   fi
 fi
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ std::filesystem::path AutostartEntryPath(const std::filesystem::path& configHome
 // Whether the entry exists and is not switched off (Hidden=true, or the X-GNOME-Autostart-enabled
 // key GNOME's settings write when the user turns an entry off).
 bool AutostartEnabled(const std::filesystem::path& configHome);
+
+// The program the entry runs: the first argument of its Exec line, read the way desktop sessions
+// read it; nothing when there is no entry or no Exec line.
+std::optional<std::string> AutostartExecutable(const std::filesystem::path& configHome);
 
 // Writes the entry, running `executable Hide` (a bare name is looked up in PATH by the session;
 // the installed program passes "talvaron"), creating the autostart folder when needed; or removes

@@ -35,6 +35,8 @@ public:
     explicit LowBatteryNotice(int thresholdPercent) : threshold_(thresholdPercent) {}
     // Follows the display; true when the notification is due now.
     bool Update(const BatteryView& view);
+    // The notification that Update called for could not be shown: it is due again.
+    void NotShown() { armed_ = true; }
 
 private:
     int threshold_;

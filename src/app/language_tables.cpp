@@ -129,10 +129,12 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 114 */ u"charged",
     /* 115 */ u"Mouse battery low: %s",
     /* 116 */ u"Start with the desktop",
-    /* 117 */ u"Start with Windows",
-    /* 118 */ u"Remove my settings (profiles, macros, settings)",
-    /* 119 */ u"The program waits in the notification area and opens its window when the mouse's receiver is plugged in.",
-    /* 120 */ u"Talvaron is still running and could not be closed. Close it, then choose Retry.",
+    /* 117 */ u"Receiver not connected",
+    /* 118 */ u"There is no notification area on this desktop. Start Talvaron again to open its window.",
+    /* 119 */ u"Start with Windows",
+    /* 120 */ u"Remove my settings (profiles, macros, settings)",
+    /* 121 */ u"The program waits in the notification area and opens its window when the mouse's receiver is plugged in.",
+    /* 122 */ u"Talvaron is still running and could not be closed. Close it, then choose Retry.",
 };
 
 // Simplified Chinese.
@@ -254,10 +256,12 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 114 */ u"已充满",
     /* 115 */ u"鼠标电量低：%s",
     /* 116 */ u"随桌面启动",
-    /* 117 */ u"随 Windows 启动",
-    /* 118 */ u"删除我的设置（配置文件、宏、设置）",
-    /* 119 */ u"程序在通知区域中等待，插入鼠标接收器时会打开其窗口。",
-    /* 120 */ u"Talvaron 仍在运行，无法关闭。请关闭它，然后选择“重试”。",
+    /* 117 */ u"未连接接收器",
+    /* 118 */ u"此桌面没有通知区域。再次启动 Talvaron 即可打开其窗口。",
+    /* 119 */ u"随 Windows 启动",
+    /* 120 */ u"删除我的设置（配置文件、宏、设置）",
+    /* 121 */ u"程序在通知区域中等待，插入鼠标接收器时会打开其窗口。",
+    /* 122 */ u"Talvaron 仍在运行，无法关闭。请关闭它，然后选择“重试”。",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -379,10 +383,12 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 114 */ u"已充滿",
     /* 115 */ u"滑鼠電量低：%s",
     /* 116 */ u"隨桌面啟動",
-    /* 117 */ u"隨 Windows 啟動",
-    /* 118 */ u"刪除我的設定（設定檔、巨集、設定）",
-    /* 119 */ u"程式在通知區域中等待，插入滑鼠接收器時會開啟其視窗。",
-    /* 120 */ u"Talvaron 仍在執行，無法關閉。請關閉它，然後選擇「重試」。",
+    /* 117 */ u"未連接接收器",
+    /* 118 */ u"此桌面沒有通知區域。再次啟動 Talvaron 即可開啟其視窗。",
+    /* 119 */ u"隨 Windows 啟動",
+    /* 120 */ u"刪除我的設定（設定檔、巨集、設定）",
+    /* 121 */ u"程式在通知區域中等待，插入滑鼠接收器時會開啟其視窗。",
+    /* 122 */ u"Talvaron 仍在執行，無法關閉。請關閉它，然後選擇「重試」。",
 };
 
 // Russian.
@@ -504,10 +510,12 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 114 */ u"заряжена",
     /* 115 */ u"Низкий заряд батареи мыши: %s",
     /* 116 */ u"Запускать вместе с рабочим столом",
-    /* 117 */ u"Запускать вместе с Windows",
-    /* 118 */ u"Удалить настройки (профили, макросы, параметры)",
-    /* 119 */ u"Программа ждёт в области уведомлений и открывает своё окно, когда подключён приёмник мыши.",
-    /* 120 */ u"Talvaron всё ещё работает, и его не удалось закрыть. Закройте его и нажмите «Повтор».",
+    /* 117 */ u"Приёмник не подключён",
+    /* 118 */ u"На этом рабочем столе нет области уведомлений. Запустите Talvaron ещё раз, чтобы открыть его окно.",
+    /* 119 */ u"Запускать вместе с Windows",
+    /* 120 */ u"Удалить настройки (профили, макросы, параметры)",
+    /* 121 */ u"Программа ждёт в области уведомлений и открывает своё окно, когда подключён приёмник мыши.",
+    /* 122 */ u"Talvaron всё ещё работает, и его не удалось закрыть. Закройте его и нажмите «Повтор».",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

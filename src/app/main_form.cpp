@@ -17,6 +17,10 @@ namespace {
 
 const char* const kProfileItems[] = {"Profile1", "Profile2", "Profile3", "Profile4", "Profile5"};
 
+// How long after start a desktop's notification area has to show the icon before the user is
+// told that there is none.
+constexpr Millis kTrayHostWait = 4000;
+
 struct LanguageMenuEntry {
     const char* name;
     std::int32_t code;
@@ -119,6 +123,7 @@ TForm1::TForm1(ProgramContext& context)
     // Shown only where the desktop offers it (OfferStartWithDesktop).
     MenuItem& autostart = TntPopupMenuTrayIcon.Items.Add("StartWithDesktop", u"Start with the desktop");
     autostart.Visible = false;
+    autostart.Toggle = true;
     autostart.OnClick = [this](MenuItem& item) { StartWithDesktopClick(item); };
     TntPopupMenuTrayIcon.Items.Add("N1", u"-");
     TntPopupMenuTrayIcon.Items.Add("Exit", u"Exit").OnClick = [this](MenuItem&) { ExitClick(); };
@@ -142,6 +147,11 @@ TForm1::TForm1(ProgramContext& context)
     HasDisconnectedIcon = DisconnectedIcon.LoadFromFile(ProgramFolder() / "IconUnplug.ico") && !DisconnectedIcon.Empty();
     if (HasConnectedIcon) CoolTrayIcon1.SetIcon(ConnectedIcon);
     CoolTrayIcon1.SetVisible(true);
+    // A desktop without a notification area would leave the program out of reach: once its panel
+    // has had time to come up, the user is told how to open the window instead.
+    ctx_.App.Schedule(kTrayHostWait, [this] {
+        if (!CoolTrayIcon1.HostPresent()) CoolTrayIcon1.Notify(kAppTitle, LanguageText(kTextNoTrayHost));
+    });
     PrepareFileDialogs();
     UpdatePresenceUi();
     Window.SetDoubleBuffered(true);
@@ -287,6 +297,9 @@ bool TForm1::HandleInstanceMessage(unsigned msg, std::uintptr_t wParam, std::int
     if (msg == WM_INSTANCE_EXIT) {
         Tag = 1;
         Window.Close();
+    } else if (!Link.IsOpen() && !CoolTrayIcon1.HostPresent()) {
+        // Without a tray icon to show the receiver's absence, the second start says it.
+        CoolTrayIcon1.Notify(kAppTitle, LanguageText(kTextNotConnected));
     } else {
         ShowConfigWindow(true, false);
     }
@@ -442,6 +455,7 @@ void TForm1::UpdatePresenceUi() {
         if (config) config->Enabled = false;
         HideWindow();
     }
+    CoolTrayIcon1.MenuChanged();
     ShowTrayHint();
 }
 
@@ -569,6 +583,11 @@ void TForm1::CoolTrayIcon1DblClick() {
     while (!ctx_.App.Terminated() && ctx_.Desk.PrimaryButtonDown()) {
         if (!ctx_.App.HandleMessage()) break;
     }
+    // Without a receiver there is no window to open: the click says why.
+    if (!Link.IsOpen() && !ctx_.App.Terminated()) {
+        CoolTrayIcon1.Notify(kAppTitle, LanguageText(kTextNotConnected));
+        return;
+    }
     ShowConfigWindow(true, false);
 }
 
@@ -623,6 +642,7 @@ void TForm1::ApplyLanguageTexts() {
     if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Config")) item->Caption = LanguageText(5);
     if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Exit")) item->Caption = LanguageText(6);
     if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("StartWithDesktop")) item->Caption = LanguageText(116);
+    CoolTrayIcon1.MenuChanged();
     for (const MenuText& m : kButtonMenuTexts)
         if (MenuItem* item = TntPopupMenuButtonConfig.Items.Find(m.item)) item->Caption = LanguageText(m.text);
     for (const LanguageMenuEntry& e : kLanguageMenu)
@@ -654,6 +674,7 @@ void TForm1::CloseMainWindow() { Window.Close(); }
 void TForm1::LockUserInterface(bool locked) {
     locked_ = locked;
     CoolTrayIcon1.Enabled = !locked;
+    CoolTrayIcon1.MenuChanged();
     for (Image* image : {&ImageConfig, &ImageButtonPage, &ImageDpiPage}) image->SetEnabled(!locked);
 }
 
@@ -694,8 +715,11 @@ void TForm1::BatteryChanged() {
     ShowTrayHint();
     const BatteryView view = CurrentBatteryView();
     // A balloon from the tray: it neither opens the window nor takes the focus from a game.
+    // Counted as given only once something showed it; otherwise the next reading tries again.
     if (BatteryNotice.Update(view))
-        CoolTrayIcon1.ShowBalloon(kAppTitle, LowBatteryMessage(LanguageText(kTextBatteryLow), view.Percent));
+        CoolTrayIcon1.Notify(kAppTitle, LowBatteryMessage(LanguageText(kTextBatteryLow), view.Percent), [this](bool shown) {
+            if (!shown) BatteryNotice.NotShown();
+        });
 }
 
 // ---- the battery in the tray
@@ -713,7 +737,8 @@ BatteryView TForm1::CurrentBatteryView() const {
 
 void TForm1::ShowTrayHint() {
     std::u16string hint = kAppTitle;
-    const std::u16string line = BatteryLine(CurrentBatteryView(), LanguageText(kTextCharging), LanguageText(kTextCharged));
+    const std::u16string line = Link.IsOpen() ? BatteryLine(CurrentBatteryView(), LanguageText(kTextCharging), LanguageText(kTextCharged))
+                                              : LanguageText(kTextNotConnected);
     if (!line.empty()) hint += u"\n" + line;
     if (hint != CoolTrayIcon1.Hint()) CoolTrayIcon1.SetHint(hint);
 }
@@ -732,6 +757,7 @@ void TForm1::OfferStartWithDesktop(StartWithDesktop choice) {
         item->Visible = static_cast<bool>(startWithDesktop_.Enabled && startWithDesktop_.Set);
         item->Checked = item->Visible && startWithDesktop_.Enabled();
     }
+    CoolTrayIcon1.MenuChanged();
 }
 
 void TForm1::StartWithDesktopClick(MenuItem& item) {
@@ -742,6 +768,7 @@ void TForm1::StartWithDesktopClick(MenuItem& item) {
         return;
     }
     item.Checked = startWithDesktop_.Enabled();
+    CoolTrayIcon1.MenuChanged();
 }
 
 }  // namespace talvaron

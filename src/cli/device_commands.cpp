@@ -100,7 +100,11 @@ int List(const Arguments&, std::ostream& out, std::ostream&) {
         out << d->Name() << " " << ids << "\n";
         ++found;
     }
-    if (!found) out << "no receiver found\n";
+    // As apply does, a search that found nothing ends with the device status, for scripts.
+    if (!found) {
+        out << "no receiver found\n";
+        return kExitDevice;
+    }
     return kExitOk;
 }
 

@@ -4,7 +4,7 @@
 // clock, hidraw devices followed as they come and go, the desktop's pointer settings. Settings live
 // in the user's folder when the data folder is read-only (see platform/qt/settings_folder.h). The
 // command line reaches the program unchanged ("Hide", "Destroy"); "--version" alone prints the
-// version and ends. TALVARON_DEMO=1 in the
+// version and ends, "--help" (or "-h") alone its usage. TALVARON_DEMO=1 in the
 // environment plugs in the emulated receiver instead of looking for real ones.
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +16,35 @@
 #include "platform/qt/settings_folder.h"
 #include "version/version.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: talvaron [Hide | Destroy]\n"
+    "       talvaron --version | --help\n"
+    "\n"
+    "Sets up the Talvaron wireless gaming mouse from the notification area.\n"
+    "\n"
+    "  (none)      start in the notification area; the window opens when the receiver is\n"
+    "              found. A copy already running opens its window instead.\n"
+    "  Hide        start in the notification area without opening the window.\n"
+    "  Destroy     end the copy that is running.\n"
+    "  --version   print the version and end.\n"
+    "  --help      print this text and end.\n"
+    "\n"
+    "Environment: TALVARON_DEBUG=1 prints debug lines on the standard error;\n"
+    "TALVARON_DEMO=1 shows the program with an emulated receiver.\n"
+    "See talvaron(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace talvaron;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::cout << "talvaron " << build::kVersion << "\n";
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << kUsage;
         return 0;
     }
     DesktopRun run;

@@ -118,8 +118,11 @@ private:
 
 class Image {
 public:
-    // x, y in this control's client coordinates; the button as the system reports it (logical).
-    using MouseHandler = std::function<void(Image&, MouseButton, int x, int y)>;
+    // x, y in this control's client coordinates; the button as the system reports it (logical);
+    // primaryDown: whether the primary button was down as of this event (after a press, before
+    // a release), whatever it is by the time the handler runs. A press and its release that reach
+    // the program together still read as a press and then a release.
+    using MouseHandler = std::function<void(Image&, MouseButton, int x, int y, bool primaryDown)>;
 
     explicit Image(Form& parent);
     ~Image();
@@ -209,6 +212,10 @@ public:
     void ReleaseButton(MouseButton physical);
     // Moves the cursor without delivering anything (the pointer left through a fast move).
     void WarpCursor(int x, int y);
+    // While on, the cursor and the buttons change at once but their events wait in the queue of
+    // the program they go to, handled when its loop next runs: what a busy machine, a touchpad
+    // tap or another program's input does, a press and its release reaching the program together.
+    void SetInputQueued(bool on);
 
     struct Impl;
 

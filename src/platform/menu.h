@@ -33,6 +33,8 @@ public:
     bool Visible = true;
     bool Enabled = true;
     bool Checked = false;
+    // An on/off entry: a desktop that draws the menu shows its check box when it is off as well.
+    bool Toggle = false;
     std::function<void(MenuItem&)> OnClick;
     // Asked for an item's size before the menu is shown; width and height come in with the
     // plain menu's size.

@@ -58,6 +58,16 @@ public:
     // the system's own sound, if any. It never takes the focus and opens no window of the program.
     // False while the icon is not shown, or when the shell refused it.
     bool ShowBalloon(const std::u16string& title, const std::u16string& text);
+    // A notification from the program: through the desktop's notification service where it has
+    // one (whatever shows the icon, or with no icon shown at all), else as the balloon above.
+    // `done` learns whether something was shown: at once, or later from the message loop; never
+    // after the icon is gone.
+    void Notify(const std::u16string& title, const std::u16string& text, std::function<void(bool shown)> done = {});
+    // Whether the desktop has a notification area that shows the icon (a tray host).
+    bool HostPresent() const;
+    // The menu's items changed (captions, visible, enabled, checked): a desktop that draws the
+    // menu itself from an exported copy shows the change.
+    void MenuChanged();
 
     // --- what the user does: a right click opens the popup menu at the cursor; a double click
     // with the primary button (its second press) runs OnDblClick.

@@ -347,6 +347,7 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
         {"wait", 2, &SimWorld::StepWait},
         {"click", 0, &SimWorld::StepClick},
         {"hover", 0, &SimWorld::StepClick},
+        {"tap", 0, &SimWorld::StepClick},
         {"slide", 0, &SimWorld::StepSlide},
         {"drag", 4, &SimWorld::StepDrag},
         {"menu", 0, &SimWorld::StepMenu},
@@ -458,12 +459,15 @@ SimWorld::Target SimWorld::WindowNamed(const std::string& name, bool mustBeShown
     return t;
 }
 
-void SimWorld::ClickAt(const Form& form, int x, int y) {
-    desktop_.MoveCursor(x, y);
+void SimWorld::ClickAt(const Form& form, int x, int y, bool queued) {
     if (desktop_.WindowFromPoint({x, y}) != &form) throw StepError{"the point is covered by another window"};
     const MouseButton primary = desktop_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
+    // A tap: the move, the press and the release are all waiting when the program gets to them.
+    desktop_.SetInputQueued(queued);
+    desktop_.MoveCursor(x, y);
     desktop_.PressButton(primary);
     desktop_.ReleaseButton(primary);
+    desktop_.SetInputQueued(false);
 }
 
 void SimWorld::StepClick(const std::vector<std::string>& w) {
@@ -473,7 +477,7 @@ void SimWorld::StepClick(const std::vector<std::string>& w) {
     if (!b) throw StepError{"window '" + w[1] + "' has no item '" + w[2] + "'"};
     PixelRect r = b->Main.Rect;
     int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    if (w[0] == "click" && w.size() > 3) {
+    if (w[0] != "hover" && w.size() > 3) {
         if (w[3] == "up" || w[3] == "down") {
             if (w.size() != 4) throw StepError{"too many words"};
             if (b->Kind != skSpin) throw StepError{"'" + w[2] + "' is not a spin field"};
@@ -500,7 +504,7 @@ void SimWorld::StepClick(const std::vector<std::string>& w) {
         desktop_.MoveCursor(sx, sy);
         return;
     }
-    ClickAt(*t.form, sx, sy);
+    ClickAt(*t.form, sx, sy, w[0] == "tap");
 }
 
 void SimWorld::StepSlide(const std::vector<std::string>& w) {

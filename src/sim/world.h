@@ -113,7 +113,7 @@ private:
         const TSkin* skin = nullptr;
     };
     Target WindowNamed(const std::string& name, bool mustBeShown);
-    void ClickAt(const Form& form, int x, int y);
+    void ClickAt(const Form& form, int x, int y, bool queued = false);
     void StepStart(const std::vector<std::string>& w);
     void StepPlug(const std::vector<std::string>& w);
     void StepUnplug(const std::vector<std::string>& w);

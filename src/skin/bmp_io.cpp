@@ -304,11 +304,18 @@ namespace {
 // Headers, bit masks and palette lie within this many bytes at the start of any BMP.
 constexpr std::size_t kBmpHeadBytes = 64 * 1024;
 
-// The most pixel bytes the decoder can use: every row for a plain picture; for a run-length one, a
-// run for every pixel (2 bytes each), an end-of-line marker for every row and the end marker.
+// The most pixel bytes the decoder can use: every row for a plain picture. A run-length stream
+// is as long as its encoder makes it: runs may cover the padding of each row (a row of 5 pixels
+// coded as 8, as ImageMagick writes them) and any run may be a single pixel. The bound is a run of
+// its own for every pixel of the padded row (2 bytes), a delta or end-of-line escape for every row
+// (4 bytes at most) and the end marker. Over every size the rule allows that is at most some
+// 33 MiB, below the 64 MiB of the largest plain picture, so no file makes the reader take more.
 std::uint64_t PixelBytesBound(const Header& h) {
     const auto w = static_cast<std::uint64_t>(h.width), rows = static_cast<std::uint64_t>(h.height);
-    if (h.compression == kRle8 || h.compression == kRle4) return 2 * w * rows + 2 * rows + 2;
+    if (h.compression == kRle8 || h.compression == kRle4) {
+        const std::uint64_t padded = h.compression == kRle8 ? (w + 3) / 4 * 4 : (w + 7) / 8 * 8;
+        return 2 * padded * rows + 4 * rows + 2;
+    }
     return (w * static_cast<std::uint64_t>(h.bitCount) + 31) / 32 * 4 * rows;
 }
 

@@ -268,10 +268,12 @@ TSkin::TSkin(const std::filesystem::path& folder, std::string_view iniName, Skin
         OwnerForm->SetDoubleBuffered(true);
     }
     if (PictureControl) {
-        auto handler = [this](Image& image, MouseButton, int x, int y) {
+        // The button as it was at the event: by the time a press is handled, a quick click's
+        // release may already have happened.
+        auto handler = [this](Image& image, MouseButton, int x, int y, bool primaryDown) {
             Desktop& desktop = image.Parent().GetDesktop();
             bool foreground = OwnerForm && desktop.IsForeground(*OwnerForm);
-            MouseEvent(x, y, foreground, desktop.PrimaryButtonDown());
+            MouseEvent(x, y, foreground, primaryDown);
         };
         PictureControl->OnMouseDown = handler;
         PictureControl->OnMouseMove = handler;

@@ -1,7 +1,13 @@
 // "Start with the desktop": the autostart entry written, recognised and removed.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "app/autostart.h"
 #include "support/test_support.h"
@@ -52,13 +58,84 @@ TEST(Autostart, ExecLineQuotesThePath) {
         {"/usr/bin/talvaron", "Exec=/usr/bin/talvaron Hide"},
         {"/opt/My Apps/talvaron", "Exec=\"/opt/My Apps/talvaron\" Hide"},
         {"/home/a$b/t`x\"y\\z", "Exec=\"/home/a\\\\$b/t\\\\`x\\\\\"y\\\\\\\\z\" Hide"},
-        {"/home/u/100%/talvaron", "Exec=/home/u/100%%/talvaron Hide"},
+        {"/home/u/100%/talvaron", "Exec=env /home/u/100%%/talvaron Hide"},
+        {"/home/u/new\nline\ttab/talvaron", "Exec=\"/home/u/new\\nline\\ttab/talvaron\" Hide"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.executable);
         EXPECT_EQ(ExecLine(AutostartEntryText(c.executable)), c.exec);
     }
 }
+
+// Paths with characters the file or the Exec syntax reserve: the entry stays one line a key, reads
+// back as the same path and as switched on.
+TEST(Autostart, AnyPathReadsBackAsWrittenAndSwitchedOn) {
+    const char* const paths[] = {
+        "talvaron",
+        "/opt/My Apps/talvaron",
+        "/home/u/line\nbreak/talvaron",
+        "/home/u/tab\there/talvaron",
+        "/home/u/100%/50%%/%f/talvaron",
+        "/home/u/\"quoted\" and 'single'/talvaron",
+        "/home/u/a$b/t`x\\y\\\\z/talvaron",
+        "/home/u/cr\rhere/talvaron",
+        " /leading and trailing blanks/talvaron ",
+        "/home/u/ü ß 日本/talvaron",
+        "/home/u/;&|<>~*?#()/talvaron",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        TempDir dir;
+        std::string error;
+        ASSERT_TRUE(SetAutostart(dir.path(), true, path, error)) << error;
+        EXPECT_TRUE(AutostartEnabled(dir.path()));
+        EXPECT_EQ(AutostartExecutable(dir.path()), std::optional<std::string>(path));
+        // Nothing of the path spills onto lines of its own.
+        const std::string text = ReadText(AutostartEntryPath(dir.path()));
+        std::vector<std::string> keys;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            keys.push_back(line.substr(0, line.find('=')));
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{"[Desktop Entry]", "Type", "Name", "Comment", "TryExec", "Exec", "Icon",
+                                                  "Terminal", "X-GNOME-Autostart-enabled"}));
+    }
+    TempDir none;
+    EXPECT_EQ(AutostartExecutable(none.path()), std::nullopt);
+    // env would read a path with '=' after a '%' as a variable: refused with the reason.
+    std::string error;
+    EXPECT_FALSE(SetAutostart(none.path(), true, "/home/u/a=b/100%/talvaron", error));
+    EXPECT_NE(error.find("'%' and '='"), std::string::npos) << error;
+    EXPECT_FALSE(AutostartEnabled(none.path()));
+}
+
+#ifndef _WIN32
+// The desktop's own reader (GLib's, through gio launch, as GNOME and Xfce start the entries) runs
+// exactly the program the entry names, with "Hide", however odd its folder's name.
+TEST(Autostart, TheDesktopsLauncherRunsThePathWithHide) {
+    ASSERT_EQ(std::system("command -v gio >/dev/null"), 0) << "gio (libglib2.0-bin) is installed by scripts/setup.sh";
+    for (const char* folder : {"plain", "line\nbreak", "tab\there", "100% \"q\" $HOME `x` \\b 'y'", "a=b c"}) {
+        SCOPED_TRACE(folder);
+        TempDir dir;
+        const auto bin = dir / folder;
+        std::filesystem::create_directories(bin);
+        const auto program = bin / "talvaron";
+        const auto record = dir / "ran";
+        WriteText(program, "#!/bin/sh\nprintf '%s|%s|%s' \"$0\" \"$1\" \"$#\" > '" + record.string() + "'\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        std::string error;
+        ASSERT_TRUE(SetAutostart(dir / "config", true, program.string(), error)) << error;
+        const std::string command = "cd '" + dir.path().string() + "' && gio launch config/autostart/talvaron.desktop 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) usleep(10000);
+        ASSERT_TRUE(std::filesystem::exists(record));
+        for (int i = 0; i < 100 && ReadText(record).empty(); ++i) usleep(10000);
+        EXPECT_EQ(ReadText(record), program.string() + "|Hide|1");
+    }
+}
+#endif
 
 // An entry the user switched off in the desktop's settings counts as off.
 TEST(Autostart, SwitchedOffEntriesAreOff) {

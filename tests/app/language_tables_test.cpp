@@ -79,7 +79,8 @@ TEST(LanguageTexts, EveryTableIsCompleteAndItsOwn) {
     }
     // The translations are translations: the item captions differ from the English ones.
     for (const LanguageTable t : {LanguageTable::SimplifiedChinese, LanguageTable::TraditionalChinese, LanguageTable::Russian})
-        for (const int i : {5, 6, 13, 36, 78, 81, 86, 87, 88, 92, 99, 101, 110, kTextCharging, kTextCharged, kTextBatteryLow})
+        for (const int i : {5, 6, 13, 36, 78, 81, 86, 87, 88, 92, 99, 101, 110, kTextCharging, kTextCharged, kTextBatteryLow,
+                             kTextNotConnected, kTextNoTrayHost})
             EXPECT_NE(LanguageTextOf(t, i), LanguageTextOf(LanguageTable::English, i)) << static_cast<int>(t) << " index " << i;
     // Simplified and Traditional Chinese are written differently, not one text for both.
     for (const int i : {6, 7, 43, 78, 80, 81, 101})

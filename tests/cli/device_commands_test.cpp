@@ -81,8 +81,9 @@ TEST(DeviceCommands, ApplyToTheEmulatorWaitsForConfirmationAndListAnswers) {
     EXPECT_NE(r.out.find("confirmed"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "config.ini"));
 
+    // The machine's own receivers: none ends with the device status, as the manual page says.
     r = Cli({"list"});
-    EXPECT_EQ(r.code, kExitOk);
+    EXPECT_EQ(r.code, r.out == "no receiver found\n" ? kExitDevice : kExitOk) << r.out;
     EXPECT_FALSE(r.out.empty());
 }
 

@@ -64,6 +64,11 @@ read -r -a programs <"$build/packaging/linux/package-programs"
 has_gui=0; [[ " ${programs[*]} " == *" talvaron "* ]] && has_gui=1
 depends="$(dpkg-deb -f "$deb" Depends)"
 if [[ "$depends" == *libc6* && "$depends" == *libstdc++6* ]]; then ok "Depends: $depends"; else fail "Depends not computed from the libraries: '$depends'"; fi
+if ((has_gui)); then
+  recommends="$(dpkg-deb -f "$deb" Recommends)"
+  [[ ", $recommends," == *", qt6-wayland,"* ]] && ok "Recommends: $recommends" ||
+    fail "the package does not recommend Qt's Wayland plugin (Recommends: '$recommends')"
+fi
 
 # --- lintian -----------------------------------------------------------------------------------
 lintian_out="$(lintian --fail-on none --tag-display-limit 0 "$deb" 2>&1)"

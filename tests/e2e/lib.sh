@@ -137,14 +137,14 @@ item_rect() {
 
 # ---- what the user does
 
-# A click as a hand makes it: the button stays down for a moment. (The program reads the button's
-# physical state when it handles the press, as it must to tell a drag from a click; a press and
-# release sent in the same instant reads as no press at all.)
+# A plain click: the press and the release are sent in the same instant, as a fast click, a
+# touchpad tap or another program's click reach the program; it must count as a click all the same.
+# Then a moment for the program to show what the click did.
 click_at() {  # X Y [BUTTON]
   # mousemove --sync waits for the pointer to move: when it is already there (a second click on
   # the same item) it waited some 15 s under Wine for a motion that never came.
   [[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$1 y:$2 "* ]] || xdotool mousemove --sync "$1" "$2"
-  xdotool sleep 0.15 mousedown "${3:-1}" sleep 0.25 mouseup "${3:-1}"
+  xdotool click "${3:-1}"
   sleep 0.3
 }
 

@@ -69,8 +69,8 @@ TEST(ColorDialogModel, ModalToItsOwnProgramsWindows) {
     theirs.SetBounds(100, 0, 50, 50);
     theirImage.SetSize(50, 50);
     int mineDowns = 0, theirDowns = 0;
-    mineImage.OnMouseDown = [&](Image&, MouseButton, int, int) { ++mineDowns; };
-    theirImage.OnMouseDown = [&](Image&, MouseButton, int, int) { ++theirDowns; };
+    mineImage.OnMouseDown = [&](Image&, MouseButton, int, int, bool) { ++mineDowns; };
+    theirImage.OnMouseDown = [&](Image&, MouseButton, int, int, bool) { ++theirDowns; };
     auto clickAt = [&](int x, int y) {
         desk.MoveCursor(x, y);
         desk.PressButton(MouseButton::Left);

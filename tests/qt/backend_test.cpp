@@ -74,9 +74,9 @@ TEST_F(QtBackend, MouseGoesToTheTopmostEnabledControlAndStaysWithItWhileHeld) {
     form.Show();
     std::vector<std::string> seen;
     auto record = [&seen](const char* name) {
-        return [&seen, name](Image&, MouseButton b, int x, int y) {
+        return [&seen, name](Image&, MouseButton b, int x, int y, bool primaryDown) {
             seen.push_back(std::string(name) + (b == MouseButton::Right ? " right " : " left ") + std::to_string(x) +
-                           "," + std::to_string(y));
+                           "," + std::to_string(y) + (primaryDown ? " held" : ""));
         };
     };
     back.OnMouseDown = record("back down");
@@ -84,7 +84,8 @@ TEST_F(QtBackend, MouseGoesToTheTopmostEnabledControlAndStaysWithItWhileHeld) {
     front.OnMouseUp = record("front up");
     back.OnMouseUp = record("back up");
     QWidget* w = WidgetOf(form);
-    // The handlers run from the program's loop, after Qt's dispatch of the input.
+    // The handlers run from the program's loop, after Qt's dispatch of the input: by then both
+    // events of a click are in, and each still tells the button's state as of itself.
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
     EXPECT_TRUE(seen.empty());
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(90, 80));  // released over back
@@ -93,7 +94,7 @@ TEST_F(QtBackend, MouseGoesToTheTopmostEnabledControlAndStaysWithItWhileHeld) {
     QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
     QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
     app.ProcessMessages();
-    EXPECT_EQ(seen, (std::vector<std::string>{"front down left 10,20", "front up left 70,60", "back down right 30,40",
+    EXPECT_EQ(seen, (std::vector<std::string>{"front down left 10,20 held", "front up left 70,60", "back down right 30,40",
                                               "back up right 30,40"}));
 }
 

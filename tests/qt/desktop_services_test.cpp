@@ -3,15 +3,24 @@
 // the language the locale gives.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/instance_link.h"
 #include "platform/qt/hid_access.h"
+#include "platform/qt/instance_paths.h"
 #include "platform/qt/locale_language.h"
 #include "platform/qt/settings_folder.h"
 #include "support/test_support.h"
@@ -21,23 +30,208 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An environment variable set for one test and put back after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// A runtime folder as a session makes it (the user's own, closed to others) and a temporary folder
+// of the test's own for the fallback.
 class InstanceLink : public ::testing::Test {
 protected:
-    test::TempDir runtime;
-    std::string saved;
+    test::TempDir runtime, temporary;
+    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().string()};
+    ScopedEnv temporaryEnv{"TMPDIR", temporary.path().string()};
     Application app{ClockKind::Real};
     Desktop desktop{app};
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved = old;
-        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved.empty())
-            unsetenv("XDG_RUNTIME_DIR");
-        else
-            setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    void SetUp() override { ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0); }
+
+    // Runs the loop until done() or the real time limit.
+    template <typename Done>
+    void RunUntil(Done done, std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
+        Timer tick(app, 5);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) app.HandleMessage();
     }
 };
+
+int ConnectToSocket(const fs::path& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.string().size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// The record a notify message is on the wire: magic, message, wParam, lParam.
+std::vector<std::uint8_t> NotifyRecord(std::uint32_t msg) {
+    std::vector<std::uint8_t> r(24, 0);
+    const std::uint32_t magic = 0x54564C4E;
+    std::memcpy(r.data(), &magic, 4);
+    std::memcpy(r.data() + 4, &msg, 4);
+    return r;
+}
+
+TEST_F(InstanceLink, ARuntimeFolderOfAnotherOwnerOrOpenToOthersIsNotUsed) {
+    const fs::path fallback = temporary / ("talvaron-" + std::to_string(getuid()));
+    EXPECT_EQ(InstanceFolder(), runtime.path());
+    EXPECT_TRUE(PrivateFolderOf(runtime.path(), getuid(), true));
+    // Another owner: checked for a user id other than ours, and for real where the test may
+    // give the folder away.
+    EXPECT_FALSE(PrivateFolderOf(runtime.path(), getuid() + 1, true));
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(runtime.path().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(InstanceFolder(), fallback);
+        ASSERT_EQ(chown(runtime.path().c_str(), 0, 0), 0);
+    }
+    for (const mode_t open : {0701, 0710, 0750, 0755, 0777, 01777}) {
+        SCOPED_TRACE(open);
+        ASSERT_EQ(chmod(runtime.path().c_str(), open), 0);
+        EXPECT_EQ(InstanceFolder(), fallback);
+        struct stat st{};
+        ASSERT_EQ(stat(fallback.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    // The copies meet there instead: a window made now is found, and its socket is in the fallback.
+    auto window = std::make_unique<FindableWindow>(desktop, u"TTestMain", u"Talvaron", nullptr);
+    EXPECT_NE(FindWindowByClass(desktop, u"TTestMain", u"Talvaron"), 0u);
+    EXPECT_EQ(InstanceFilePath(u"TTestMain\nTalvaron", ".sock").parent_path(), fallback);
+    window.reset();
+    // Neither a file nor a folder under another name does.
+    setenv("XDG_RUNTIME_DIR", (runtime / "missing").c_str(), 1);
+    EXPECT_EQ(InstanceFolder(), fallback);
+    test::WriteText(runtime / "file", "");
+    setenv("XDG_RUNTIME_DIR", (runtime / "file").c_str(), 1);
+    EXPECT_EQ(InstanceFolder(), fallback);
+    // A fallback that is not the user's own private folder (a link planted in its place) is refused.
+    fs::remove_all(fallback);
+    fs::create_directory_symlink(runtime.path(), fallback);
+    ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+    EXPECT_FALSE(PrivateFolderOf(fallback, getuid(), false));
+    setenv("XDG_RUNTIME_DIR", "", 1);
+    EXPECT_EQ(InstanceFolder(), fs::path());
+}
+
+TEST_F(InstanceLink, ThePeerCheckTellsTheUserBehindASocket) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(PeerRunsAs(pair[0], getuid()));
+    EXPECT_FALSE(PeerRunsAs(pair[0], getuid() + 1));
+    close(pair[0]);
+    close(pair[1]);
+    EXPECT_FALSE(PeerRunsAs(-1, getuid()));
+}
+
+// Where the test may switch users: a process of another user that reaches the socket (its folder
+// opened for the test, which the program never does) sends a record that is not delivered, while
+// the same record from this user is.
+TEST_F(InstanceLink, AMessageFromAnotherUserIsDropped) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs to switch users; the peer check is tested on a socket pair";
+    std::vector<unsigned> got;
+    FindableWindow window(desktop, u"TTestMain", u"Talvaron", [&](unsigned msg, std::uintptr_t, std::intptr_t) {
+        got.push_back(msg);
+        return true;
+    });
+    const fs::path socketPath = InstanceFilePath(u"TTestMain\nTalvaron", ".sock");
+    ASSERT_EQ(chmod(runtime.path().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(socketPath.c_str(), 0777), 0);
+    for (fs::path up = runtime.path().parent_path(); up != up.root_path(); up = up.parent_path()) {
+        struct stat st{};
+        ASSERT_EQ(stat(up.c_str(), &st), 0);
+        ASSERT_TRUE(st.st_mode & 01) << up << " cannot be passed through by another user";
+    }
+    const std::vector<std::uint8_t> record = NotifyRecord(0x470);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        const int fd = ConnectToSocket(socketPath);
+        if (fd < 0) _exit(3);
+        _exit(write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size()) ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);  // it reached the socket and wrote the record
+    RunUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(got.empty());
+    const int own = ConnectToSocket(socketPath);
+    ASSERT_GE(own, 0);
+    ASSERT_EQ(write(own, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    close(own);
+    RunUntil([&] { return !got.empty(); });
+    EXPECT_EQ(got, std::vector<unsigned>{0x470});
+}
+
+// Connections that send nothing, or their record in pieces, never hold the loop: a timer of the
+// program fires on time while they wait, messages from others still arrive, pieces are put
+// together, and the silent ones are let go after a while.
+TEST_F(InstanceLink, AConnectionThatSendsNothingDoesNotDelayTheProgram) {
+    std::vector<unsigned> got;
+    FindableWindow window(desktop, u"TTestMain", u"Talvaron", [&](unsigned msg, std::uintptr_t, std::intptr_t) {
+        got.push_back(msg);
+        return true;
+    });
+    const fs::path socketPath = InstanceFilePath(u"TTestMain\nTalvaron", ".sock");
+    std::vector<int> silent;
+    for (int i = 0; i < 4; ++i) {
+        silent.push_back(ConnectToSocket(socketPath));
+        ASSERT_GE(silent.back(), 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration firedAfter{};
+    Timer timer(app, 30);
+    timer.OnTimer = [&](Timer& t) {
+        firedAfter = std::chrono::steady_clock::now() - start;
+        t.SetEnabled(false);
+    };
+    RunUntil([&] { return !timer.Enabled(); });
+    ASSERT_FALSE(timer.Enabled());
+    // Each silent connection held the loop for half a second before.
+    EXPECT_LT(firedAfter, std::chrono::milliseconds(250));
+
+    const WindowRef found = FindWindowByClass(desktop, u"TTestMain", u"Talvaron");
+    ASSERT_NE(found, 0u);
+    EXPECT_TRUE(SendNotifyMessage(desktop, found, 0x471, 0, 0));
+    RunUntil([&] { return got.size() == 1; });
+    EXPECT_EQ(got, std::vector<unsigned>{0x471});
+
+    const std::vector<std::uint8_t> record = NotifyRecord(0x472);
+    const int pieces = ConnectToSocket(socketPath);
+    ASSERT_GE(pieces, 0);
+    ASSERT_EQ(write(pieces, record.data(), 10), 10);
+    RunUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_EQ(write(pieces, record.data() + 10, record.size() - 10), static_cast<ssize_t>(record.size() - 10));
+    RunUntil([&] { return got.size() == 2; });
+    EXPECT_EQ(got, (std::vector<unsigned>{0x471, 0x472}));
+    close(pieces);
+
+    // Let go: the program closes its end, so each silent client reads the end of the stream.
+    RunUntil([] { return false; }, std::chrono::milliseconds(1500));
+    for (const int fd : silent) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 0), 1);
+        char c = 0;
+        EXPECT_EQ(read(fd, &c, 1), 0);
+        close(fd);
+    }
+}
 
 TEST_F(InstanceLink, SecondMarkerOfTheNameFindsTheFirstUntilBothAreGone) {
     MarkerResult first = MarkerResult::Failed, second = MarkerResult::Failed, third = MarkerResult::Failed;

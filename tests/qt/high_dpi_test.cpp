@@ -50,7 +50,7 @@ TEST_F(QtHighDpi, FormShowsPicturesForTheScreenPixelForPixelAndTakesTheMouseInLo
     for (int y = 0; y < 60; ++y) shape.push_back({y < 21 ? 21 : 0, y, 100, y + 1});
     form.SetRegion(shape, form.Dpi());
     std::vector<std::string> clicks;
-    picture.OnMouseDown = [&](Image&, MouseButton, int x, int y) {
+    picture.OnMouseDown = [&](Image&, MouseButton, int x, int y, bool) {
         clicks.push_back(std::to_string(x) + "," + std::to_string(y));
     };
     form.Show();

@@ -44,7 +44,7 @@ TEST_F(BatteryTray, TheTooltipShowsTheLevelOrTheChargingState) {
         {"report 75 ff\nwait 10\n", kTitle + " | заряжена"},
         {"click main Language\nmenu LanguageChS\nreport 75 00\nwait 10\n", kTitle + " | 充电中"},
         {"wait 4000\n", kTitle},                                              // charging reports stopped: no reading
-        {"report 75 e0\nwait 10\nunplug\nwait 100\n", kTitle},                // no receiver, no level
+        {"report 75 e0\nwait 10\nunplug\nwait 100\n", kTitle + " | 未连接接收器"},         // no receiver: it says so
         {"plug\nwait 300\n", kTitle},                                          // a new arrival starts without one
     };
     for (const Step& s : steps) {

@@ -508,6 +508,75 @@ TEST(PictureFileReading, BmpFilesLoadWhateverTheirSizeAndReadOnlyTheirPixels) {
     }
 }
 
+// Run-length pictures as encoders write them: runs that cover each row's padding (ImageMagick's
+// writer does) and runs of a single pixel make a stream longer than two bytes a pixel. Read from a
+// file it must come out as it does from memory, to its last row. Each case is 5 x 40: even rows are
+// one-pixel runs over the whole padded row, odd rows one absolute run over it; padding pixels use
+// the last palette entry, which must never show.
+TEST(PictureFileReading, RunLengthStreamsWithPaddingRunsAndSinglePixelRunsReadWholeFromTheFile) {
+    constexpr int kWidth = 5, kHeight = 40;
+    const std::vector<Color> colors = {kBlack, kRed, kGreen, kBlue, kWhite};
+    const auto index = [](int x, int fileRow) { return 1 + (x + fileRow) % 3; };
+    struct Case {
+        const char* name;
+        std::uint32_t compression;
+        int bits;
+        int paddedWidth;  // pixels a row holds with its padding
+    };
+    const Case cases[] = {{"8 bit run-length", 1, 8, 8}, {"4 bit run-length", 2, 4, 8}};
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto value = [&](int x, int row) { return x < kWidth ? index(x, row) : 4; };
+        Bytes stream;
+        for (int row = 0; row < kHeight; ++row) {
+            if (row % 2 == 0) {
+                for (int x = 0; x < c.paddedWidth; ++x) {
+                    stream.push_back(1);
+                    stream.push_back(static_cast<std::uint8_t>(c.bits == 8 ? value(x, row) : value(x, row) << 4));
+                }
+            } else {
+                stream.push_back(0);
+                stream.push_back(static_cast<std::uint8_t>(c.paddedWidth));
+                Bytes run;
+                for (int x = 0; x < c.paddedWidth; ++x) {
+                    if (c.bits == 8) {
+                        run.push_back(static_cast<std::uint8_t>(value(x, row)));
+                    } else if (x % 2 == 0) {
+                        run.push_back(static_cast<std::uint8_t>(value(x, row) << 4));
+                    } else {
+                        run.back() = static_cast<std::uint8_t>(run.back() | value(x, row));
+                    }
+                }
+                if (run.size() % 2 == 1) run.push_back(0);
+                stream.insert(stream.end(), run.begin(), run.end());
+            }
+            stream.push_back(0);
+            stream.push_back(0);  // end of line
+        }
+        stream.push_back(0);
+        stream.push_back(1);  // end of picture
+        // Longer than two bytes a pixel plus the row and picture ends.
+        ASSERT_GT(stream.size(), std::size_t{2} * kWidth * kHeight + 2 * kHeight + 2);
+        const Bytes file = MakeBmp(BmpLayout().Size(kWidth, kHeight).Bits(c.bits).Compression(c.compression)
+                                       .ColorsUsed(5).Extra(Palette({kBlack, kRed, kGreen, kBlue, kWhite})).Pixels(stream));
+        std::vector<Color> expected;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) expected.push_back(colors[static_cast<std::size_t>(index(x, kHeight - 1 - y))]);
+
+        Bitmap fromMemory, fromFile;
+        ASSERT_TRUE(DecodeBmp(file.data(), file.size(), fromMemory));
+        const auto path = dir / "rle.bmp";
+        WriteBytes(path, file);
+        ASSERT_TRUE(LoadBmpFile(path, fromFile));
+        EXPECT_EQ(PixelsOf(fromMemory), expected);
+        EXPECT_EQ(PixelsOf(fromFile), expected);
+        Bitmap skin;
+        ASSERT_TRUE(LoadSkinPicture(path, skin));
+        EXPECT_EQ(PixelsOf(skin), expected);
+    }
+}
+
 // The JPEG decoder reads the file itself and takes only what it needs: marker data it does not use
 // (3 MiB of colour profile) is passed over, and bytes after the end of the picture are never read,
 // however many there are; a file cut short is still refused, and so is a picture beyond the rule.

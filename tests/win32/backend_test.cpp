@@ -191,10 +191,10 @@ TEST_F(Win32Backend, MouseGoesToTheTopmostEnabledControlAndFollowsTheCapture) {
     Pump(app, 100);
     std::vector<std::string> seen;
     auto record = [&](const char* what) {
-        return [&, what](Image& image, MouseButton button, int x, int y) {
+        return [&, what](Image& image, MouseButton button, int x, int y, bool primaryDown) {
             seen.push_back(std::string(what) + (&image == &front ? " front " : " picture ") +
                            std::to_string(static_cast<int>(button)) + " " + std::to_string(x) + "," +
-                           std::to_string(y));
+                           std::to_string(y) + (primaryDown ? " held" : ""));
         };
     };
     for (Image* image : {&shaped.picture, &front}) {
@@ -210,7 +210,15 @@ TEST_F(Win32Backend, MouseGoesToTheTopmostEnabledControlAndFollowsTheCapture) {
     Pump(app, 50);
     desktop.ReleaseButton(MouseButton::Left);
     Pump(app, 100);
-    std::vector<std::string> want{"down picture 0 40,50", "up picture 0 300,50"};
+    // A quick click: the press and the release are both queued before the program handles the
+    // press, which still reads as a press.
+    desktop.MoveCursor(200 + 40, 150 + 50);
+    Pump(app, 50);
+    desktop.PressButton(MouseButton::Left);
+    desktop.ReleaseButton(MouseButton::Left);
+    Pump(app, 100);
+    std::vector<std::string> want{"down picture 0 40,50 held", "up picture 0 300,50", "down picture 0 40,50 held",
+                                  "up picture 0 40,50"};
     EXPECT_EQ(seen, want);
 }
 

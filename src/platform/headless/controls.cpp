@@ -17,7 +17,7 @@ constexpr Color kDisabledText = MakeColor(0x80, 0x80, 0x80);
 
 Control::Control(Form& parent) : Surface(parent) {
     Surface.OnDpiChanged = [this] { Invalidate(); };
-    Surface.OnMouseDown = [this](Image&, MouseButton button, int x, int y) {
+    Surface.OnMouseDown = [this](Image&, MouseButton button, int x, int y, bool) {
         if (!enabled_) return;
         SetFocus();
         if (button == MouseButton::Left) MouseDown(x, y);

@@ -63,7 +63,8 @@ struct DesktopModel {
     std::filesystem::path ExecutablePath = "Talvaron.exe";
 
     // --- what the programs did, as it happens: "debug: TEXT", "message box: TEXT",
-    // "shell open: TARGET", "notification: TITLE | TEXT" (UTF-8). Also kept in Events.
+    // "shell open: TARGET", "notification: TITLE | TEXT" (from the notification service),
+    // "balloon: TITLE | TEXT" (from a tray icon) (UTF-8). Also kept in Events.
     std::function<void(const std::string&)> OnEvent;
     std::vector<std::string> Events;
     void Report(const std::string& line) {
@@ -75,6 +76,11 @@ struct DesktopModel {
 
     // --- what is shown
     std::vector<TrayIcon*> Trays;           // in creation order
+    // False: no notification area shows the icons (a desktop without a tray host), so no balloon
+    // comes out of them either.
+    bool TrayHost = true;
+    // False: the desktop has no notification service; notifications fall back to the balloon.
+    bool NotificationService = true;
     std::vector<PopupMenu*> OpenMenus;      // innermost last
     std::shared_ptr<MenuPainter> MenuLook;  // paints open menus instead of the plain look
     // False: the desktop refuses menu painters, as a system where no menu look can be attached.

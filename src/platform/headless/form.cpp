@@ -36,6 +36,9 @@ struct DesktopSession {
     Image* capture = nullptr;
     DesktopModel model;
     std::vector<Form*> modal;  // modal windows, innermost last
+    // Events go through the programs' queues instead of straight to the handlers (see
+    // Desktop::SetInputQueued).
+    bool queued = false;
 
     // The control under the cursor and the client coordinates of the cursor in it.
     Image* Target(int& x, int& y) {
@@ -61,6 +64,13 @@ struct DesktopSession {
         return physical == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
     }
     bool AnyButtonDown() const { return buttons[0] || buttons[1] || buttons[2]; }
+    // Whether the control still exists (a queued event may outlive the window it was meant for).
+    bool Alive(const Image* control) const {
+        for (const Form* f : forms)
+            for (const Image* c : f->Controls())
+                if (c == control) return true;
+        return false;
+    }
     // While a modal window is open, only it (and windows of other programs) takes the mouse; while
     // a colour or file dialog is open, none of its program's windows does.
     bool Blocked(const Form* form) const {
@@ -260,12 +270,37 @@ void Desktop::SetForeground(Form* form) {
 
 void Desktop::SetButtonsSwapped(bool swapped) { impl_->session->swapped = swapped; }
 
+namespace {
+
+enum class MouseEventKind { Down, Move, Up };
+
+// Hands one mouse event to its control: at once, or through the queue of the control's program,
+// with what was true when the event happened (the program reads the rest when it handles it).
+void Deliver(DesktopSession& session, Image* target, MouseEventKind kind, MouseButton button, int x, int y) {
+    const bool primaryDown = session.buttons[session.swapped ? 1 : 0];
+    auto run = [&session, target, kind, button, x, y, primaryDown] {
+        if (!session.Alive(target)) return;
+        const Image::MouseHandler& handler = kind == MouseEventKind::Down ? target->OnMouseDown
+                                             : kind == MouseEventKind::Up ? target->OnMouseUp
+                                                                          : target->OnMouseMove;
+        if (handler) handler(*target, button, x, y, primaryDown);
+    };
+    if (session.queued)
+        target->Parent().GetDesktop().App().Post(run);
+    else
+        run();
+}
+
+}  // namespace
+
+void Desktop::SetInputQueued(bool on) { impl_->session->queued = on; }
+
 void Desktop::MoveCursor(int x, int y) {
     impl_->session->cursor = {x, y};
     int cx = 0, cy = 0;
     Image* target = impl_->session->Target(cx, cy);
     if (target && impl_->session->Blocked(&target->Parent())) return;
-    if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, cx, cy);
+    if (target) Deliver(*impl_->session, target, MouseEventKind::Move, MouseButton::Left, cx, cy);
 }
 
 void Desktop::WarpCursor(int x, int y) { impl_->session->cursor = {x, y}; }
@@ -279,7 +314,7 @@ void Desktop::PressButton(MouseButton physical) {
     Image* target = impl_->session->Target(cx, cy);
     if (!target || impl_->session->Blocked(&target->Parent())) return;
     impl_->session->capture = target;
-    if (target->OnMouseDown) target->OnMouseDown(*target, impl_->session->Logical(physical), cx, cy);
+    Deliver(*impl_->session, target, MouseEventKind::Down, impl_->session->Logical(physical), cx, cy);
 }
 
 void Desktop::ReleaseButton(MouseButton physical) {
@@ -287,7 +322,7 @@ void Desktop::ReleaseButton(MouseButton physical) {
     int cx = 0, cy = 0;
     Image* target = impl_->session->Target(cx, cy);
     if (!impl_->session->AnyButtonDown()) impl_->session->capture = nullptr;
-    if (target && target->OnMouseUp) target->OnMouseUp(*target, impl_->session->Logical(physical), cx, cy);
+    if (target) Deliver(*impl_->session, target, MouseEventKind::Up, impl_->session->Logical(physical), cx, cy);
 }
 
 }  // namespace talvaron

@@ -26,10 +26,23 @@ void TrayIcon::SetVisible(bool visible) { visible_ = visible; }
 void TrayIcon::Refresh() {}
 
 bool TrayIcon::ShowBalloon(const std::u16string& title, const std::u16string& text) {
-    if (!visible_) return false;
-    ModelOf(desktop_).Report("notification: " + Utf16ToUtf8(title) + " | " + Utf16ToUtf8(text));
+    if (!visible_ || !ModelOf(desktop_).TrayHost) return false;
+    ModelOf(desktop_).Report("balloon: " + Utf16ToUtf8(title) + " | " + Utf16ToUtf8(text));
     return true;
 }
+
+void TrayIcon::Notify(const std::u16string& title, const std::u16string& text, std::function<void(bool)> done) {
+    bool shown = ModelOf(desktop_).NotificationService;
+    if (shown)
+        ModelOf(desktop_).Report("notification: " + Utf16ToUtf8(title) + " | " + Utf16ToUtf8(text));
+    else
+        shown = ShowBalloon(title, text);
+    if (done) done(shown);
+}
+
+bool TrayIcon::HostPresent() const { return ModelOf(desktop_).TrayHost; }
+
+void TrayIcon::MenuChanged() {}
 
 void TrayIcon::UserRightClick() {
     if (!visible_ || !Enabled || !Menu) return;

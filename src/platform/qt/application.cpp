@@ -4,14 +4,21 @@
 // sleeps in Qt's event processing and runs the program's work after it has returned, outside
 // Qt's dispatch: a window shown, or a nested wait begun, from inside Qt's dispatch of the window
 // system's events would get no further window system events (expose, input) until it ended. Inside
-// Qt's own modal loops (dialogs, message boxes) the work runs as the events arrive.
+// Qt's own modal loops (dialogs, message boxes) the work runs as the events arrive, also when such a
+// loop was opened from inside Qt's dispatch during a wait of ours (the wait cannot return until it
+// ends): nothing the program has posted or scheduled, the instance link's messages included, waits
+// for a box to be closed. Terminate closes the boxes and menus that Qt's loops show, so that the
+// program can end with one open.
 //
 // The clock is always the real one, as on Windows: the in-memory desktop's functions do the
 // nearest real thing (AdvanceBy runs the loop for that long, RunUntilIdle until nothing is due).
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -32,9 +39,21 @@ const QEvent::Type kPostedEvent = static_cast<QEvent::Type>(QEvent::registerEven
 
 void EnsureQtApplication() {
     if (QCoreApplication::instance()) return;
-    static int argc = 1;
     static char name[] = "talvaron";
-    static char* argv[] = {name, nullptr};
+    static char platformOption[] = "-platform";
+    static char wayland[] = "wayland;xcb";
+    static char* argv[] = {name, nullptr, nullptr, nullptr};
+    static int argc = 1;
+    // In a Wayland session the program is a Wayland client (Qt itself takes X11 through XWayland
+    // on some desktops), or an X11 one where Qt's Wayland plugin cannot start. QT_QPA_PLATFORM
+    // decides when it is set.
+    const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                                qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    if (waylandSession && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        argv[1] = platformOption;
+        argv[2] = wayland;
+        argc = 3;
+    }
     // Our windows show pictures made for the screen's exact device pixel ratio (a form's dpi).
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     static QApplication* app = new QApplication(argc, argv);
@@ -44,14 +63,18 @@ void EnsureQtApplication() {
 
 struct Application::Impl : QObject, RealLoop {
     QTimer deadline;
-    // A wait of ours is in Qt's event processing: the work that arrives is left to it.
+    // A wait of ours is in Qt's event processing: the work that arrives is left to it, unless a
+    // loop of Qt's own runs inside it (above the loop level the wait began at).
     bool waiting = false;
+    int waitLevel = 0;
+
+    bool LeftToTheWait() const { return waiting && QThread::currentThread()->loopLevel() <= waitLevel; }
 
     Impl() {
         deadline.setSingleShot(true);
         deadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&deadline, &QTimer::timeout, this, [this] {
-            if (waiting) return;
+            if (LeftToTheWait()) return;
             while (!terminated && queue.RunOneDue(Now())) {
             }
             Arm();
@@ -85,9 +108,12 @@ struct Application::Impl : QObject, RealLoop {
     // Lets Qt process its events; what they bring for the program runs after it returned.
     void QtEvents(QEventLoop::ProcessEventsFlags flags) {
         const bool outer = waiting;
+        const int outerLevel = waitLevel;
         waiting = true;
+        waitLevel = QThread::currentThread()->loopLevel();
         QCoreApplication::processEvents(flags);
         waiting = outer;
+        waitLevel = outerLevel;
         // A deadline that passed meanwhile is run by the caller's next step; the timer follows.
         Arm();
     }
@@ -95,7 +121,7 @@ struct Application::Impl : QObject, RealLoop {
     bool event(QEvent* e) override {
         if (e->type() != kPostedEvent) return QObject::event(e);
         posted.WakeTaken();
-        if (waiting) return true;
+        if (LeftToTheWait()) return true;
         while (!terminated && posted.RunOne()) {
         }
         return true;
@@ -146,6 +172,12 @@ void Application::Terminate() {
     impl_->terminated = true;
     // Wakes a loop that sleeps in processEvents.
     QCoreApplication::postEvent(impl_.get(), new QEvent(kPostedEvent));
+    // A box or menu in a loop of Qt's own would hold the program until it closed: it closes now,
+    // as if cancelled. From the user-interface thread only (Terminate may come from another).
+    if (QThread::currentThread() != qApp->thread()) return;
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
 }
 
 

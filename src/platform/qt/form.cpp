@@ -5,12 +5,19 @@
 // shown pixel for pixel in the controls' logical rectangles. The mouse goes to the topmost enabled
 // visible control under the cursor, and to the control it was pressed on until every button is up.
 // Keys typed into a form go through the program's keyboard hooks to the control that has its focus.
+//
+// On Wayland the window is a translucent surface whose alpha follows the shape (the compositor
+// shows the desktop through the cut-out parts), it has a fixed size, and a drag by its surface is
+// handed to the compositor (a client cannot place its own window). The cursor's position and the
+// window under it come from what the program's windows saw of the pointer, in their surface
+// coordinates.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
@@ -47,11 +54,22 @@ void MoveToFront(Form* form) {
 // The control that holds the mouse while a button is down.
 Image* g_capture = nullptr;
 
+// The form whose input is being handled (menus opened meanwhile belong to it).
+Form* g_inputForm = nullptr;
+
+// Where the program's windows last saw the pointer (surface coordinates of that window).
+struct PointerSeen {
+    QPointer<QWidget> window;
+    QPoint local;
+    bool inside = false;
+} g_pointer;
+
 }  // namespace
 
 struct Form::Impl : FormState {
     Impl() { visible = false; }  // until the window is shown
     FormWidget* widget = nullptr;
+    bool systemMove = false;  // the compositor moves the window for the press being held
     bool watchingScreen = false;
     QMetaObject::Connection screenWatch;  // the scale of the screen the window is on
 };
@@ -145,9 +163,14 @@ MouseButton ButtonOf(Qt::MouseButton b) {
 
 class FormWidget : public QWidget {
 public:
-    explicit FormWidget(Form& form) : form_(form) {
+    explicit FormWidget(Form& form) : form_(form), translucent_(OnWayland()) {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_OpaquePaintEvent);
+        // A Wayland compositor does not cut a window to its input shape: what lies outside the
+        // shape is transparent instead.
+        if (translucent_)
+            setAttribute(Qt::WA_TranslucentBackground);
+        else
+            setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
@@ -157,6 +180,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
+        if (translucent_) ClearOutsideShape(p, e->rect(), mask().isEmpty() ? QRegion(rect()) : mask());
         p.fillRect(e->rect(), QColor(RedOf(kDesktopColor), GreenOf(kDesktopColor), BlueOf(kDesktopColor)));
         PaintControls(p, form_, e->rect());
     }
@@ -173,39 +197,66 @@ protected:
     }
 
     // Input runs as the program's work, after Qt's dispatch (see application.cpp): what a handler
-    // opens (a menu, a modal window) then gets its window system events.
-    void Later(std::function<void()> fn) { form_.GetDesktop().App().Post(std::move(fn)); }
+    // opens (a menu, a modal window) then gets its window system events. So each event takes the
+    // buttons as they were when it happened along: a quick click's release may be dispatched
+    // before its press is handled. (The window system maps swapped buttons: left is primary.)
+    // While it runs, the form is the one whose input is handled.
+    static bool PrimaryDown(const QMouseEvent* e) { return (e->buttons() & Qt::LeftButton) != 0; }
+    void Later(std::function<void()> fn) {
+        form_.GetDesktop().App().Post([this, fn = std::move(fn)] {
+            Form* outer = g_inputForm;
+            g_inputForm = &form_;
+            fn();
+            if (g_inputForm == &form_) g_inputForm = outer;
+        });
+    }
+
+    void enterEvent(QEnterEvent* e) override {
+        NotePointer(this, e->position());
+        QWidget::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override {
+        NotePointerLeft(this);
+        QWidget::leaveEvent(e);
+    }
 
     void mousePressEvent(QMouseEvent* e) override {
         const QPoint at = e->position().toPoint();
         const MouseButton button = ButtonOf(e->button());
-        Later([this, at, button] {
+        NotePointer(this, e->position());
+        const bool primary = PrimaryDown(e);
+        Later([this, at, button, primary] {
             int x = 0, y = 0;
             g_capture = nullptr;
+            BackendAccess::Of(form_).systemMove = false;
             Image* target = Target(at, x, y);
             if (!target) return;
             g_capture = target;
-            if (target->OnMouseDown) target->OnMouseDown(*target, button, x, y);
+            if (target->OnMouseDown) target->OnMouseDown(*target, button, x, y, primary);
         });
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
     void mouseMoveEvent(QMouseEvent* e) override {
         const QPoint at = e->position().toPoint();
-        Later([this, at] {
+        NotePointer(this, e->position());
+        const bool primary = PrimaryDown(e);
+        Later([this, at, primary] {
             int x = 0, y = 0;
             Image* target = Target(at, x, y);
-            if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, x, y);
+            if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, x, y, primary);
         });
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         const QPoint at = e->position().toPoint();
         const MouseButton button = ButtonOf(e->button());
         const bool last = e->buttons() == Qt::NoButton;
-        Later([this, at, button, last] {
+        NotePointer(this, e->position());
+        const bool primary = PrimaryDown(e);
+        Later([this, at, button, last, primary] {
             int x = 0, y = 0;
             Image* target = Target(at, x, y);
             if (last) g_capture = nullptr;
-            if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y);
+            if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y, primary);
         });
     }
     void keyPressEvent(QKeyEvent* e) override { DeliverKey(form_, e, true); }
@@ -240,6 +291,7 @@ protected:
 
 private:
     Form& form_;
+    const bool translucent_;
 };
 
 void FollowScreen(Form& form) {
@@ -276,6 +328,31 @@ void RepaintWhole(const ImageState& c) { Repaint(c, {0, 0, std::max(c.width, c.p
 
 QWidget* WidgetOf(const Form& form) { return BackendAccess::Of(form).widget; }
 
+void ClearOutsideShape(QPainter& painter, const QRect& area, const QRegion& shape) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipRegion(shape);
+}
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+Form* MenuOwner() {
+    if (g_inputForm && g_inputForm->Visible()) return g_inputForm;
+    if (Form* active = FormOfWidget(QApplication::activeWindow()); active && active->Visible()) return active;
+    return nullptr;
+}
+
+void NotePointer(const QWidget* window, QPointF local) {
+    g_pointer.window = const_cast<QWidget*>(window);
+    g_pointer.local = local.toPoint();
+    g_pointer.inside = true;
+}
+
+void NotePointerLeft(const QWidget* window) {
+    if (g_pointer.window == window) g_pointer.inside = false;
+}
+
 Form* FormOfWidget(const QWidget* widget) {
     for (Form* f : Forms())
         if (BackendAccess::Of(*f).widget == widget) return f;
@@ -305,6 +382,7 @@ Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
 }
 
 Form::~Form() {
+    if (g_inputForm == this) g_inputForm = nullptr;
     for (Image* c : impl_->controls) {
         if (g_capture == c) g_capture = nullptr;
         c->impl_->parent = nullptr;
@@ -315,6 +393,23 @@ Form::~Form() {
 }
 
 void Form::SetBounds(int left, int top, int width, int height) {
+    if (OnWayland()) {
+        FormWidget* w = impl_->widget;
+        const bool moved = left != impl_->left || top != impl_->top;
+        const bool sameSize = std::max(0, width) == impl_->width && std::max(0, height) == impl_->height;
+        // A move while the button pressed on this window is held is the user's drag: the compositor
+        // moves the window from here on (until the release), and its position stays the one it had.
+        if (moved && sameSize && impl_->visible && g_capture && &g_capture->Parent() == this &&
+            QGuiApplication::mouseButtons() != Qt::NoButton && w->windowHandle()) {
+            if (impl_->systemMove) return;
+            if (w->windowHandle()->startSystemMove()) {
+                impl_->systemMove = true;
+                return;
+            }
+        }
+        // The compositor neither resizes nor tiles a skinned window.
+        w->setFixedSize(std::max(1, width), std::max(1, height));
+    }
     impl_->left = left;
     impl_->top = top;
     impl_->width = std::max(0, width);
@@ -487,6 +582,10 @@ std::shared_ptr<DesktopSession> NewDesktopSession() { return std::make_shared<De
 Desktop::~Desktop() = default;
 
 Point Desktop::CursorPos() const {
+    if (OnWayland() && g_pointer.window) {
+        const QPoint p = g_pointer.window->mapToGlobal(g_pointer.local);
+        return {p.x(), p.y()};
+    }
     const QPoint p = QCursor::pos();
     return {p.x(), p.y()};
 }
@@ -498,6 +597,11 @@ bool Desktop::PrimaryButtonDown() const { return (QGuiApplication::mouseButtons(
 bool Desktop::ButtonsSwapped() const { return false; }
 
 Form* Desktop::WindowFromPoint(Point screen) const {
+    if (OnWayland()) {
+        // Only the window the pointer is in can be under it; the others' positions are not known.
+        Form* f = g_pointer.inside ? FormOfWidget(g_pointer.window.data()) : nullptr;
+        return f && f->Visible() && !f->Minimized() && f->ContainsScreenPoint(screen) ? f : nullptr;
+    }
     for (Form* f : Forms())
         if (f->ContainsScreenPoint(screen)) return f;
     return nullptr;
@@ -548,6 +652,8 @@ void SendButton(const Desktop& desktop, MouseButton physical, bool down) {
 
 }  // namespace
 
+// Input on a real desktop always goes through the program's queue.
+void Desktop::SetInputQueued(bool) {}
 void Desktop::PressButton(MouseButton physical) { SendButton(*this, physical, true); }
 void Desktop::ReleaseButton(MouseButton physical) { SendButton(*this, physical, false); }
 
@@ -557,16 +663,22 @@ int ScreenDpiAt(Point at) {
 }
 
 Bitmap ComposeOwnWindows(const Desktop& desktop, int dpi) {
+    return ComposeOwnWindows(desktop, dpi, QRect(0, 0, desktop.ScreenWidth(), desktop.ScreenHeight()), nullptr);
+}
+
+Bitmap ComposeOwnWindows(const Desktop& desktop, int dpi, const QRect& area, const Form* only) {
     const qreal ratio = static_cast<qreal>(dpi) / kBaseDpi;
-    QImage screen(ToDevice(std::max(1, desktop.ScreenWidth()), dpi), ToDevice(std::max(1, desktop.ScreenHeight()), dpi),
+    QImage screen(ToDevice(std::max(1, area.width()), dpi), ToDevice(std::max(1, area.height()), dpi),
                   QImage::Format_RGB32);
     screen.setDevicePixelRatio(ratio);
     const QColor back(RedOf(kDesktopColor), GreenOf(kDesktopColor), BlueOf(kDesktopColor));
     screen.fill(back);
     QPainter p(&screen);
+    p.translate(-area.topLeft());
     const std::vector<Form*> windows = desktop.VisibleWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const Form& f = **it;
+        if (only && &f != only) continue;
         const QRect area(0, 0, f.Width(), f.Height());
         p.save();
         p.translate(f.Left(), f.Top());

@@ -1,7 +1,8 @@
 // The Linux program's system HID devices: hidraw nodes (linux/), with their coming and going
 // reported by udev, which tells once the node is ready to open (its permissions set by the udev
 // rules). A receiver whose node exists but cannot be opened for lack of rights is reported: a
-// debug line, and once a message that names the udev rule the program's package installs.
+// debug line, and once a message that names the udev rule the program's package installs, in a box
+// that leaves the program running.
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -46,8 +47,17 @@ void ReportNoAccess(const std::string& path, const std::string& reason) {
         if (!reported.insert(path).second) return;
     }
     const QString text = QString::fromStdString(NoAccessMessage(path, reason));
+    // A box that stops nothing: it shows, and the program goes on (its tray, the retries when the
+    // receiver comes again, a later copy's requests) while the user reads it.
     QMetaObject::invokeMethod(
-        qApp, [text] { QMessageBox::warning(DialogParent(), QStringLiteral("talvaron"), text); }, Qt::QueuedConnection);
+        qApp,
+        [text] {
+            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("talvaron"), text, QMessageBox::Ok, DialogParent());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            box->show();
+        },
+        Qt::QueuedConnection);
 }
 
 // Calls onChange after udev announced a hidraw node added or removed, on a thread of its own.

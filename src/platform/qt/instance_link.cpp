@@ -2,9 +2,11 @@
 // ($XDG_RUNTIME_DIR, which only the user can enter). A named marker is a lock file that every copy
 // holds a shared lock on; whoever could take it alone made it. A findable window is a local
 // socket named after its class and title; a message is one small record written to it, read by
-// the owner's message loop. The process behind a window is the socket's peer, and only a process
-// of the same user is opened; it is waited for through a process descriptor.
+// the owner's message loop without ever waiting for it, and only from a process of the same user.
+// The process behind a window is the socket's peer, and only a process of the same user is
+// opened; it is waited for through a process descriptor.
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
 #include <thread>
 
@@ -177,16 +180,96 @@ std::unique_ptr<NamedMarker> NamedMarker::Create(Desktop& desktop, const std::u1
 
 // ---- findable window
 
+namespace {
+
+// A connection accepted but whose record has not all arrived yet. Its bytes are read as they come,
+// on the loop's own notice; a connection that keeps silent is dropped after a while.
+struct PendingConnection {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    Record record{};
+    std::size_t got = 0;
+    std::chrono::steady_clock::time_point since;
+};
+
+// Silent connections are dropped after this long, and at most this many wait at once.
+constexpr auto kSilentConnectionLimit = std::chrono::milliseconds(1000);
+constexpr std::size_t kMaxPendingConnections = 8;
+
+}  // namespace
+
 struct FindableWindow::Impl {
     int fd = -1;
     std::string path;
     std::unique_ptr<QSocketNotifier> notifier;
     Handler handler;
+    Application* app = nullptr;
+    std::list<PendingConnection> pending;
+    QTimer silenceTimer;  // runs only while a connection waits
+
+    ~Impl() {
+        while (!pending.empty()) Drop(pending.begin());
+    }
+
+    void Drop(std::list<PendingConnection>::iterator it) {
+        // The notifier may be the one whose signal is being delivered: it goes when the loop is back.
+        it->notifier->setEnabled(false);
+        it->notifier.release()->deleteLater();
+        close(it->fd);
+        pending.erase(it);
+        if (pending.empty()) silenceTimer.stop();
+    }
+
+    void Accept() {
+        const int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) return;
+        // The socket's folder admits nobody else already; a peer of another user is dropped all the same.
+        if (!PeerRunsAs(client, getuid())) {
+            close(client);
+            return;
+        }
+        if (pending.size() >= kMaxPendingConnections) Drop(pending.begin());
+        pending.push_back(PendingConnection{.fd = client, .notifier = nullptr, .since = std::chrono::steady_clock::now()});
+        auto it = std::prev(pending.end());
+        it->notifier = std::make_unique<QSocketNotifier>(client, QSocketNotifier::Read);
+        QObject::connect(it->notifier.get(), &QSocketNotifier::activated, [this, it] { Read(it); });
+        if (!silenceTimer.isActive()) silenceTimer.start();
+        Read(it);  // a sender usually has written its record already
+    }
+
+    // A sender writes its record at once and closes; one that only looked the window up closes
+    // without writing.
+    void Read(std::list<PendingConnection>::iterator it) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(&it->record);
+        for (;;) {
+            const ssize_t n = read(it->fd, bytes + it->got, sizeof(Record) - it->got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // more to come
+            if (n > 0) {
+                it->got += static_cast<std::size_t>(n);
+                if (it->got < sizeof(Record)) continue;
+            }
+            break;
+        }
+        const Record r = it->record;
+        const bool whole = it->got == sizeof(Record);
+        Drop(it);
+        if (!whole || r.magic != kRecordMagic) return;
+        // On the owner's loop, after Qt's dispatch (see application.cpp).
+        if (auto h = handler)
+            app->Post([h, r] { h(r.msg, static_cast<std::uintptr_t>(r.wParam), static_cast<std::intptr_t>(r.lParam)); });
+    }
+
+    void DropSilent() {
+        const auto now = std::chrono::steady_clock::now();
+        while (!pending.empty() && now - pending.front().since >= kSilentConnectionLimit) Drop(pending.begin());
+    }
 };
 
 FindableWindow::FindableWindow(Desktop& desktop, std::u16string className, std::u16string title, Handler handler)
     : desktop_(desktop), impl_(std::make_unique<Impl>()) {
     impl_->handler = std::move(handler);
+    impl_->app = &desktop.App();
     impl_->path = InstanceFilePath(className + u"\n" + title, ".sock").string();
     if (impl_->path.empty()) return;
     // A socket left by a copy that ended without removing it is taken over.
@@ -207,20 +290,10 @@ FindableWindow::FindableWindow(Desktop& desktop, std::u16string className, std::
     }
     impl_->fd = fd;
     ref_ = static_cast<WindowRef>(getpid()) << 16 | static_cast<WindowRef>(fd);
+    impl_->silenceTimer.setInterval(static_cast<int>(kSilentConnectionLimit.count() / 4));
+    QObject::connect(&impl_->silenceTimer, &QTimer::timeout, [impl = impl_.get()] { impl->DropSilent(); });
     impl_->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [impl = impl_.get(), &app = desktop.App()] {
-        const int client = accept4(impl->fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) return;
-        // A sender writes its record at once; one that only looked the window up writes nothing.
-        Record r{};
-        pollfd p{client, POLLIN, 0};
-        const bool got = poll(&p, 1, 500) > 0 && read(client, &r, sizeof(r)) == static_cast<ssize_t>(sizeof(r));
-        close(client);
-        if (!got || r.magic != kRecordMagic) return;
-        // On the owner's loop, after Qt's dispatch (see application.cpp).
-        if (auto handler = impl->handler)
-            app.Post([handler, r] { handler(r.msg, static_cast<std::uintptr_t>(r.wParam), static_cast<std::intptr_t>(r.lParam)); });
-    });
+    QObject::connect(impl_->notifier.get(), &QSocketNotifier::activated, [impl = impl_.get()] { impl->Accept(); });
 }
 
 FindableWindow::~FindableWindow() {

@@ -1,5 +1,6 @@
 #include "platform/qt/instance_paths.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,17 +11,30 @@ namespace talvaron {
 
 namespace fs = std::filesystem;
 
+bool PrivateFolderOf(const fs::path& folder, uid_t uid, bool followLink) {
+    struct stat st{};
+    const int got = followLink ? stat(folder.c_str(), &st) : lstat(folder.c_str(), &st);
+    return got == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
+}
+
+bool PeerRunsAs(int socket, uid_t uid) {
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer) && peer.uid == uid;
+}
+
 fs::path InstanceFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && fs::is_directory(runtime))
+    // The session's runtime folder is the user's own and closed to others; one that is not (set by
+    // hand, or left open) would let another user take the program's socket name or lock first.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && *runtime && PrivateFolderOf(runtime, getuid(), true))
         return runtime;
     std::error_code ec;
     const fs::path own = fs::temp_directory_path(ec) / ("talvaron-" + std::to_string(getuid()));
     if (ec) return {};
     mkdir(own.c_str(), 0700);
-    struct stat st{};
     // Somebody else's folder of that name is no place for our sockets.
-    if (lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0)
-        return {};
+    if (!PrivateFolderOf(own, getuid(), false)) return {};
     return own;
 }
 

@@ -5,12 +5,19 @@
 // and the keys move the highlight, open submenus beside their entries and choose. Without a look,
 // the menu is Qt's own QMenu. Either way Popup returns once the menu has closed and the chosen
 // entry's OnClick runs afterwards from the message loop, as a menu command does.
+//
+// The menu window is a popup of the window it opens from (its transient parent): on Wayland an
+// xdg_popup placed in that window's surface coordinates, which takes the pointer until a click
+// outside closes it. What lies behind it there is that window alone (a client sees nothing else
+// of the screen), and the compositor keeps it on the screen.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <map>
@@ -52,23 +59,33 @@ struct PopupMenu::Impl {
     MenuItem* chosen = nullptr;
     std::shared_ptr<MenuPainter> painter;
     std::vector<LevelBox> levels;
+    QPointer<QWidget> owner;  // the window the menu opened from, if any
 };
 
 namespace {
 
 class MenuWindow : public QWidget {
 public:
-    MenuWindow(PopupMenu& menu, PopupMenu::Impl& impl) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), menu_(menu), impl_(impl) {
+    MenuWindow(PopupMenu& menu, PopupMenu::Impl& impl)
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), menu_(menu), impl_(impl), wayland_(OnWayland()) {
         setMouseTracking(true);
+        // Only the levels show: the rest of the window's rectangle is transparent on Wayland.
+        if (wayland_) setAttribute(Qt::WA_TranslucentBackground);
     }
 
     // Lays out and paints every open level, then fits the window around them.
     void Rebuild() {
-        dpi_ = ScreenDpiAt(menu_.Position());
+        QWindow* owner = impl_.owner ? impl_.owner->windowHandle() : nullptr;
+        dpi_ = owner ? std::max(1, qRound(owner->devicePixelRatio() * kBaseDpi)) : ScreenDpiAt(menu_.Position());
         LayOut();
         QRect bounds;
         for (const LevelBox& l : impl_.levels) bounds = bounds.united(l.rect);
-        Bitmap screen = ComposeOwnWindows(menu_.GetDesktop(), dpi_);
+        // Behind the menu: the screen as the program's windows make it; on Wayland the window it
+        // opens from, in the menu's own rectangle.
+        const Desktop& desktop = menu_.GetDesktop();
+        const Form* ownerForm = wayland_ ? FormOfWidget(impl_.owner.data()) : nullptr;
+        const QRect canvas = ownerForm ? bounds : QRect(0, 0, desktop.ScreenWidth(), desktop.ScreenHeight());
+        Bitmap screen = ComposeOwnWindows(desktop, dpi_, canvas, ownerForm);
         const auto& submenus = menu_.OpenSubmenus();
         for (std::size_t i = 0; i < impl_.levels.size(); ++i) {
             const LevelBox& l = impl_.levels[i];
@@ -76,7 +93,7 @@ public:
             view.menu = &menu_;
             view.parent = l.parent;
             view.level = static_cast<int>(i);
-            view.position = {ToDevice(l.rect.x(), dpi_), ToDevice(l.rect.y(), dpi_)};
+            view.position = {ToDevice(l.rect.x() - canvas.x(), dpi_), ToDevice(l.rect.y() - canvas.y(), dpi_)};
             view.dpi = dpi_;
             const MenuItem* h = i < submenus.size() ? submenus[i] : menu_.Highlighted();
             view.highlighted = h && h->Parent() == l.parent ? h : nullptr;
@@ -84,9 +101,9 @@ public:
             impl_.painter->PaintLevel(view, screen, window);
             PasteBitmap(screen, window, view.position.x, view.position.y);
         }
-        const int left = ToDevice(bounds.x(), dpi_), top = ToDevice(bounds.y(), dpi_);
-        const QRect device(left, top, ToDevice(bounds.x() + bounds.width(), dpi_) - left,
-                           ToDevice(bounds.y() + bounds.height(), dpi_) - top);
+        const QRect at = bounds.translated(-canvas.topLeft());
+        const int left = ToDevice(at.x(), dpi_), top = ToDevice(at.y(), dpi_);
+        const QRect device(left, top, ToDevice(at.x() + at.width(), dpi_) - left, ToDevice(at.y() + at.height(), dpi_) - top);
         picture_ = QImage(screen.pixels.data(), screen.width, screen.height, screen.width * 3, QImage::Format_BGR888)
                        .copy(device);
         picture_.setDevicePixelRatio(static_cast<qreal>(dpi_) / kBaseDpi);
@@ -101,18 +118,36 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        if (wayland_) ClearOutsideShape(p, rect(), mask());
         p.drawImage(0, 0, picture_);
     }
+    // Rows are found from the point in the window: the compositor may have slid the window from
+    // where it was asked to be.
     void mouseMoveEvent(QMouseEvent* e) override {
-        const LevelBox::Row* row = RowAt(e->globalPosition().toPoint());
+        NotePointer(this, e->position());
+        const LevelBox::Row* row = RowAt(e->position().toPoint() + origin_);
         if (row && row->item != menu_.Highlighted() && !row->item->IsSeparator()) Select(row->item);
     }
     void mousePressEvent(QMouseEvent* e) override {
+        NotePointer(this, e->position());
         if (!rect().contains(e->position().toPoint()) || !mask().contains(e->position().toPoint())) menu_.Dismiss();
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        const LevelBox::Row* row = RowAt(e->globalPosition().toPoint());
+        NotePointer(this, e->position());
+        const LevelBox::Row* row = RowAt(e->position().toPoint() + origin_);
         if (row && IsChoosable(menu_.Items, *row->item)) Choose(row->item);
+    }
+    // A Wayland compositor tells where the pointer came in with the entry itself, not with a
+    // move: that is a move too.
+    void enterEvent(QEnterEvent* e) override {
+        NotePointer(this, e->position());
+        const LevelBox::Row* row = wayland_ ? RowAt(e->position().toPoint() + origin_) : nullptr;
+        if (row && row->item != menu_.Highlighted() && !row->item->IsSeparator()) Select(row->item);
+        QWidget::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override {
+        NotePointerLeft(this);
+        QWidget::leaveEvent(e);
     }
     void keyPressEvent(QKeyEvent* e) override {
         const auto& submenus = menu_.OpenSubmenus();
@@ -191,9 +226,10 @@ private:
             const int height = y + box.frame;
             width += 2 * box.frame;
             box.device = QSize(deviceWidth + 2 * ToDevice(box.frame, dpi_), deviceHeight);
-            // A level opens above or to the left of its point when it would not fit.
-            if (at.x() + width > screen.width()) at.setX(std::max(0, at.x() - width));
-            if (at.y() + height > screen.height()) at.setY(std::max(0, at.y() - height));
+            // A level opens above or to the left of its point when it would not fit (on Wayland the
+            // compositor keeps the menu on the screen, whose edges the program does not know).
+            if (!wayland_ && at.x() + width > screen.width()) at.setX(std::max(0, at.x() - width));
+            if (!wayland_ && at.y() + height > screen.height()) at.setY(std::max(0, at.y() - height));
             box.rect = QRect(at, QSize(width, height));
             impl_.levels.push_back(box);
             const MenuItem* next = level < submenus.size() ? submenus[level] : nullptr;
@@ -223,6 +259,7 @@ private:
     QImage picture_;
     QPoint origin_;
     int dpi_ = kBaseDpi;
+    const bool wayland_;
 };
 
 // Builds Qt's own menu for the item tree (no look installed).
@@ -275,6 +312,12 @@ void PopupMenu::Popup(int x, int y) {
     } else {
         impl_->painter->BeginRun(nullptr);
         if (!impl_->window) impl_->window = new MenuWindow(*this, *impl_);
+        // A popup of the window it opens from (that window's child on Wayland, placed in its
+        // surface coordinates), set for each run: the owner may differ.
+        Form* owner = MenuOwner();
+        impl_->owner = owner ? WidgetOf(*owner) : nullptr;
+        impl_->window->winId();
+        impl_->window->windowHandle()->setTransientParent(impl_->owner ? impl_->owner->windowHandle() : nullptr);
         impl_->window->Rebuild();
         // A popup: it takes the mouse and the keys while open, and a click elsewhere closes it.
         impl_->window->show();

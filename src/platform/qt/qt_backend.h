@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <string>
@@ -14,6 +16,8 @@
 
 class QWidget;
 class QKeyEvent;
+class QPainter;
+class QRegion;
 
 namespace talvaron {
 
@@ -40,6 +44,25 @@ Form* FormOfWidget(const QWidget* widget);
 // device pixels of `dpi` (the popup menus' look draws its panel from it). Nothing but our own
 // pixels: never a screen grab.
 Bitmap ComposeOwnWindows(const Desktop& desktop, int dpi);
+// The same for the part `area` of the screen (logical pixels; the picture's top-left corner is the
+// area's), with only the window of `only` when it is given.
+Bitmap ComposeOwnWindows(const Desktop& desktop, int dpi, const QRect& area, const Form* only);
+
+// Whether the program runs on Qt's Wayland platform. A Wayland client knows its own surfaces and
+// nothing of the screen: where its windows lie is the compositor's. Qt's screen coordinates there
+// are each window's own surface coordinates moved by the position the program last gave it (which
+// the compositor ignores), so they hold within one window and between a window and its popups,
+// not between two top-level windows.
+bool OnWayland();
+// For a translucent window: makes `area` transparent, then clips what is painted next to `shape`.
+void ClearOutsideShape(QPainter& painter, const QRect& area, const QRegion& shape);
+// The window a menu opens from: the form whose input (a click, a key) is being handled, else the
+// active form; null when neither shows (a menu of the tray icon).
+Form* MenuOwner();
+// The pointer was seen at `local` in `window` (a form's or a menu's), or left it: the cursor's
+// position and the window under it, on Wayland, are what the program's own windows saw last.
+void NotePointer(const QWidget* window, QPointF local);
+void NotePointerLeft(const QWidget* window);
 // The dpi of the screen at a point (logical pixels): 96 x its device pixel ratio.
 int ScreenDpiAt(Point at);
 // The window that dialogs and message boxes belong to: the active form, else the main one shown.

@@ -1,5 +1,5 @@
 // System services on Qt: the user's language from the locale, the desktop's handler for files and
-// addresses, Qt's message box, debugger lines on the standard error.
+// addresses, Qt's message box, debugger lines on the standard error (when asked for).
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -7,7 +7,9 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/form.h"
 #include "platform/instance_link.h"
@@ -38,7 +40,14 @@ void ShowPlainMessage(Desktop& desktop, const std::u16string& text) {
     ReturnActivation();
 }
 
+// A desktop program keeps its terminal quiet: the lines go to the standard error only when asked
+// for with TALVARON_DEBUG=1.
 void DebugOutput(Desktop&, const std::u16string& line) {
+    static const bool wanted = [] {
+        const char* debug = std::getenv("TALVARON_DEBUG");
+        return debug && std::string_view(debug) == "1";
+    }();
+    if (!wanted) return;
     std::fprintf(stderr, "%s\n", Utf16ToUtf8(line).c_str());
     std::fflush(stderr);
 }

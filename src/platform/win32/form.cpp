@@ -432,11 +432,15 @@ LRESULT MouseMessage(HWND window, Form& form, UINT msg, WPARAM wParam, LPARAM lP
     Image* target = MouseTarget(form, client, x, y);
     // The system reports logical buttons already (swapped when the user swapped them).
     MouseButton button = MouseButton::Left;
+    // The message's own key state: the buttons as of this message, not as they are by the time it
+    // is handled (a quick click's release is already in the queue then). MK_LBUTTON is the
+    // logical left button, the primary one also when the user swapped them.
+    const bool primaryDown = (wParam & MK_LBUTTON) != 0;
     if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP) button = MouseButton::Right;
     if (msg == WM_MBUTTONDOWN || msg == WM_MBUTTONUP) button = MouseButton::Middle;
     switch (msg) {
     case WM_MOUSEMOVE:
-        if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, x, y);
+        if (target && target->OnMouseMove) target->OnMouseMove(*target, MouseButton::Left, x, y, primaryDown);
         break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -444,14 +448,14 @@ LRESULT MouseMessage(HWND window, Form& form, UINT msg, WPARAM wParam, LPARAM lP
         if (!target) break;
         session.capture = target;
         SetCapture(window);
-        if (target->OnMouseDown) target->OnMouseDown(*target, button, x, y);
+        if (target->OnMouseDown) target->OnMouseDown(*target, button, x, y, primaryDown);
         break;
     default:  // a button went up
         if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0) {
             session.capture = nullptr;
             if (GetCapture() == window) ReleaseCapture();
         }
-        if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y);
+        if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y, primaryDown);
         break;
     }
     return 0;
@@ -729,6 +733,8 @@ void SendButton(MouseButton physical, bool down) {
 
 }  // namespace
 
+// Input on a real desktop always goes through the program's queue.
+void Desktop::SetInputQueued(bool) {}
 void Desktop::PressButton(MouseButton physical) { SendButton(physical, true); }
 void Desktop::ReleaseButton(MouseButton physical) { SendButton(physical, false); }
 void Desktop::WarpCursor(int x, int y) { SetCursorPos(x, y); }

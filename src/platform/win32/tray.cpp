@@ -223,6 +223,17 @@ bool TrayIcon::ShowBalloon(const std::u16string& title, const std::u16string& te
     return true;
 }
 
+// The shell's balloon is Windows' notification.
+void TrayIcon::Notify(const std::u16string& title, const std::u16string& text, std::function<void(bool)> done) {
+    const bool shown = ShowBalloon(title, text);
+    if (done) done(shown);
+}
+
+bool TrayIcon::HostPresent() const { return true; }
+
+// The shell shows the program's own menu.
+void TrayIcon::MenuChanged() {}
+
 void TrayIcon::UserRightClick() {
     if (!visible_ || !Enabled || !Menu) return;
     POINT cursor{};
