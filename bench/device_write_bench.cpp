@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "device/profile_table.h"
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 #include "emulator/receiver_emulator.h"
 
 namespace talvaron {

@@ -45,18 +45,18 @@ struct BenchSkin {
         }
         ini.close();
         form.SetBounds(0, 0, 800, 600);
-        skin = std::make_unique<TSkin>(folder, "skin.ini", 0, 0, &form, &image, [](TSkin&, TSkinButton&) {});
+        skin = std::make_unique<TSkin>(folder, "skin.ini", SkinOptions{.ownerForm = &form, .pictureControl = &image, .onClick = [](TSkin&, TSkinButton&) {}});
         for (int i = 0; i < 60; ++i) {
             std::string name = "Ctl" + std::to_string(i);
             std::string text = "Button " + std::to_string(i);
             switch (i % 6) {
             case 0: skin->SetupSlider(name, 0, 9, 3, false); break;
-            case 1: skin->SetupSpin(name, 0, 9, 4, true, u""); break;
-            case 2: skin->SetupGauge(name, 0, 100, 60, 20, true, false); break;
+            case 1: skin->SetupSpin(name, {.min = 0, .max = 9, .value = 4}); break;
+            case 2: skin->SetupGauge(name, {.min = 0, .max = 100, .value = 60, .threshold = 20, .showText = true, .reversed = false}); break;
             case 3: skin->SetRadioGroup(name, 1); break;
             default: break;
             }
-            skin->SetTextStyle(name, std::u16string(text.begin(), text.end()), 0, 8, 0xFFFFFF, false, false);
+            skin->SetTextStyle(name, {.text = std::u16string(text.begin(), text.end()), .align = 0, .fontSize = 8, .color = 0xFFFFFF, .disable = false, .wordWrap = false});
         }
         skin->RedrawAll();
         desktop.SetForeground(&form);
@@ -96,7 +96,7 @@ void BM_RedrawAllMainSkin(benchmark::State& state) {
     Desktop desktop{app};
     Form form{desktop};
     Image image{form};
-    TSkin skin(test::SourceDir() / "skins", kMainSkinFile, 0, 0, &form, &image, [](TSkin&, TSkinButton&) {});
+    TSkin skin(test::SourceDir() / "skins", kMainSkinFile, SkinOptions{.ownerForm = &form, .pictureControl = &image, .onClick = [](TSkin&, TSkinButton&) {}});
     ConfigureMainSkin(skin, 0, 100, true);
     skin.RedrawAll();
     for (auto _ : state) skin.RedrawAll();

@@ -66,8 +66,8 @@ function(talvaron_use_backend target backend)
 endfunction()
 
 # tests/<dir>/*.cpp -> <dir>_tests on the headless backend, registered with CTest (run under Wine
-# when cross-built). Tests of one system's code live in tests/<dir>/linux/ or tests/<dir>/windows/
-# and join the executable on that system only.
+# when cross-built). Tests of one system's code live in tests/<dir>/<system>/ (the lower-case
+# CMAKE_SYSTEM_NAME: linux/ is the one in use) and join the executable on that system only.
 function(talvaron_tests dir)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
   string(TOLOWER "${CMAKE_SYSTEM_NAME}" system)

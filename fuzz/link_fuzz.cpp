@@ -7,7 +7,7 @@
 
 #include "device/device_link.h"
 #include "device/device_profile.h"
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 #include "emulator/receiver_emulator.h"
 #include "fuzz_support.h"
 
@@ -121,14 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& call : host.Calls) std::fprintf(stderr, "host: %s\n", call.c_str());
         for (const auto& f : mouse.Frames)
             std::fprintf(stderr, "frame at %lld: %02X %02X\n", static_cast<long long>(f.At), f.Frame[0], f.Frame[1]);
-        std::fprintf(stderr, "open %d plugged %d last %02X\n", link.IsOpen(), mouse.Plugged(), link.Transport.LastCommand[0]);
+        std::fprintf(stderr, "open %d plugged %d last %02X\n", link.IsOpen(), mouse.Plugged(), link.Transport().LastCommand[0]);
     }
     FUZZ_CHECK(!table.ProfilesBusy);
     // A command that failed may stay marked as unanswered (a late echo still clears it); what must
     // not be left is a running acknowledgement wait.
-    FUZZ_CHECK(!link.TimerDevAck.Enabled());
-    FUZZ_CHECK(!link.TimerDeviceResend.Enabled());
-    FUZZ_CHECK(link.TimerDeviceResend.Tag == 0 && !link.Resend.ApplyHeldBack);
+    FUZZ_CHECK(!link.AckTimerRunning());
+    FUZZ_CHECK(!link.ResendCycleRunning());
+    FUZZ_CHECK(!link.ResendTickSending() && !link.Resend().ApplyHeldBack);
     int locks = 0;
     for (const std::string& call : host.Calls) {
         if (call == "lock 1") ++locks;

@@ -58,7 +58,7 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
         break;
     case 4: {
         const int min = in.ConsumeIntegral<int>(), max = in.ConsumeIntegral<int>(), value = in.ConsumeIntegral<int>();
-        skin.SetupSpin(name, min, max, value, in.ConsumeBool(), SomeText(in));
+        skin.SetupSpin(name, {.min = min, .max = max, .value = value, .showNumber = in.ConsumeBool(), .text = SomeText(in)});
         break;
     }
     case 5: {
@@ -70,7 +70,7 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
         const int min = in.ConsumeIntegral<int>(), max = in.ConsumeIntegral<int>(), value = in.ConsumeIntegral<int>();
         const int threshold = in.ConsumeIntegral<int>();
         const bool showText = in.ConsumeBool();
-        skin.SetupGauge(name, min, max, value, threshold, showText, in.ConsumeBool());
+        skin.SetupGauge(name, {.min = min, .max = max, .value = value, .threshold = threshold, .showText = showText, .reversed = in.ConsumeBool()});
         break;
     }
     case 7:
@@ -82,12 +82,11 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
         const int align = in.ConsumeIntegralInRange<int>(-1, 1), fontSize = in.ConsumeIntegralInRange<int>(-2, 40);
         const std::int64_t color = in.ConsumeIntegralInRange<std::int64_t>(-1, 0xFFFFFF);
         const bool disable = in.ConsumeBool(), wordWrap = in.ConsumeBool();
-        skin.SetTextStyle(name, text, align, fontSize, color, disable, wordWrap,
-                          in.ConsumeBool() ? SomeRect(in) : PixelRect{});
+        skin.SetTextStyle(name, {.text = text, .align = align, .fontSize = fontSize, .color = color, .disable = disable, .wordWrap = wordWrap, .textRect = in.ConsumeBool() ? SomeRect(in) : PixelRect{}});
         break;
     }
     case 9:
-        skin.SetButtonPictures(name, folder, picture, picture, picture, SomeRect(in), in.ConsumeBool() ? picture : "");
+        skin.SetButtonPictures(name, ButtonPictureFiles{.folder = folder, .normal = std::string(picture), .over = std::string(picture), .down = std::string(picture), .rect = SomeRect(in), .mask = std::string(in.ConsumeBool() ? picture : "")});
         break;
     case 10: skin.SetButtonEnabled(name, in.ConsumeBool()); break;
     case 11: skin.SetButtonText(name, SomeText(in)); break;
@@ -152,8 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Image image{form};
     const bool windowless = flags & 2;
     int clicks = 0;
-    TSkin skin(folder, "skin.ini", 0, 0, windowless ? nullptr : &form, windowless ? nullptr : &image,
-               [&clicks](TSkin&, TSkinButton&) { ++clicks; }, in.ConsumeIntegralInRange<int>(0, 255));
+    TSkin skin(folder, "skin.ini", SkinOptions{.ownerForm = windowless ? nullptr : &form, .pictureControl = windowless ? nullptr : &image, .onClick = [&clicks](TSkin&, TSkinButton&) { ++clicks; }, .charset = in.ConsumeIntegralInRange<int>(0, 255)});
     std::vector<std::string> names;
     for (const TSkinButton& b : skin.Controls()) names.push_back(b.Name);
     for (const std::string& name : names) {

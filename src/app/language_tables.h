@@ -1,36 +1,20 @@
-// The four interface languages: their text tables (123 entries each, the same meaning at the same
-// index), the choice of a table from the Windows user language and the stored language code, and
+// The four interface languages: their text tables (119 entries each, the same meaning at the same
+// index, named by TextId), the choice of a table from the Windows user language and the stored language code, and
 // the character set each language's captions are drawn with.
 //
-// Entry 0 of every table is the table's name in Chinese and is never shown; entry 77 is the
-// language's own name, as the language menu and the main window's "Language" item show it.
+// Entry 0 of every table is the table's name in Chinese and is never shown; kTextLanguageName is
+// the language's own name, as the language menu and the main window's "Language" item show it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "records/text_ids.h"
+
 namespace talvaron {
 
-inline constexpr int kLanguageTextCount = 123;
-
-// The battery in the tray: the tooltip's word while the mouse charges and once it is full, and the
-// low-battery notification, whose "%s" stands for the level ("9 %").
-inline constexpr int kTextCharging = 113;
-inline constexpr int kTextCharged = 114;
-inline constexpr int kTextBatteryLow = 115;
-// The tray's word while no receiver is connected, and the notice of a desktop without a
-// notification area.
-inline constexpr int kTextNotConnected = 117;
-inline constexpr int kTextNoTrayHost = 118;
-
-// The Windows installer's own texts (it builds its language strings from these tables): the
-// component that starts the program with Windows, the uninstaller's choice to remove the settings,
-// the note of the finish page, and the message when a running copy could not be ended.
-inline constexpr int kTextStartWithWindows = 119;
-inline constexpr int kTextRemoveSettings = 120;
-inline constexpr int kTextWaitsInTray = 121;
-inline constexpr int kTextStillRunning = 122;
+inline constexpr int kLanguageTextCount = kTextCount;
 
 enum class LanguageTable : int { English, SimplifiedChinese, TraditionalChinese, Russian };
 

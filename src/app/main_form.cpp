@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "device/profile_files.h"
 #include "macros/setup_form.h"
 #include "pages/hint_form.h"
-#include "device/profile_files.h"
 #include "platform/application.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -36,36 +36,36 @@ constexpr LanguageMenuEntry kLanguageMenu[] = {
 // Menu entries and the language text each shows.
 struct MenuText {
     const char* item;
-    int text;
+    TextId text;
 };
 constexpr MenuText kButtonMenuTexts[] = {
-    {"MacroManagement", 54}, {"MultiMedia", 8},    {"MediaCenter", 22},   {"PreviousTrack", 23}, {"NextTrack", 24},
-    {"PlayPause", 25},       {"Stop", 26},         {"Mute", 27},          {"VolInc", 28},        {"VolDec", 29},
-    {"DpiCycle", 30},        {"DpiInc", 31},       {"DpiDec", 32},        {"Editor", 11},        {"Copy", 36},
-    {"Cut", 37},             {"New", 38},          {"Open", 39},          {"Paste", 40},         {"Print", 41},
-    {"Repeat", 42},          {"Save", 43},         {"SelectAll", 44},     {"Cancel", 45},        {"KeyCtrl", 62},
-    {"KeyAlt", 63},          {"KeyShift", 64},     {"WindowGUI", 57},     {"Window", 12},        {"MyComputer", 46},
-    {"WindowMail", 58},      {"ACHome", 47},       {"WindowWebSearch", 59}, {"WindowFiles", 60}, {"CloseWindow", 48},
-    {"Search", 49},          {"Max", 50},          {"Min", 51},           {"Desktop", 52},       {"Execute", 53},
-    {"MouseBtnLeft", 13},    {"MouseBtnRight", 14}, {"MouseBtnMid", 15},  {"MouseBtnLDBClick", 16}, {"HotKey", 19},
-    {"MouseBtn4B", 20},      {"MouseBtn5F", 21},   {"FireKey", 4},        {"KeyDisable", 56},
+    {"MacroManagement", kTextMacroManager}, {"MultiMedia", kTextMultimedia},    {"MediaCenter", kTextMediaPlayer},   {"PreviousTrack", kTextPrevTrack}, {"NextTrack", kTextNextTrack},
+    {"PlayPause", kTextPlayPause},       {"Stop", kTextStop},         {"Mute", kTextMute},          {"VolInc", kTextVolumeUp},        {"VolDec", kTextVolumeDown},
+    {"DpiCycle", kTextDpiCycle},        {"DpiInc", kTextDpiUp},       {"DpiDec", kTextDpiDown},        {"Editor", kTextEditorMenu},        {"Copy", kTextCopy},
+    {"Cut", kTextCut},             {"New", kTextNew},          {"Open", kTextOpen},          {"Paste", kTextPaste},         {"Print", kTextPrint},
+    {"Repeat", kTextRedo},          {"Save", kTextSave},         {"SelectAll", kTextSelectAll},     {"Cancel", kTextUndo},        {"KeyCtrl", kTextCtrl},
+    {"KeyAlt", kTextAlt},          {"KeyShift", kTextShift},     {"WindowGUI", kTextWindowsKey},     {"Window", kTextWindowsMenu},        {"MyComputer", kTextMyComputer},
+    {"WindowMail", kTextMail},      {"ACHome", kTextHome},       {"WindowWebSearch", kTextWebSearch}, {"WindowFiles", kTextFileExplorer}, {"CloseWindow", kTextCloseWindow},
+    {"Search", kTextSearch},          {"Max", kTextMaximize},          {"Min", kTextMinimize},           {"Desktop", kTextShowDesktop},       {"Execute", kTextRun},
+    {"MouseBtnLeft", kTextClick},    {"MouseBtnRight", kTextRightClick}, {"MouseBtnMid", kTextMiddleButton},  {"MouseBtnLDBClick", kTextDoubleClick}, {"HotKey", kTextComboKey},
+    {"MouseBtn4B", kTextBackward},      {"MouseBtn5F", kTextForward},   {"FireKey", kTextFireKey},        {"KeyDisable", kTextDisable},
 };
 
 struct SkinText {
     const char* item;
-    int text;
+    TextId text;
 };
 constexpr SkinText kMainSkinTexts[] = {
-    {"Language", 77}, {"BUTTON_OK", 85}, {"BUTTON_CANCEL", 86}, {"BUTTON_APPLY", 87}, {"Save", 81},
-    {"Load", 82},     {"Reset", 83},     {"Reset All", 84},     {"Button Page", 78},  {"DPI Page", 79},
+    {"Language", kTextLanguageName}, {"BUTTON_OK", kTextOk}, {"BUTTON_CANCEL", kTextCancel}, {"BUTTON_APPLY", kTextApply}, {"Save", kTextSaveAs},
+    {"Load", kTextLoadFile},     {"Reset", kTextRestore},     {"Reset All", kTextRestoreAll},     {"Button Page", kTextGeneralPage},  {"DPI Page", kTextDpiLightPage},
 };
 constexpr SkinText kButtonPageTexts[] = {
-    {"ReportRateCaption", 92}, {"ScrollSpeedCaption", 90}, {"DoubleClickSpeedCaption", 88},
-    {"EnhancePointCaption", 91}, {"PointSpeedCaption", 89}, {"DPIModeCaption", 93},
-    {"Lower Power", 110},       {"Moderate Power", 111},   {"High Power", 112},
+    {"ReportRateCaption", kTextPollingRateCaption}, {"ScrollSpeedCaption", kTextScrollSpeed}, {"DoubleClickSpeedCaption", kTextDoubleClickSpeed},
+    {"EnhancePointCaption", kTextEnhancePointerPrecision}, {"PointSpeedCaption", kTextPointerSpeed}, {"DPIModeCaption", kTextDpiCaption},
+    {"Lower Power", kTextLowPower},       {"Moderate Power", kTextModeratePower},   {"High Power", kTextHighPower},
 };
 constexpr SkinText kDpiPageTexts[] = {
-    {"DPIModeCaption", 93}, {"BrightnessCaption", 96}, {"BreathingCaption", 97}, {"BreathLighFuncCaption", 98}};
+    {"DPIModeCaption", kTextDpiCaption}, {"BrightnessCaption", kTextBrightnessCaption}, {"BreathingCaption", kTextBreathingCaption}, {"BreathLighFuncCaption", kTextDpiIndicatorCaption}};
 
 // A relative path that names a file of the program folder (the shipped help page) is opened there;
 // anything else (an address such as www.example.com, a URL, an absolute path) goes to the shell as
@@ -128,9 +128,6 @@ TForm1::TForm1(ProgramContext& context)
     TntPopupMenuTrayIcon.Items.Add("N1", u"-");
     TntPopupMenuTrayIcon.Items.Add("Exit", u"Exit").OnClick = [this](MenuItem&) { ExitClick(); };
 
-    // The confirmation cycle of a profile write.
-    Link.TimerDeviceResend.SetEnabled(false);
-    Link.TimerDeviceResend.SetInterval(kResendInterval);
     // Later copies may reach this window even from a lower integrity level.
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterAdd);
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterAdd);
@@ -295,7 +292,7 @@ bool TForm1::HandleInstanceMessage(unsigned msg, std::uintptr_t wParam, std::int
         lParam != static_cast<std::intptr_t>(kInstanceGuardL))
         return false;
     if (msg == WM_INSTANCE_EXIT) {
-        Tag = 1;
+        CloseEndsProgram = true;
         Window.Close();
     } else if (!Link.IsOpen() && !CoolTrayIcon1.HostPresent()) {
         // Without a tray icon to show the receiver's absence, the second start says it.
@@ -594,7 +591,7 @@ void TForm1::CoolTrayIcon1DblClick() {
 void TForm1::ConfigClick() { ShowConfigWindow(true, false); }
 
 void TForm1::ExitClick() {
-    Tag = 1;
+    CloseEndsProgram = true;
     Window.Close();
 }
 
@@ -602,7 +599,7 @@ void TForm1::FormClose(bool& allow) {
     // Nothing may stay on screen (or keep its keyboard hook) over a hidden or ending main window.
     if (FormSetup) FormSetup->CloseWindow();
     if (FormHint) FormHint->CloseBox();
-    if (Tag == 0) {
+    if (!CloseEndsProgram) {
         HideWindow();
         allow = false;
         return;
@@ -639,9 +636,9 @@ void TForm1::SetLanguage(std::int32_t code) {
 }
 
 void TForm1::ApplyLanguageTexts() {
-    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Config")) item->Caption = LanguageText(5);
-    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Exit")) item->Caption = LanguageText(6);
-    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("StartWithDesktop")) item->Caption = LanguageText(116);
+    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Config")) item->Caption = LanguageText(kTextTrayControlPanel);
+    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Exit")) item->Caption = LanguageText(kTextTrayExit);
+    if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("StartWithDesktop")) item->Caption = LanguageText(kTextStartWithDesktop);
     CoolTrayIcon1.MenuChanged();
     for (const MenuText& m : kButtonMenuTexts)
         if (MenuItem* item = TntPopupMenuButtonConfig.Items.Find(m.item)) item->Caption = LanguageText(m.text);
@@ -653,7 +650,7 @@ void TForm1::ApplyLanguageTexts() {
     if (MainSkin) {
         for (const SkinText& t : kMainSkinTexts) MainSkin->SetButtonText(t.item, LanguageText(t.text));
         for (int n = 1; n <= 5; ++n)
-            MainSkin->SetButtonText(kProfileItems[n - 1], LanguageText(80) + Utf8ToUtf16(std::to_string(n)));
+            MainSkin->SetButtonText(kProfileItems[n - 1], LanguageText(kTextProfile) + Utf8ToUtf16(std::to_string(n)));
         MainSkin->RedrawAll();
     }
     if (ButtonPageSkin) {
@@ -728,9 +725,9 @@ BatteryView TForm1::CurrentBatteryView() const {
     BatteryView view;
     if (!Link.IsOpen()) return view;
     view.Charging = Link.Charging();
-    view.Charged = Link.Battery.Charged;
-    if (Link.Battery.BatteryLevel >= 0)
-        view.Percent = GaugeTextPercent(Link.Battery.BatteryLevel, ctx_.Settings.Thresholds.Empty,
+    view.Charged = Link.Battery().Charged;
+    if (Link.Battery().BatteryLevel >= 0)
+        view.Percent = GaugeTextPercent(Link.Battery().BatteryLevel, ctx_.Settings.Thresholds.Empty,
                                         ctx_.Settings.Thresholds.Full);
     return view;
 }

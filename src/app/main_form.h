@@ -168,7 +168,7 @@ private:
     ColorDialog ColorDialog1;  // DPI level and profile colours
     OpenDialog TntOpenDialog1;  // profile files
     SaveDialog TntSaveDialog1;
-    DeviceLink Link;  // owns TimerDevAck, TimerDeviceResend and TimerBatteryCharger
+    DeviceLink Link;
     std::unique_ptr<TSkin> MainSkin, ButtonPageSkin, DpiPageSkin;
     // The logic of the two pages, made with their skins.
     std::unique_ptr<ButtonPage> PageButtons;
@@ -187,7 +187,7 @@ private:
     std::filesystem::path SkinsFolder;  // program folder + "skins"
     Icon ConnectedIcon, DisconnectedIcon;
     bool HasConnectedIcon = false, HasDisconnectedIcon = false;
-    int Tag = 0;  // 1: closing the window ends the program
+    bool CloseEndsProgram = false;  // closing the window ends the program instead of hiding it
     int SelectedPage = kPageButtons;
     LanguageState Language;
     LowBatteryNotice BatteryNotice;

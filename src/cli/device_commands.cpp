@@ -7,7 +7,7 @@
 #include "cli/file_arguments.h"
 #include "device/device_link.h"
 #include "device/profile_files.h"
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 #include "emulator/receiver_emulator.h"
 #include "platform/hid.h"
 #include "platform/text.h"
@@ -130,14 +130,14 @@ int Apply(const Arguments& args, std::ostream& out, std::ostream& err) {
         else err << "talvaronctl: the receiver cannot be opened: " << hid.LastError() << "\n";
         return kExitDevice;
     }
-    out << "writing to " << one.link.Transport.OpenReceiver->Name() << "\n";
+    out << "writing to " << one.link.Transport().OpenReceiver->Name() << "\n";
     WriteOutcome outcome = WriteProfileAndConfirm(app, one.link, kApplyConfirmLimit);
     if (outcome == WriteOutcome::Confirmed) {
         out << "done: " << Describe(outcome) << "\n";
         return kExitOk;
     }
     err << "talvaronctl: " << Describe(outcome);
-    if (outcome == WriteOutcome::CommandFailed) err << ": " << FrameText(one.link.Transport.LastCommand);
+    if (outcome == WriteOutcome::CommandFailed) err << ": " << FrameText(one.link.Transport().LastCommand);
     err << "\n";
     return kExitDevice;
 }

@@ -80,7 +80,7 @@ bool DeviceLink::SendLightingPass(bool final) {
     const DeviceProfile& profile = profiles_.Current();
     // Pending from before the first command, so that a confirmation arriving while the pass is
     // still being sent is not overwritten afterwards.
-    if (!final) Resend.ResendPending = true;
+    if (!final) resend_.ResendPending = true;
     int brightness = 0, speed = 0;
     LightingIndices(profile, brightness, speed);
     bool ok = SendLighting(final ? profile.ReportRate : static_cast<std::uint8_t>(kRate500), brightness, speed, profile.MotionWakeup != 0);
@@ -95,18 +95,18 @@ bool DeviceLink::SendLightingPass(bool final) {
             TimerDeviceResend.SetEnabled(true);
         }
     }
-    if (final) Resend.ResendPending = false;
+    if (final) resend_.ResendPending = false;
     return ok;
 }
 
 void DeviceLink::TimerDeviceResendTimer() {
     TimerDeviceResend.SetEnabled(false);
-    TimerDeviceResend.Tag = 1;
-    if (!app_.Terminated()) SendLightingPass(!Resend.ResendPending);
-    TimerDeviceResend.Tag = 0;
-    if (!Resend.ApplyHeldBack) return;
+    resendTickSending_ = true;
+    if (!app_.Terminated()) SendLightingPass(!resend_.ResendPending);
+    resendTickSending_ = false;
+    if (!resend_.ApplyHeldBack) return;
     // An apply was asked for during this tick: run it from the message loop, outside the tick.
-    Resend.ApplyHeldBack = false;
+    resend_.ApplyHeldBack = false;
     const bool makeCurrent = heldBackMakeCurrent_;
     heldBackMakeCurrent_ = false;
     std::weak_ptr<bool> alive = alive_;
@@ -116,10 +116,10 @@ void DeviceLink::TimerDeviceResendTimer() {
 }
 
 bool DeviceLink::ApplyToDevice(bool makeCurrent) {
-    if (TimerDeviceResend.Tag == 1) {
+    if (resendTickSending_) {
         // Asked for from inside a resend tick's command wait: waiting here would never see the
         // tick finish, so the apply runs once the tick has returned.
-        Resend.ApplyHeldBack = true;
+        resend_.ApplyHeldBack = true;
         heldBackMakeCurrent_ = heldBackMakeCurrent_ || makeCurrent;
         return false;
     }

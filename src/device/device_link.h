@@ -1,5 +1,4 @@
-// The link to the mouse: the receiver's wire format, the state of the transport, the resend
-// cycle and the battery display, and DeviceLink, which owns the link's timers and carries out
+// The link to the mouse: the state of the transport, the resend cycle and the battery display, and DeviceLink, which owns the link's timers and carries out
 // the transport (transport.cpp), the command set (command_set.cpp) and the interpretation of the
 // mouse's reports (device_reports.cpp).
 //
@@ -18,37 +17,12 @@
 #include "device/profile_table.h"
 #include "platform/application.h"
 #include "platform/hid.h"
+#include "records/wire_format.h"
 
 namespace talvaron {
 
 // ---------------------------------------------------------------------------------------------
-// Wire format of the receiver.
-
-inline constexpr std::uint8_t kReceiverReportId = 5;
-inline constexpr std::uint16_t kReceiverUsagePage = 0xF1F2;
-inline constexpr std::uint16_t kReceiverUsage = 0xF1F2;
-inline constexpr std::uint16_t kReceiverInputReportLength = 6;   // report id + 5 data bytes
-inline constexpr std::uint16_t kReceiverOutputReportLength = 7;  // report id + CommandFrame
-inline constexpr std::size_t kDeviceReportSize = 5;
-
-// Opcodes (byte 0 of a CommandFrame).
-enum DeviceOpcode : std::uint8_t {
-    kOpLighting = 0x31,     // report rate, wake-up and brightness, breathing
-    kOpButtonChunk = 0x51,  // four bytes of a button's data at an offset
-    kOpButtonEnd = 0x52,    // end of a button's data
-    kOpButtonShort = 0x53,  // a button with a single key or a device function
-    kOpDpiLevel = 0xB2,     // one DPI level: colour and DPI code
-};
-
-// Kinds of the mouse's own reports (byte 0 of an input report's data).
-enum DeviceReportKind : std::uint8_t {
-    kReportConfirm = 0x62,  // "b": the profile write is confirmed
-    kReportBattery = 0x75,  // "u": battery reading, 0 charging, 255 charged
-    kReportDpi = 0x76,      // "v": DPI level chosen on the mouse
-};
-
-// The six bytes written after the report id: opcode and five parameters.
-using CommandFrame = std::array<std::uint8_t, 6>;
+// Timing of the link (the wire format itself is in records/wire_format.h).
 
 inline constexpr Millis kAckTimeout = 3000;
 inline constexpr Millis kSettleTime = 100;
@@ -56,16 +30,6 @@ inline constexpr Millis kResendInterval = 2000;
 inline constexpr Millis kChargerInterval = 750;
 inline constexpr std::size_t kBatteryHistorySize = 16;
 inline constexpr int kBatteryFrames = 7;
-
-// Opcodes after whose echo the mouse needs a short pause.
-constexpr bool NeedsSettle(std::uint8_t opcode) {
-    return opcode == kOpLighting || opcode == kOpButtonEnd || opcode == kOpButtonShort;
-}
-
-// The DPI code the mouse uses for DpiIndex 0..5 (800, 1200, 1600, 2400, 3200, 4800 dpi).
-inline constexpr std::array<std::uint8_t, 6> kDpiCodes = {5, 4, 0, 1, 2, 3};
-inline constexpr std::array<std::uint8_t, 4> kBrightnessCodes = {0x00, 0x01, 0x02, 0x04};
-inline constexpr std::array<std::uint8_t, 4> kBreathingCodes = {0x00, 0x10, 0x20, 0x40};
 
 // The skin's battery picture for a picture index 0..7.
 std::string BatteryPictureFile(int index);
@@ -152,12 +116,16 @@ public:
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
 
-    Timer TimerDevAck;          // acknowledgement timeout, reused for the settle pause
-    Timer TimerDeviceResend;    // 2000 ms confirmation cycle; Tag is 1 while a tick sends
-    Timer TimerBatteryCharger;  // 750 ms charging animation; Tag is the frame 1..7
-    TransportState Transport;
-    ResendState Resend;
-    BatteryState Battery;
+    // What the link holds, for the window and the tools that show it.
+    const TransportState& Transport() const { return transport_; }
+    const ResendState& Resend() const { return resend_; }
+    const BatteryState& Battery() const { return battery_; }
+    // The echo (or the settle pause after it) is being waited for.
+    bool AckTimerRunning() const { return TimerDevAck.Enabled(); }
+    // The 2000 ms confirmation cycle of a profile write runs.
+    bool ResendCycleRunning() const { return TimerDeviceResend.Enabled(); }
+    // A tick of that cycle is sending its lighting pass right now.
+    bool ResendTickSending() const { return resendTickSending_; }
 
     // Transport.
     bool IsReceiver(HidDevice& device);
@@ -193,6 +161,17 @@ public:
     void TimerBatteryChargerTimer();
 
 private:
+    // Tests set a state up directly through this; it is declared by them only.
+    friend struct DeviceLinkTestAccess;
+
+    Timer TimerDevAck;          // acknowledgement timeout, reused for the settle pause
+    Timer TimerDeviceResend;    // 2000 ms confirmation cycle
+    Timer TimerBatteryCharger;  // 750 ms charging animation; Tag is the frame 1..7
+    TransportState transport_;
+    ResendState resend_;
+    BatteryState battery_;
+    bool resendTickSending_ = false;
+
     bool SendDpiLevelOf(const DeviceProfile& profile, int i);
     bool WaitWhile(const std::function<bool()>& condition);
 

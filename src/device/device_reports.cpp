@@ -11,10 +11,10 @@ std::string BatteryPictureFile(int index) {
 }
 
 void DeviceLink::HandleDeviceReport() {
-    const std::uint8_t kind = Transport.DeviceReport[0];
-    const std::uint8_t v = Transport.DeviceReport[1];
+    const std::uint8_t kind = transport_.DeviceReport[0];
+    const std::uint8_t v = transport_.DeviceReport[1];
     if (kind == kReportConfirm) {
-        Resend.ResendPending = false;
+        resend_.ResendPending = false;
     } else if (kind == kReportBattery) {
         if (v == 0) {
             // The picture follows at the next animation tick; the rest of the program learns now.
@@ -23,12 +23,12 @@ void DeviceLink::HandleDeviceReport() {
         } else if (TimerBatteryCharger.Enabled() && v == 255) {
             SetCharging(false);
             ResetBattery();
-            Battery.BatteryLevel = env_.BatteryFull;
-            Battery.Charged = true;
+            battery_.BatteryLevel = env_.BatteryFull;
+            battery_.Charged = true;
             RefreshBattery();
         } else if (env_.BatteryValidMin <= v && v <= env_.BatteryValidMax) {
-            Battery.Charged = false;
-            Battery.BatteryLevel = AddBatterySample(v);
+            battery_.Charged = false;
+            battery_.BatteryLevel = AddBatterySample(v);
             RefreshBattery();
         }
     } else if (kind == kReportDpi) {
@@ -42,15 +42,15 @@ void DeviceLink::HandleDeviceReport() {
                     host_.RefreshDpiPage();
             }
         }
-        if (v == current.DpiLevel) Resend.ResendPending = false;
+        if (v == current.DpiLevel) resend_.ResendPending = false;
     }
-    if (kind == Transport.LastCommand[0]) Transport.AckPending = false;
+    if (kind == transport_.LastCommand[0]) transport_.AckPending = false;
 }
 
 int DeviceLink::AddBatterySample(int v) {
-    auto& h = Battery.BatteryHistory;
+    auto& h = battery_.BatteryHistory;
     const auto value = static_cast<std::uint16_t>(std::clamp(v, 0, 0xFFFF));
-    int& count = Battery.BatteryHistoryCount;
+    int& count = battery_.BatteryHistoryCount;
     count = std::clamp(count, 0, static_cast<int>(kBatteryHistorySize));
     if (count < static_cast<int>(kBatteryHistorySize)) {
         h[static_cast<std::size_t>(count)] = value;
@@ -65,13 +65,13 @@ int DeviceLink::AddBatterySample(int v) {
 }
 
 void DeviceLink::ResetBattery() {
-    Battery.BatteryLevel = -1;
-    Battery.BatteryHistoryCount = 0;
-    Battery.Charged = false;
+    battery_.BatteryLevel = -1;
+    battery_.BatteryHistoryCount = 0;
+    battery_.Charged = false;
 }
 
 void DeviceLink::SetCharging(bool charging) {
-    Battery.ChargeTickCount = 0;
+    battery_.ChargeTickCount = 0;
     if (TimerBatteryCharger.Enabled() != charging) {
         TimerBatteryCharger.Tag = 1;
         TimerBatteryCharger.SetEnabled(charging);
@@ -81,7 +81,7 @@ void DeviceLink::SetCharging(bool charging) {
 int DeviceLink::BatteryPictureIndex() const {
     if (TimerBatteryCharger.Enabled())
         return static_cast<int>(std::clamp<std::intptr_t>(TimerBatteryCharger.Tag, 1, kBatteryFrames));
-    const int level = Battery.BatteryLevel;
+    const int level = battery_.BatteryLevel;
     const int empty = env_.BatteryEmpty;
     const int full = env_.BatteryFull;
     if (level < 0) return 0;
@@ -93,18 +93,18 @@ int DeviceLink::BatteryPictureIndex() const {
 void DeviceLink::RefreshBattery() {
     if (host_.BatteryDisplayExists()) {
         const int low = std::min<int>(profiles_.Displayed().BatteryLowLevel, 5);
-        host_.SetBatteryGauge((low * 30 + 30) / 6, Battery.BatteryLevel);
+        host_.SetBatteryGauge((low * 30 + 30) / 6, battery_.BatteryLevel);
         host_.ShowBatteryPicture(BatteryPictureFile(BatteryPictureIndex()));
     }
     host_.BatteryChanged();
 }
 
 void DeviceLink::TimerBatteryChargerTimer() {
-    ++Battery.ChargeTickCount;
+    ++battery_.ChargeTickCount;
     const Millis interval = std::max<Millis>(1, TimerBatteryCharger.Interval());
-    if (Battery.ChargeTickCount > 2000 / interval + 1) {
+    if (battery_.ChargeTickCount > 2000 / interval + 1) {
         TimerBatteryCharger.SetEnabled(false);
-        Battery.ChargeTickCount = 0;
+        battery_.ChargeTickCount = 0;
         ResetBattery();
     } else {
         TimerBatteryCharger.Tag = TimerBatteryCharger.Tag >= kBatteryFrames ? 1 : TimerBatteryCharger.Tag + 1;

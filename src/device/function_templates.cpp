@@ -19,11 +19,11 @@ constexpr std::uint8_t Letter(char c) { return static_cast<std::uint8_t>(c - 'A'
 constexpr std::uint8_t kKeySpacebar = 0x39;
 constexpr std::uint8_t kKeyF4 = 0x48;
 
-constexpr ButtonFunction Fn(std::uint8_t category, std::uint8_t nameIndex, std::uint8_t key,
+constexpr ButtonFunction Fn(std::uint8_t category, TextId nameIndex, std::uint8_t key,
                             std::initializer_list<Event> events = {}) {
     ButtonFunction f{};
     f.Category = category;
-    f.NameIndex = nameIndex;
+    f.NameIndex = static_cast<std::uint8_t>(nameIndex);
     f.SingleKey = key;
     for (const Event& e : events) {
         f.Events[f.EventCount] = e.key;
@@ -34,7 +34,7 @@ constexpr ButtonFunction Fn(std::uint8_t category, std::uint8_t nameIndex, std::
     return f;
 }
 // Ctrl (or another modifier) held around one key: press mask 0x03.
-constexpr ButtonFunction Chord(std::uint8_t category, std::uint8_t nameIndex, std::uint8_t modifier, std::uint8_t key) {
+constexpr ButtonFunction Chord(std::uint8_t category, TextId nameIndex, std::uint8_t modifier, std::uint8_t key) {
     return Fn(category, nameIndex, 0, {Down(modifier), Down(key), Up(key), Up(modifier)});
 }
 
@@ -44,52 +44,52 @@ constexpr std::uint8_t M = kCategoryMouse, C = kCategoryCombination, S = kCatego
 }  // namespace
 
 constexpr std::array<FunctionTemplate, kFunctionTemplateCount> FunctionTemplates = {{
-    {"MacroManagement", 54, u"Macro", Fn(MC, 7, 0)},
-    {"MouseBtnLeft", 13, u"Click", Fn(M, 13, kKeyMouseLeft)},
-    {"MouseBtnRight", 14, u"Right Click", Fn(M, 14, kKeyMouseRight)},
-    {"MouseBtnMid", 15, u"Middle Button", Fn(M, 15, kKeyMouseMiddle)},
-    {"MouseBtn5F", 21, u"Forward", Fn(M, 21, kKeyMouseForward)},
-    {"MouseBtn4B", 20, u"Backward", Fn(M, 20, kKeyMouseBack)},
-    {"MouseBtnLDBClick", 16, u"Double Click", Fn(M, 16, 0, {Down(kKeyMouseLeft), Up(kKeyMouseLeft), Down(kKeyMouseLeft), Up(kKeyMouseLeft)})},
-    {"HotKey", 19, u"Combo Key", Fn(C, 19, 0)},
-    {"Copy", 36, u"Copy", Chord(S, 36, kKeyLeftCtrl, Letter('C'))},
-    {"Cut", 37, u"Cut", Chord(S, 37, kKeyLeftCtrl, Letter('X'))},
-    {"New", 38, u"New", Chord(S, 38, kKeyLeftCtrl, Letter('N'))},
-    {"Open", 39, u"Open", Chord(S, 39, kKeyLeftCtrl, Letter('O'))},
-    {"Paste", 40, u"Paste", Chord(S, 40, kKeyLeftCtrl, Letter('V'))},
-    {"Print", 41, u"Print", Chord(S, 41, kKeyLeftCtrl, Letter('P'))},
-    {"Repeat", 42, u"Redo", Chord(S, 42, kKeyLeftCtrl, Letter('Y'))},
-    {"Save", 43, u"Save", Chord(S, 43, kKeyLeftCtrl, Letter('S'))},
-    {"SelectAll", 44, u"Select All", Chord(S, 44, kKeyLeftCtrl, Letter('A'))},
-    {"Cancel", 45, u"Undo", Chord(S, 45, kKeyLeftCtrl, Letter('Z'))},
-    {"KeyCtrl", 62, u"CTRL", Fn(S, 62, kKeyLeftCtrl)},
-    {"KeyAlt", 63, u"ALT", Fn(S, 63, kKeyLeftAlt)},
-    {"KeyShift", 64, u"SHIFT", Fn(S, 64, kKeyLeftShift)},
-    {"WindowGUI", 57, u"WIN", Fn(S, 57, kKeyLeftWin)},
-    {"MediaCenter", 22, u"Media player", Fn(MM, 22, 0x7C)},
-    {"PreviousTrack", 23, u"Prev Track", Fn(MM, 23, 0x7A)},
-    {"NextTrack", 24, u"Next Track", Fn(MM, 24, 0x7B)},
-    {"PlayPause", 25, u"Play / Pause", Fn(MM, 25, 0x78)},
-    {"Stop", 26, u"Stop", Fn(MM, 26, 0x79)},
-    {"Mute", 27, u"Mute", Fn(MM, 27, 0x75)},
-    {"VolInc", 28, u"Volume +", Fn(MM, 28, 0x77)},
-    {"VolDec", 29, u"Volume -", Fn(MM, 29, 0x76)},
-    {"MyComputer", 46, u"My computer", Fn(W, 46, 0x7D)},
-    {"WindowMail", 58, u"Mail", Fn(W, 58, 0x74)},
-    {"ACHome", 47, u"HOME", Fn(W, 47, kKeyWwwHome)},
-    {"WindowWebSearch", 59, u"WWW Search", Fn(W, 59, 0x71)},
-    {"CloseWindow", 48, u"Close windows", Chord(W, 48, kKeyLeftAlt, kKeyF4)},
-    {"Search", 49, u"Search", Chord(W, 49, kKeyLeftCtrl, Letter('F'))},
-    {"Max", 50, u"Maximized", Fn(W, 50, 0, {Down(kKeyLeftAlt), Down(kKeySpacebar), Up(kKeySpacebar), Up(kKeyLeftAlt), Down(Letter('X')), Up(Letter('X'))})},
-    {"Min", 51, u"Minimized", Fn(W, 51, 0, {Down(kKeyLeftAlt), Down(kKeySpacebar), Up(kKeySpacebar), Up(kKeyLeftAlt), Down(Letter('N')), Up(Letter('N'))})},
-    {"WindowFiles", 60, u"File", Chord(W, 60, kKeyLeftAlt, Letter('F'))},
-    {"Desktop", 52, u"Show Desktop", Chord(W, 52, kKeyLeftWin, Letter('D'))},
-    {"Execute", 53, u"Run", Chord(W, 53, kKeyLeftWin, Letter('R'))},
-    {"DpiCycle", 30, u"DPI cycle", Fn(D, 30, 0)},
-    {"DpiInc", 31, u"DPI +", Fn(D, 31, 0)},
-    {"DpiDec", 32, u"DPI -", Fn(D, 32, 0)},
-    {"FireKey", 4, u"Fire Key", Fn(D, 4, 0)},
-    {"KeyDisable", 56, u"Disable", Fn(D, 56, 0, {Up(kNoKey)})},
+    {"MacroManagement", kTextMacroManager, u"Macro", Fn(MC, kTextMacro, 0)},
+    {"MouseBtnLeft", kTextClick, u"Click", Fn(M, kTextClick, kKeyMouseLeft)},
+    {"MouseBtnRight", kTextRightClick, u"Right Click", Fn(M, kTextRightClick, kKeyMouseRight)},
+    {"MouseBtnMid", kTextMiddleButton, u"Middle Button", Fn(M, kTextMiddleButton, kKeyMouseMiddle)},
+    {"MouseBtn5F", kTextForward, u"Forward", Fn(M, kTextForward, kKeyMouseForward)},
+    {"MouseBtn4B", kTextBackward, u"Backward", Fn(M, kTextBackward, kKeyMouseBack)},
+    {"MouseBtnLDBClick", kTextDoubleClick, u"Double Click", Fn(M, kTextDoubleClick, 0, {Down(kKeyMouseLeft), Up(kKeyMouseLeft), Down(kKeyMouseLeft), Up(kKeyMouseLeft)})},
+    {"HotKey", kTextComboKey, u"Combo Key", Fn(C, kTextComboKey, 0)},
+    {"Copy", kTextCopy, u"Copy", Chord(S, kTextCopy, kKeyLeftCtrl, Letter('C'))},
+    {"Cut", kTextCut, u"Cut", Chord(S, kTextCut, kKeyLeftCtrl, Letter('X'))},
+    {"New", kTextNew, u"New", Chord(S, kTextNew, kKeyLeftCtrl, Letter('N'))},
+    {"Open", kTextOpen, u"Open", Chord(S, kTextOpen, kKeyLeftCtrl, Letter('O'))},
+    {"Paste", kTextPaste, u"Paste", Chord(S, kTextPaste, kKeyLeftCtrl, Letter('V'))},
+    {"Print", kTextPrint, u"Print", Chord(S, kTextPrint, kKeyLeftCtrl, Letter('P'))},
+    {"Repeat", kTextRedo, u"Redo", Chord(S, kTextRedo, kKeyLeftCtrl, Letter('Y'))},
+    {"Save", kTextSave, u"Save", Chord(S, kTextSave, kKeyLeftCtrl, Letter('S'))},
+    {"SelectAll", kTextSelectAll, u"Select All", Chord(S, kTextSelectAll, kKeyLeftCtrl, Letter('A'))},
+    {"Cancel", kTextUndo, u"Undo", Chord(S, kTextUndo, kKeyLeftCtrl, Letter('Z'))},
+    {"KeyCtrl", kTextCtrl, u"CTRL", Fn(S, kTextCtrl, kKeyLeftCtrl)},
+    {"KeyAlt", kTextAlt, u"ALT", Fn(S, kTextAlt, kKeyLeftAlt)},
+    {"KeyShift", kTextShift, u"SHIFT", Fn(S, kTextShift, kKeyLeftShift)},
+    {"WindowGUI", kTextWindowsKey, u"WIN", Fn(S, kTextWindowsKey, kKeyLeftWin)},
+    {"MediaCenter", kTextMediaPlayer, u"Media player", Fn(MM, kTextMediaPlayer, 0x7C)},
+    {"PreviousTrack", kTextPrevTrack, u"Prev Track", Fn(MM, kTextPrevTrack, 0x7A)},
+    {"NextTrack", kTextNextTrack, u"Next Track", Fn(MM, kTextNextTrack, 0x7B)},
+    {"PlayPause", kTextPlayPause, u"Play / Pause", Fn(MM, kTextPlayPause, 0x78)},
+    {"Stop", kTextStop, u"Stop", Fn(MM, kTextStop, 0x79)},
+    {"Mute", kTextMute, u"Mute", Fn(MM, kTextMute, 0x75)},
+    {"VolInc", kTextVolumeUp, u"Volume +", Fn(MM, kTextVolumeUp, 0x77)},
+    {"VolDec", kTextVolumeDown, u"Volume -", Fn(MM, kTextVolumeDown, 0x76)},
+    {"MyComputer", kTextMyComputer, u"My computer", Fn(W, kTextMyComputer, 0x7D)},
+    {"WindowMail", kTextMail, u"Mail", Fn(W, kTextMail, 0x74)},
+    {"ACHome", kTextHome, u"HOME", Fn(W, kTextHome, kKeyWwwHome)},
+    {"WindowWebSearch", kTextWebSearch, u"WWW Search", Fn(W, kTextWebSearch, 0x71)},
+    {"CloseWindow", kTextCloseWindow, u"Close windows", Chord(W, kTextCloseWindow, kKeyLeftAlt, kKeyF4)},
+    {"Search", kTextSearch, u"Search", Chord(W, kTextSearch, kKeyLeftCtrl, Letter('F'))},
+    {"Max", kTextMaximize, u"Maximized", Fn(W, kTextMaximize, 0, {Down(kKeyLeftAlt), Down(kKeySpacebar), Up(kKeySpacebar), Up(kKeyLeftAlt), Down(Letter('X')), Up(Letter('X'))})},
+    {"Min", kTextMinimize, u"Minimized", Fn(W, kTextMinimize, 0, {Down(kKeyLeftAlt), Down(kKeySpacebar), Up(kKeySpacebar), Up(kKeyLeftAlt), Down(Letter('N')), Up(Letter('N'))})},
+    {"WindowFiles", kTextFileExplorer, u"File", Chord(W, kTextFileExplorer, kKeyLeftAlt, Letter('F'))},
+    {"Desktop", kTextShowDesktop, u"Show Desktop", Chord(W, kTextShowDesktop, kKeyLeftWin, Letter('D'))},
+    {"Execute", kTextRun, u"Run", Chord(W, kTextRun, kKeyLeftWin, Letter('R'))},
+    {"DpiCycle", kTextDpiCycle, u"DPI cycle", Fn(D, kTextDpiCycle, 0)},
+    {"DpiInc", kTextDpiUp, u"DPI +", Fn(D, kTextDpiUp, 0)},
+    {"DpiDec", kTextDpiDown, u"DPI -", Fn(D, kTextDpiDown, 0)},
+    {"FireKey", kTextFireKey, u"Fire Key", Fn(D, kTextFireKey, 0)},
+    {"KeyDisable", kTextDisable, u"Disable", Fn(D, kTextDisable, 0, {Up(kNoKey)})},
 }};
 
 const FunctionTemplate* FindFunctionTemplate(std::string_view menuItem) {

@@ -8,12 +8,13 @@
 #include <string_view>
 
 #include "records/records.h"
+#include "records/text_ids.h"
 
 namespace talvaron {
 
 struct FunctionTemplate {
     std::string_view menuItem;        // name of the menu entry, e.g. "Copy"
-    std::uint8_t caption;             // language index of the entry's caption
+    TextId caption;                   // the entry's caption
     std::u16string_view englishName;  // English text of the record's name index
     ButtonFunction function;          // byte 3 (button index) is 0 in every template
 };
@@ -29,7 +30,7 @@ const FunctionTemplate* FindFunctionTemplate(std::string_view menuItem);
 std::u16string_view EnglishFunctionName(std::uint8_t nameIndex);
 
 // Language indices with a meaning of their own elsewhere in the program.
-inline constexpr std::uint8_t kNameIndexClick = 13;
-inline constexpr std::uint8_t kNameIndexMacro = 7;
+inline constexpr std::uint8_t kNameIndexClick = kTextClick;
+inline constexpr std::uint8_t kNameIndexMacro = kTextMacro;
 
 }  // namespace talvaron

@@ -36,7 +36,7 @@ DeviceLink::~DeviceLink() {
     hidCtrl_.OnArrival = nullptr;
     hidCtrl_.OnDeviceUnplug = nullptr;
     hidCtrl_.OnDeviceData = nullptr;
-    hidCtrl_.CheckIn(Transport.OpenReceiver);
+    hidCtrl_.CheckIn(transport_.OpenReceiver);
 }
 
 namespace {
@@ -64,7 +64,7 @@ bool DeviceLink::IsReceiver(HidDevice& device) {
 }
 
 bool DeviceLink::IsOpen() const {
-    const HidDevicePtr& r = Transport.OpenReceiver;
+    const HidDevicePtr& r = transport_.OpenReceiver;
     return r && r->PluggedIn() && r->IsCheckedOut();
 }
 
@@ -84,19 +84,19 @@ bool DeviceLink::SendCommand(std::uint8_t opcode, std::uint8_t p1, std::uint8_t 
 bool DeviceLink::SendCommand(const CommandFrame& frame) {
     if (!IsOpen()) return false;
     const std::uint8_t opcode = frame[0];
-    Transport.LastCommand = frame;
+    transport_.LastCommand = frame;
     std::uint8_t buffer[128] = {};
     buffer[0] = kReceiverReportId;
-    std::memcpy(buffer + 1, Transport.LastCommand.data(), Transport.LastCommand.size());
+    std::memcpy(buffer + 1, transport_.LastCommand.data(), transport_.LastCommand.size());
 
     TimerDevAck.SetEnabled(false);
     TimerDevAck.SetInterval(kAckTimeout);
     TimerDevAck.SetEnabled(true);
-    Transport.AckPending = true;
+    transport_.AckPending = true;
 
     // The wait belongs to the receiver written to: if it goes and another one is claimed while
     // we wait, this command has still failed.
-    HidDevicePtr receiver = Transport.OpenReceiver;
+    HidDevicePtr receiver = transport_.OpenReceiver;
     std::size_t length = std::min<std::size_t>(receiver->Caps().OutputReportByteLength, sizeof buffer);
     // A write that did not go through fails the command at once; the acknowledgement timer runs
     // out by itself. After a timeout the report may still reach the mouse, and its echo then
@@ -110,9 +110,9 @@ bool DeviceLink::SendCommand(const CommandFrame& frame) {
     }
 
     WaitWhile([&] {
-        return IsOpen() && Transport.OpenReceiver == receiver && Transport.AckPending && TimerDevAck.Enabled();
+        return IsOpen() && transport_.OpenReceiver == receiver && transport_.AckPending && TimerDevAck.Enabled();
     });
-    if (Transport.AckPending || app_.Terminated()) return false;
+    if (transport_.AckPending || app_.Terminated()) return false;
 
     if (NeedsSettle(opcode)) {
         TimerDevAck.SetEnabled(false);
@@ -140,11 +140,11 @@ void DeviceLink::HidCtrlArrival(HidDevice& device) {
         static_cast<std::int32_t>(device.ProductID()) != env_.ProductId || !IsReceiver(device))
         return;
     // A receiver that has gone but whose removal is not handled yet is given back first.
-    if (Transport.OpenReceiver) hidCtrl_.CheckIn(Transport.OpenReceiver);
-    Transport.OpenReceiver = hidCtrl_.CheckOutByCallback([this](HidDevice& d) { return IsReceiver(d); });
+    if (transport_.OpenReceiver) hidCtrl_.CheckIn(transport_.OpenReceiver);
+    transport_.OpenReceiver = hidCtrl_.CheckOutByCallback([this](HidDevice& d) { return IsReceiver(d); });
     if (!IsOpen()) return RetryOpenLater();
     openRetryDelay_ = 0;
-    Resend.ResendPending = false;
+    resend_.ResendPending = false;
     TimerDeviceResend.SetEnabled(false);
     SetCharging(false);
     ResetBattery();
@@ -171,10 +171,10 @@ void DeviceLink::RetryOpenLater() {
 }
 
 void DeviceLink::HidCtrlDeviceUnplug(HidDevice& device) {
-    if (!env_.AppStarted || app_.Terminated() || Transport.OpenReceiver.get() != &device) return;
-    Resend.ResendPending = false;
+    if (!env_.AppStarted || app_.Terminated() || transport_.OpenReceiver.get() != &device) return;
+    resend_.ResendPending = false;
     TimerDeviceResend.SetEnabled(false);
-    hidCtrl_.CheckIn(Transport.OpenReceiver);
+    hidCtrl_.CheckIn(transport_.OpenReceiver);
     SetCharging(false);
     host_.UpdatePresenceUi();
     host_.CloseMainWindow();
@@ -183,9 +183,9 @@ void DeviceLink::HidCtrlDeviceUnplug(HidDevice& device) {
 
 void DeviceLink::HidCtrlDeviceData(HidDevice& device, std::uint8_t reportId, const std::uint8_t* data,
                                    std::size_t size) {
-    if (!env_.AppStarted || app_.Terminated() || Transport.OpenReceiver.get() != &device || !IsOpen()) return;
+    if (!env_.AppStarted || app_.Terminated() || transport_.OpenReceiver.get() != &device || !IsOpen()) return;
     if (reportId != kReceiverReportId || size != kDeviceReportSize || !data) return;
-    std::memcpy(Transport.DeviceReport.data(), data, kDeviceReportSize);
+    std::memcpy(transport_.DeviceReport.data(), data, kDeviceReportSize);
     HandleDeviceReport();
 }
 

@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "device/device_link.h"
+#include "records/wire_format.h"
 #include "platform/application.h"
 #include "platform/hid.h"
 

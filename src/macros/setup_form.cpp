@@ -10,6 +10,7 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "records/key_numbers.h"
+#include "records/text_ids.h"
 
 namespace talvaron {
 
@@ -161,84 +162,23 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     Mode = mode;
     WorkingSlot = slot;
     Recording = false;
-    Skin.reset();
     const int charset = env_.Charset ? env_.Charset() : kDefaultCharset;
-    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile,
-                                   SkinOptions{.ownerForm = &Window,
-                                               .pictureControl = &ImageMain,
-                                               .onClick = [this](TSkin& s, const TSkinButton& b) { SkinClick(s, b); },
-                                               .charset = charset});
-    if (!Skin->HasDescription() || !Skin->HasNormalPicture()) {
-        Skin.reset();
-        return kModalCancel;
-    }
-    // Centred over the main window, or at its corner plus the skin's start position.
-    const int width = ImageMain.Width(), height = ImageMain.Height();
-    int left = 0, top = 0;
-    if (env_.MainWindow) {
-        const Form& main = *env_.MainWindow;
-        const Point start = Skin->StartPosition();
-        left = start.x < 0 ? main.Left() + (main.Width() - width) / 2 : main.Left() + start.x;
-        top = start.y < 0 ? main.Top() + (main.Height() - height) / 2 : main.Top() + start.y;
-    }
-    Window.SetBounds(left, top, width, height);
-    Skin->ApplyWindowRegion(kWhite);
-
+    if (!BuildDialogSkin(skinFile, charset)) return kModalCancel;
+    PlaceDialogWindow();
     for (Control* c : std::initializer_list<Control*>{&JvEditRepeat, &JvEditKeyboard, &TntListViewMacroData,
                                                        &TntListBoxMacro, &TntEditMacroName}) {
         c->SetVisible(false);
         c->SetCharset(charset);
     }
-    if (mode == kSetupCombination) {
-        Skin->SetRadioGroup("None", -1);
-        for (const auto& name : kModifierItems) Skin->SetRadioGroup(name, -1);
-        JvEditKeyboard.SetBackColor(kWhite);
-        JvEditKeyboard.SetFontColor(kBlack);
-        PlaceControlOnItem("Single Key", JvEditKeyboard);
-    } else {
-        Skin->SetRadioGroups({"BUTTON_Delay_ON_OFF", "BUTTON_LoopTimes_ON_OFF", "BUTTON_Start_Record"}, -1);
-        Skin->SetRadioGroups({"repeat1", "repeat2", "repeat3"}, 7);
-        Skin->SetButtonChecked("BUTTON_LoopTimes_ON_OFF", true);
-        PlaceControlOnItem("BUTTON_List_MacroName", TntListBoxMacro);
-        PlaceControlOnItem("BUTTON_List_key_sequence", TntListViewMacroData);
-        JvEditRepeat.ReadOnly = !PlaceControlOnItem("Edit_Times", JvEditRepeat);
-        JvEditRepeat.SetBackColor(kWhite);
-        JvEditRepeat.SetFontColor(kBlack);
-        for (const char* name : {"BUTTON_List_MacroName", "BUTTON_List_key_sequence"}) {
-            Skin->SetButtonColors(name, kWhite, kBlack, false);
-            if (const TSkinButton* b = Skin->FindButton(name)) {
-                Control& c = name[12] == 'M' ? static_cast<Control&>(TntListBoxMacro) : TntListViewMacroData;
-                c.SetBackColor(b->BaseColor);
-                c.SetFontColor(b->TextColor);
-            }
-        }
-        TntEditMacroName.SetBackColor(kWhite);
-        TntEditMacroName.SetFontColor(kBlack);
-        TntListBoxMacro.SetEnabled(true);
-        SetRecording(false, false);
-    }
+    if (mode == kSetupCombination)
+        PrepareCombinationControls();
+    else
+        PrepareMacroControls();
     SetKeyHook(false, true);
-    if (mode == kSetupMacroManager) {
-        LoadMacroFile(Store, env_.MacroFile, true);
-        const int i = FindMacroByName(Store, WorkingSlot.MacroName());
-        Skin->SetButtonText("Macro", i >= 0 ? Store.Names.Row(static_cast<std::size_t>(i)) : std::u16string());
-        Skin->Present(false);
-        SelectMacro(i);
-        Skin->SetButtonEnabled("BUTTON_New", Store.Names.Count() < kMacroCapacity);
-    }
+    if (mode == kSetupMacroManager) OpenMacroStore();
     ShowWorkingSlot(true);
     if (mode == kSetupCombination) SetKeyHook(true, true);
-
-    Skin->SetTextStyle("Caption Title", {.text = Text(mode == kSetupCombination ? 19 : 54), .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
-    Skin->SetTextStyle("Caption Single Key", {.text = Text(107), .align = -1, .fontSize = 8, .color = kGrey, .disable = true});
-    Skin->SetTextStyle("Caption Macro Select", {.text = Text(108), .align = 0, .fontSize = 8, .color = -1, .disable = true});
-    Skin->SetTextStyle("Caption Key Sequence", {.text = Text(109), .align = 0, .fontSize = 8, .color = -1, .disable = true});
-    for (const char* name : {"OK", "BUTTON_OK"}) Skin->SetTextStyle(name, {.text = Text(85), .align = 0, .fontSize = 10, .color = kWhite});
-    for (const char* name : {"Cancel", "BUTTON_CANCEL"}) Skin->SetTextStyle(name, {.text = Text(86), .align = 0, .fontSize = 10, .color = kWhite});
-    Skin->SetTextStyle("BUTTON_New", {.text = Text(72), .align = 0, .fontSize = 10, .color = kWhite});
-    Skin->SetTextStyle("BUTTON_Delete", {.text = Text(73), .align = 0, .fontSize = 10, .color = kWhite});
-    Skin->SetTextStyle("BUTTON_Start_Record", {.text = Text(Recording ? 70 : 69), .align = 0, .fontSize = 10, .color = kWhite});
-    if (mode == kSetupMacroManager) CaptionSwitches();
+    CaptionDialog();
     Skin->RedrawAll();
 
     open_ = true;
@@ -252,6 +192,90 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     if (result != kModalOk) return kModalCancel;
     slot = WorkingSlot;
     return kModalOk;
+}
+
+bool TFormSetup::BuildDialogSkin(const std::string& skinFile, int charset) {
+    Skin.reset();
+    Skin = std::make_unique<TSkin>(env_.SkinsFolder, skinFile,
+                                   SkinOptions{.ownerForm = &Window,
+                                               .pictureControl = &ImageMain,
+                                               .onClick = [this](TSkin& s, const TSkinButton& b) { SkinClick(s, b); },
+                                               .charset = charset});
+    if (!Skin->HasDescription() || !Skin->HasNormalPicture()) {
+        Skin.reset();
+        return false;
+    }
+    return true;
+}
+
+void TFormSetup::PlaceDialogWindow() {
+    // Centred over the main window, or at its corner plus the skin's start position.
+    const int width = ImageMain.Width(), height = ImageMain.Height();
+    int left = 0, top = 0;
+    if (env_.MainWindow) {
+        const Form& main = *env_.MainWindow;
+        const Point start = Skin->StartPosition();
+        left = start.x < 0 ? main.Left() + (main.Width() - width) / 2 : main.Left() + start.x;
+        top = start.y < 0 ? main.Top() + (main.Height() - height) / 2 : main.Top() + start.y;
+    }
+    Window.SetBounds(left, top, width, height);
+    Skin->ApplyWindowRegion(kWhite);
+}
+
+void TFormSetup::PrepareCombinationControls() {
+    Skin->SetRadioGroup("None", -1);
+    for (const auto& name : kModifierItems) Skin->SetRadioGroup(name, -1);
+    JvEditKeyboard.SetBackColor(kWhite);
+    JvEditKeyboard.SetFontColor(kBlack);
+    PlaceControlOnItem("Single Key", JvEditKeyboard);
+}
+
+void TFormSetup::PrepareMacroControls() {
+    Skin->SetRadioGroups({"BUTTON_Delay_ON_OFF", "BUTTON_LoopTimes_ON_OFF", "BUTTON_Start_Record"}, -1);
+    Skin->SetRadioGroups({"repeat1", "repeat2", "repeat3"}, 7);
+    Skin->SetButtonChecked("BUTTON_LoopTimes_ON_OFF", true);
+    PlaceControlOnItem("BUTTON_List_MacroName", TntListBoxMacro);
+    PlaceControlOnItem("BUTTON_List_key_sequence", TntListViewMacroData);
+    JvEditRepeat.ReadOnly = !PlaceControlOnItem("Edit_Times", JvEditRepeat);
+    JvEditRepeat.SetBackColor(kWhite);
+    JvEditRepeat.SetFontColor(kBlack);
+    // The two lists take the colours the skin gives their items (after white on black as the default).
+    const std::pair<const char*, Control*> lists[] = {{"BUTTON_List_MacroName", &TntListBoxMacro},
+                                                      {"BUTTON_List_key_sequence", &TntListViewMacroData}};
+    for (const auto& [item, list] : lists) {
+        Skin->SetButtonColors(item, kWhite, kBlack, false);
+        if (const TSkinButton* b = Skin->FindButton(item)) {
+            list->SetBackColor(b->BaseColor);
+            list->SetFontColor(b->TextColor);
+        }
+    }
+    TntEditMacroName.SetBackColor(kWhite);
+    TntEditMacroName.SetFontColor(kBlack);
+    TntListBoxMacro.SetEnabled(true);
+    SetRecording(false, false);
+}
+
+void TFormSetup::OpenMacroStore() {
+    LoadMacroFile(Store, env_.MacroFile, true);
+    const int i = FindMacroByName(Store, WorkingSlot.MacroName());
+    Skin->SetButtonText("Macro", i >= 0 ? Store.Names.Row(static_cast<std::size_t>(i)) : std::u16string());
+    Skin->Present(false);
+    SelectMacro(i);
+    Skin->SetButtonEnabled("BUTTON_New", Store.Names.Count() < kMacroCapacity);
+}
+
+void TFormSetup::CaptionDialog() {
+    const TextId title = Mode == kSetupCombination ? kTextComboKey : kTextMacroManager;
+    Skin->SetTextStyle("Caption Title", {.text = Text(title), .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
+    Skin->SetTextStyle("Caption Single Key", {.text = Text(kTextSingleKey), .align = -1, .fontSize = 8, .color = kGrey, .disable = true});
+    Skin->SetTextStyle("Caption Macro Select", {.text = Text(kTextMacroDefinitions), .align = 0, .fontSize = 8, .color = -1, .disable = true});
+    Skin->SetTextStyle("Caption Key Sequence", {.text = Text(kTextKeySequence), .align = 0, .fontSize = 8, .color = -1, .disable = true});
+    for (const char* name : {"OK", "BUTTON_OK"}) Skin->SetTextStyle(name, {.text = Text(kTextOk), .align = 0, .fontSize = 10, .color = kWhite});
+    for (const char* name : {"Cancel", "BUTTON_CANCEL"}) Skin->SetTextStyle(name, {.text = Text(kTextCancel), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_New", {.text = Text(kTextNewMacro), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_Delete", {.text = Text(kTextDeleteMacro), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_Start_Record", {.text = Text(Recording ? kTextStopRecording : kTextStartRecording), .align = 0, .fontSize = 10, .color = kWhite});
+    if (Mode == kSetupMacroManager) CaptionSwitches();
 }
 
 // The macro manager's switches show an icon and a lamp; between them each says what it does, in
@@ -409,7 +433,9 @@ void TFormSetup::ShowWorkingSlot(bool withSettings) {
         }
         TntListViewMacroData.EndUpdate();
         TntListViewMacroData.FitColumn();
-        TntListViewMacroData.ScrollToEnd();
+        // A stored macro is read from its first event (the wheel scrolls on); recording follows
+        // the last one.
+        TntListViewMacroData.ScrollToStart();
         if (withSettings) {
             const int count = WorkingSlot.RepeatCount == 0 ? 1 : WorkingSlot.RepeatCount;
             JvEditRepeat.SetText(Digits(count));
@@ -489,7 +515,7 @@ void TFormSetup::SelectMacro(int index) {
 void TFormSetup::SetRecording(bool on, bool apply) {
     Recording = on;
     if (Skin) {
-        Skin->SetButtonText("BUTTON_Start_Record", Text(on ? 70 : 69));
+        Skin->SetButtonText("BUTTON_Start_Record", Text(on ? kTextStopRecording : kTextStartRecording));
         Skin->SetButtonChecked("BUTTON_Start_Record", on);
     }
     if (!apply) return;
@@ -531,7 +557,7 @@ void TFormSetup::MacroClick(const TSkinButton& button) {
         TntEditMacroName.BringToFront();
         TntEditMacroName.SetFocus();
     } else if (name == "BUTTON_Delete") {
-        const int answer = env_.ShowMessage ? env_.ShowMessage("skin_message.ini", Text(106), u"", u"") : kModalCancel;
+        const int answer = env_.ShowMessage ? env_.ShowMessage("skin_message.ini", Text(kTextDeleteSelectedMacroQuestion), u"", u"") : kModalCancel;
         if (answer != kModalOk) return;
         DeleteMacro(Store, Store.Names.Selected());
         SelectMacro(Store.Names.Selected());
@@ -539,7 +565,7 @@ void TFormSetup::MacroClick(const TSkinButton& button) {
     } else if (name == "BUTTON_Start_Record") {
         if (!Recording && (!Store.Names.HasValidSelection() || TntEditMacroName.Visible())) {
             Skin->SetButtonChecked("BUTTON_Start_Record", false);
-            if (env_.ShowMessage) env_.ShowMessage("skin_message_hint.ini", Text(105), u"", u"");
+            if (env_.ShowMessage) env_.ShowMessage("skin_message_hint.ini", Text(kTextSelectMacroFirst), u"", u"");
             return;
         }
         SetRecording(!Recording, true);

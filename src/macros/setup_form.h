@@ -20,6 +20,8 @@
 #include "platform/keyboard.h"
 #include "records/records.h"
 #include "skin/skin.h"
+#include "records/text_ids.h"
+#include "skin/message_box.h"
 
 namespace talvaron {
 
@@ -47,11 +49,9 @@ public:
         std::filesystem::path SkinsFolder;
         std::filesystem::path MacroFile;                // config\macro.ruv
         const Form* MainWindow = nullptr;               // the dialog is placed relative to it
-        std::function<std::u16string(int)> Text;        // the active language's texts
+        TextSource Text;        // the active language's texts
         std::function<int()> Charset;                   // the active language's character set
-        // The skinned message box: skin file, message, title, second line; 1 for OK.
-        std::function<int(const std::string&, const std::u16string&, const std::u16string&, const std::u16string&)>
-            ShowMessage;
+        SkinMessageBox ShowMessage;  // the skinned message box
     };
 
     TFormSetup(Desktop& desktop, Environment env);
@@ -113,6 +113,14 @@ private:
     void SetRecording(bool on, bool apply);
     void SetEditingEnabled(bool on, bool includeList);
     bool PlaceControlOnItem(const std::string& item, Control& control);
+    // RunAssignDialog step by step: the dialog's skin (false when it cannot be shown), its place
+    // over the main window, the controls of either mode, the macro file, the captions.
+    bool BuildDialogSkin(const std::string& skinFile, int charset);
+    void PlaceDialogWindow();
+    void PrepareCombinationControls();
+    void PrepareMacroControls();
+    void OpenMacroStore();
+    void CaptionDialog();
 
     void SkinClick(TSkin& skin, const TSkinButton& button);
     void MacroClick(const TSkinButton& button);

@@ -13,13 +13,13 @@ namespace {
 // level. A submenu takes its place in the menu where its first entry comes in the template table.
 struct Submenu {
     const char* name;
-    int caption;
+    TextId caption;
     std::uint8_t category;
 };
 constexpr std::array<Submenu, 3> kSubmenus = {{
-    {"Editor", 11, kCategoryShortcut},
-    {"MultiMedia", 8, kCategoryMedia},
-    {"Window", 12, kCategoryWindow},
+    {"Editor", kTextEditorMenu, kCategoryShortcut},
+    {"MultiMedia", kTextMultimedia, kCategoryMedia},
+    {"Window", kTextWindowsMenu, kCategoryWindow},
 }};
 
 // Entries that restore a button's own built-in function: each is offered only on that button.
@@ -127,7 +127,7 @@ void ButtonPage::MenuEntryClick(MenuItem& entry) {
 }
 
 void ButtonPage::RefuseLastClick() {
-    if (env_.ShowMessage) env_.ShowMessage(kNoticeSkinFile, env_.Text(kLastClickText), u"", u"");
+    if (env_.ShowMessage) env_.ShowMessage(kNoticeSkinFile, env_.Text(kTextLastClickNotice), u"", u"");
 }
 
 bool ButtonPage::HasOtherClickButton(int index) const {

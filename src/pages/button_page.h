@@ -16,7 +16,9 @@
 #include "macros/setup_form.h"
 #include "platform/form.h"
 #include "platform/menu.h"
+#include "records/text_ids.h"
 #include "skin/skin.h"
+#include "skin/message_box.h"
 
 namespace talvaron {
 
@@ -29,8 +31,6 @@ inline constexpr int kAssignSingleKey = kSetupSingleKey;
 inline constexpr int kAssignMacroManager = kSetupMacroManager;
 inline constexpr int kAssignMacro = kSetupMacro;
 
-// The text shown when the last button that clicks would be reassigned.
-inline constexpr int kLastClickText = 99;
 
 // Size of one entry of a menu opened from a skin item ownerItemWidth pixels wide: the entries
 // are (ownerItemWidth - 1) - 18 pixels wide and, apart from separators, 19 high. Used for every
@@ -44,10 +44,8 @@ public:
         Image& Picture;     // its picture control (for screen positions)
         PopupMenu& Menu;    // the button function menu; the page fills it
         ProfileTable& Profiles;
-        std::function<std::u16string(int)> Text;  // the active language's texts
-        // The skinned message box: skin file, message, title, second line; 1 for OK.
-        std::function<int(const std::string&, const std::u16string&, const std::u16string&, const std::u16string&)>
-            ShowMessage;
+        TextSource Text;  // the active language's texts
+        SkinMessageBox ShowMessage;  // the skinned message box
         std::function<void()> ResetSkinStates;
     };
 

@@ -4,6 +4,7 @@
 
 #include "device/device_profile.h"
 #include "platform/text.h"
+#include "records/text_ids.h"
 #include "skin/main_layout.h"
 
 namespace talvaron {
@@ -67,7 +68,7 @@ bool DpiPage::Click(const TSkinButton& button) {
         ShowDpiLevels();
     } else if (int n = LevelItem(name, "DPI")) {
         // A new DPI for a level also makes that level the active one.
-        p.DpiLevels[n - 1].DpiIndex = static_cast<std::uint8_t>(std::clamp(button.SpinValue, 0, kLevels - 1));
+        p.DpiLevels[n - 1].DpiIndex = static_cast<std::uint8_t>(std::clamp(button.Spin.Value, 0, kLevels - 1));
         ShowDpiValues();
         SelectLevel(n - 1);
     } else if (int n = LevelItem(name, "DPIColor")) {
@@ -80,10 +81,10 @@ bool DpiPage::Click(const TSkinButton& button) {
     } else if (name == "Standard Mode" || name == "Breath Mode") {
         p.LightMode = name == "Breath Mode" ? 1 : 0;
     } else if (name == "Light") {
-        p.Brightness = static_cast<std::uint8_t>(std::clamp(button.SliderValue, 0, kSteps - 1));
+        p.Brightness = static_cast<std::uint8_t>(std::clamp(button.Slider.Value, 0, kSteps - 1));
         ShowBrightness(p.Brightness);
     } else if (name == "Breath Speed") {
-        p.BreathSpeed = static_cast<std::uint8_t>(std::clamp(button.SliderValue, 0, kSteps - 1));
+        p.BreathSpeed = static_cast<std::uint8_t>(std::clamp(button.Slider.Value, 0, kSteps - 1));
         ShowBreathSpeed(p.BreathSpeed);
     } else {
         for (int k = 0; k < kSteps; ++k) {
@@ -172,9 +173,9 @@ void DpiPage::ShowLightColours() {
 
 void DpiPage::ShowColourCaptions() {
     const bool on = IndicatorOn();
-    env_.Skin.SetButtonText("DPIColorCaption", env_.Text(on ? 95 : 94));
+    env_.Skin.SetButtonText("DPIColorCaption", env_.Text(on ? kTextDpiColorCaption : kTextProfileColorCaption));
     for (int n = 1; n <= 5; ++n)
-        env_.Skin.SetButtonText(Numbered("DPIColorMode", n), env_.Text(on ? 93 : 80) + Utf8ToUtf16(std::to_string(n)));
+        env_.Skin.SetButtonText(Numbered("DPIColorMode", n), env_.Text(on ? kTextDpiCaption : kTextProfile) + Utf8ToUtf16(std::to_string(n)));
 }
 
 void DpiPage::ShowIndicatorColour() {

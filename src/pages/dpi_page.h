@@ -15,6 +15,7 @@
 #include "device/profile_table.h"
 #include "platform/color_dialog.h"
 #include "skin/skin.h"
+#include "records/text_ids.h"
 
 namespace talvaron {
 
@@ -26,7 +27,7 @@ public:
         ProfileTable& Profiles;
         std::int32_t& DpiIndicator;  // "DPI Indicator": 1 or more = the light shows the level's colour
         ColorDialog& Dialog;
-        std::function<std::u16string(int)> Text;  // the active language's texts
+        TextSource Text;  // the active language's texts
         std::function<void()> ResetSkinStates;
     };
 

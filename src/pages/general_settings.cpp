@@ -108,13 +108,13 @@ bool GeneralSettings::PageClick(const TSkinButton& button) {
     }
     for (const PairedControls& c : kPairs) {
         if (name == c.slider) {
-            c.store(Displayed(), button.SliderValue);
-            env_.Page.SetSpinValue(c.spin, button.SliderValue, u"");
+            c.store(Displayed(), button.Slider.Value);
+            env_.Page.SetSpinValue(c.spin, button.Slider.Value, u"");
             return true;
         }
         if (name == c.spin) {
-            c.store(Displayed(), button.SpinValue);
-            env_.Page.SetSliderValue(c.slider, button.SpinValue);
+            c.store(Displayed(), button.Spin.Value);
+            env_.Page.SetSliderValue(c.slider, button.Spin.Value);
             return true;
         }
     }

@@ -1,4 +1,5 @@
 #include "pages/hint_form.h"
+#include "records/text_ids.h"
 
 namespace talvaron {
 
@@ -39,12 +40,12 @@ int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string
     Skin->ApplyWindowRegion(kWhite);
 
     auto text = [this](int i) { return env_.Text ? env_.Text(i) : std::u16string(); };
-    Skin->SetTextStyle("Caption Title", {.text = title.empty() ? text(61) : title, .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
+    Skin->SetTextStyle("Caption Title", {.text = title.empty() ? text(kTextWarningTitle) : title, .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
     Skin->SetTextStyle("Caption Message", {.text = message, .align = -1, .fontSize = 12, .color = kWhite, .disable = true, .wordWrap = true});
     Skin->SetTextStyle("Caption Message1", {.text = secondLine, .align = 0, .fontSize = 10, .color = kWhite, .disable = true});
-    Skin->SetTextStyle("BUTTON_OK1", {.text = text(85), .align = 0, .fontSize = 10, .color = kWhite});
-    Skin->SetTextStyle("BUTTON_OK", {.text = text(85), .align = 0, .fontSize = 10, .color = kWhite});
-    Skin->SetTextStyle("BUTTON_CANCEL", {.text = text(86), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_OK1", {.text = text(kTextOk), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_OK", {.text = text(kTextOk), .align = 0, .fontSize = 10, .color = kWhite});
+    Skin->SetTextStyle("BUTTON_CANCEL", {.text = text(kTextCancel), .align = 0, .fontSize = 10, .color = kWhite});
     Skin->RedrawAll();
 
     open_ = true;

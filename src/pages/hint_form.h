@@ -10,6 +10,7 @@
 
 #include "platform/form.h"
 #include "skin/skin.h"
+#include "records/text_ids.h"
 
 namespace talvaron {
 
@@ -21,7 +22,7 @@ public:
     struct Environment {
         std::filesystem::path SkinsFolder;
         const Form* MainWindow = nullptr;              // the box is centred over it
-        std::function<std::u16string(int)> Text;       // the active language's texts
+        TextSource Text;       // the active language's texts
         std::function<int()> Charset;                  // the active language's character set
     };
 

@@ -3,6 +3,7 @@
 #include "device/profile_files.h"
 #include "pages/hint_form.h"
 #include "platform/form.h"
+#include "records/text_ids.h"
 
 namespace talvaron {
 
@@ -10,10 +11,10 @@ namespace {
 
 // Language texts of the two reset questions.
 struct ResetQuestion {
-    int message, title, secondLine;
+    TextId message, title, secondLine;
 };
-constexpr ResetQuestion kResetOne{101, 100, 104};
-constexpr ResetQuestion kResetAll{103, 102, 104};
+constexpr ResetQuestion kResetOne{kTextResetProfileQuestion, kTextResetProfileTitle, kTextSaveBeforeReset};
+constexpr ResetQuestion kResetAll{kTextResetAllQuestion, kTextResetAllTitle, kTextSaveBeforeReset};
 
 }  // namespace
 

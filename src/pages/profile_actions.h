@@ -10,6 +10,8 @@
 
 #include "device/profile_table.h"
 #include "platform/file_dialog.h"
+#include "records/text_ids.h"
+#include "skin/message_box.h"
 
 namespace talvaron {
 
@@ -19,10 +21,8 @@ public:
         ProfileTable& Profiles;
         OpenDialog& Open;  // prepared for profile files, the file must exist
         SaveDialog& Save;
-        // The skinned question box: 1 when the user chose OK (skin file, message, title, second line).
-        std::function<int(const std::string&, const std::u16string&, const std::u16string&, const std::u16string&)>
-            Ask;
-        std::function<std::u16string(int)> Text;  // the active language's texts
+        SkinMessageBox Ask;  // the skinned message box
+        TextSource Text;  // the active language's texts
         std::function<void()> RefreshPages;
         // The whole-profile write of the displayed profile, made the current one.
         std::function<void()> ApplyToDevice;

@@ -163,6 +163,8 @@ public:
     // The column takes the client width; the last row is scrolled into view.
     void FitColumn();
     void ScrollToEnd();
+    // The first row at the top.
+    void ScrollToStart();
     int ColumnWidth() const { return column_; }
     int TopIndex() const { return top_; }
     int VisibleRows() const;

@@ -162,6 +162,9 @@ public:
     MouseHandler OnMouseDown;
     MouseHandler OnMouseMove;
     MouseHandler OnMouseUp;
+    // The mouse wheel turned over the control by whole notches, positive away from the user, with
+    // the pointer at (x, y). Where the system's own controls take the wheel, it never comes here.
+    std::function<void(Image&, int notches, int x, int y)> OnMouseWheel;
     // The window's dpi changed: whoever made the picture hands it over again for the new dpi
     // (before the form's own OnDpiChanged runs).
     std::function<void()> OnDpiChanged;

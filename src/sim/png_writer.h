@@ -1,4 +1,4 @@
-// Writes a picture as PNG (24-bit, stored deflate blocks) or as a 24-bit BMP.
+// Screenshots: a picture as PNG (24-bit, compressed by libpng) or as a 24-bit BMP.
 #pragma once
 
 #include <filesystem>
@@ -8,7 +8,6 @@
 namespace talvaron::sim {
 
 bool WritePng(const std::filesystem::path& path, const Bitmap& picture);
-bool WriteBmp(const std::filesystem::path& path, const Bitmap& picture);
 // PNG when the name ends in ".png" (any case), BMP otherwise.
 bool WritePicture(const std::filesystem::path& path, const Bitmap& picture);
 

@@ -481,7 +481,7 @@ void SimWorld::StepClick(const std::vector<std::string>& w) {
         if (w[3] == "up" || w[3] == "down") {
             if (w.size() != 4) throw StepError{"too many words"};
             if (b->Kind != skSpin) throw StepError{"'" + w[2] + "' is not a spin field"};
-            r = b->SpinZones[w[3] == "up" ? 1 : 2].Rect;
+            r = b->Spin.Zones[w[3] == "up" ? 1 : 2].Rect;
             x = (r.left + r.right) / 2;
             y = (r.top + r.bottom) / 2;
         } else if (w[3] == "at" && w.size() == 6) {
@@ -517,15 +517,15 @@ void SimWorld::StepSlide(const std::vector<std::string>& w) {
     if (!ParseInt(w[3], value)) throw StepError{"'" + w[3] + "' is not a number"};
     // The points of the track that mean the value; the middle one of them is the target.
     std::vector<Point> hits;
-    const PixelRect area = b->Track.Rect.IsEmpty() ? b->Main.Rect : b->Track.Rect;
+    const PixelRect area = b->Slider.Track.Rect.IsEmpty() ? b->Main.Rect : b->Slider.Track.Rect;
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x) {
             int v = 0;
-            if (SliderValueAt(*b, x, y, v) && v == value && HitTestZone(*b, b->Track, x, y)) hits.push_back({x, y});
+            if (SliderValueAt(*b, x, y, v) && v == value && HitTestZone(*b, b->Slider.Track, x, y)) hits.push_back({x, y});
         }
     if (hits.empty()) throw StepError{"the slider '" + w[2] + "' cannot show " + w[3]};
     const Point to = hits[hits.size() / 2];
-    const PixelRect thumb = b->Thumb.Rect;
+    const PixelRect thumb = b->Slider.Thumb.Rect;
     const int ox = t.form->Left() + t.picture->Left(), oy = t.form->Top() + t.picture->Top();
     const MouseButton primary = desktop_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
     const Point from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
@@ -598,8 +598,8 @@ void SimWorld::StepState(const std::vector<std::string>&) {
     Print("language: " + std::to_string(c->Program->Settings.Language));
     std::string battery = "?";
     if (const TSkin* main = f.SkinOf(TForm1::Part::Main))
-        if (const TSkinButton* g = main->FindButton("Battery"); g && g->GaugeValue >= 0)
-            battery = std::to_string(GaugeTextPercent(g->GaugeValue, g->GaugeMin, g->GaugeMax));
+        if (const TSkinButton* g = main->FindButton("Battery"); g && g->Gauge.Value >= 0)
+            battery = std::to_string(GaugeTextPercent(g->Gauge.Value, g->Gauge.Min, g->Gauge.Max));
     Print("battery: " + battery);
     std::string windows;
     TFormHint* hint = c->Program->FormHint.get();
@@ -669,9 +669,9 @@ void SimWorld::StepShow(const std::vector<std::string>& w) {
         std::string flags = b.Checked ? "checked" : "unchecked";
         flags += b.Enabled ? " enabled" : " disabled";
         if (!b.Active) flags += " inactive";
-        if (b.Kind == skSpin) flags += " value=" + std::to_string(b.SpinValue);
-        if (b.Kind == skSlider) flags += " value=" + std::to_string(b.SliderValue);
-        if (b.Kind == skGauge) flags += " value=" + std::to_string(b.GaugeValue);
+        if (b.Kind == skSpin) flags += " value=" + std::to_string(b.Spin.Value);
+        if (b.Kind == skSlider) flags += " value=" + std::to_string(b.Slider.Value);
+        if (b.Kind == skGauge) flags += " value=" + std::to_string(b.Gauge.Value);
         if (b.Kind == skSwatch) flags += " color=" + Hex6(b.SwatchColor);
         Print(b.Name + "\t" + Utf16ToUtf8(b.Caption) + "\t" + flags);
     }

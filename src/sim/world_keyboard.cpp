@@ -157,6 +157,8 @@ void SimWorld::ShowSetupControls() {
     for (const auto& item : seq.Items())
         rows += std::string(rows.empty() ? "" : " ") + (item.StateImage == 0 ? "+" : "-") + Utf16ToUtf8(item.Caption);
     Print("key sequence: " + std::to_string(seq.Items().size()) + " " + state(seq) + (rows.empty() ? "" : ": " + rows));
+    Print("key sequence shown from row " + std::to_string(seq.TopIndex()) + " of " + std::to_string(seq.VisibleRows()) +
+          " visible");
     Print(std::string("recording: ") + (s->IsRecording() ? "on" : "off") + ", hook: " + (s->HookInstalled() ? "installed" : "none") +
           (s->HookWished() ? " (wished)" : ""));
 }

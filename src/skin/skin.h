@@ -21,7 +21,11 @@
 #include "platform/form.h"
 #include "skin/picture_io.h"
 #include "skin/picture_ops.h"
+#include "skin/skin_button.h"
 #include "skin/skin_file.h"
+#include "skin/skin_geometry.h"
+#include "skin/skin_pictures.h"
+#include "skin/resample_cache.h"
 
 namespace talvaron {
 
@@ -32,88 +36,6 @@ inline constexpr int kDefaultCharset = 1;
 
 // When a skin decodes its state pictures: at once, or when its window is shown (Restore).
 enum class SkinPictures { Now, OnShow };
-
-// The four looks of a window, each a picture of the whole window.
-enum class SkinState { Normal, Over, Down, Disable };
-
-enum SkinKind : std::int8_t { skPush = 0, skCheck = 1, skSwatch = 2, skSpin = 3, skSlider = 4, skGauge = 5, skStatic = 6 };
-
-// An interactive area of a control; secondary zones are copies of the control's own zone with
-// another rectangle, so they carry the same ring geometry.
-struct TSkinZone {
-    PixelRect Rect;
-    bool IsRing = false;
-    bool IsArc = false;
-    int OuterRadius = -1;
-    int InnerRadius = -1;
-    Point Center{-1, -1};
-    Point ArcStart{-1, -1};
-    Point ArcEnd{-1, -1};
-    // Clockwise angle from the start direction to the end direction of an arc, [0, 360); 360 for
-    // a zone that is not an arc. A slider's thumb zone keeps the thumb's current angle here.
-    double Sweep = 360.0;
-    double StartAngle = 0.0;  // direction of ArcStart seen from Center; 0 unless IsArc
-    int MidRadius = 0;
-    bool Down = false;
-    bool Hover = false;
-    bool Captured = false;
-    bool Clicked = false;
-};
-
-// A control's own picture: cut from a skin file to the control's size, its file read when it is
-// cut and decoded the first time it is drawn. The controls that cut the same file to the same size
-// share one (a row of buttons showing one mouse picture).
-struct SkinCut {
-    std::filesystem::path path;
-    int width = 0, height = 0;
-    SkinPictureFile file;
-    std::optional<Bitmap> picture;  // once decoded
-    bool decoded = false;           // decoding was tried
-    // The file was there when it was cut (its bytes are dropped once it is decoded).
-    bool Readable() const { return !file.Empty() || picture.has_value(); }
-};
-
-class TSkinButton {
-public:
-    explicit TSkinButton(const SkinItem& item);
-    TSkinButton(const TSkinButton&) = delete;
-    TSkinButton& operator=(const TSkinButton&) = delete;
-
-    std::u16string Caption;
-    SkinKind Kind = skPush;
-    bool Enabled = true;
-    bool Active = true;
-    bool Checked = false;
-    TSkinZone* ActiveZone = nullptr;  // the secondary zone that owns the mouse, if any
-    int Group = -1;
-    std::string Name;
-    Color BaseColor = 0xFFFFFF;
-    Color TextColor = 0;
-    int TextAlign = -1;  // 0 centred, below 0 left, above 0 right
-    int FontSize = 8;
-    bool WordWrap = false;
-    TSkinZone Main;
-    bool Changed = false;
-    Color SwatchColor = 0;
-    int SpinMin = -1, SpinMax = -1, SpinValue = -1;
-    bool SpinShowNumber = true;
-    TSkinZone SpinZones[3];  // 0 text part, 1 up arrow, 2 down arrow
-    int SliderMin = -1, SliderMax = -1, SliderValue = -1;
-    bool SliderReversed = false;
-    TSkinZone Thumb;
-    TSkinZone Track;
-    int GaugeMin = 0;
-    int GaugeMax = 100;
-    int GaugeThreshold = 0;
-    int GaugeValue = -1;
-    bool GaugeShowText = false;
-    bool GaugeReversed = false;
-    PixelRect TextRect;
-    std::shared_ptr<SkinCut> ExtraNormal, ExtraOver, ExtraDown, ExtraMask;
-    // The picture file a static item shows (ShowStaticPicture); empty until one was shown.
-    std::filesystem::path StaticPicture;
-    PixelRect ExtraRect;
-};
 
 class TSkin;
 using SkinClickHandler = std::function<void(TSkin&, TSkinButton&)>;
@@ -169,7 +91,7 @@ public:
     using ClickHandler = SkinClickHandler;
 
     // Reads folder + iniName. With a picture control, its mouse events drive the controls, it
-    // shows the composite and it is moved to (left, top). Either pointer may be null (a skin that
+    // shows the composite and it is moved to options.at. Either pointer may be null (a skin that
     // is only drawn, as the command-line tool does). Captions draw with `charset`, the character
     // set of the current language, from the first drawing on (SetCharset changes it later).
     //
@@ -177,10 +99,6 @@ public:
     // decoded once, to check it and to read the controls' colours, and then dropped, and the
     // other state pictures stay in their files' bytes until Restore.
     TSkin(const std::filesystem::path& folder, std::string_view iniName, SkinOptions options);
-    TSkin(const std::filesystem::path& folder, std::string_view iniName, int left, int top, Form* ownerForm,
-          Image* pictureControl, ClickHandler onClick, int charset = kDefaultCharset,
-          SkinPictures pictures = SkinPictures::Now)
-        : TSkin(folder, iniName, {{left, top}, ownerForm, pictureControl, std::move(onClick), charset, pictures}) {}
     ~TSkin();
     TSkin(const TSkin&) = delete;
     TSkin& operator=(const TSkin&) = delete;
@@ -233,10 +151,6 @@ public:
     void SetButtonText(std::string_view name, const std::u16string& text);
     // No drawing: the next drawing of the control shows it.
     void SetTextStyle(std::string_view name, const TextStyle& style);
-    void SetTextStyle(std::string_view name, const std::u16string& text, int align, int fontSize, std::int64_t color,
-                      bool disable, bool wordWrap, const PixelRect& textRect = {}) {
-        SetTextStyle(name, TextStyle{text, align, fontSize, color, disable, wordWrap, textRect});
-    }
     void SetButtonEnabled(std::string_view name, bool enabled);
     void SetButtonsEnabled(const std::vector<std::string>& names, bool enabled);
     bool IsButtonChecked(std::string_view name) const;
@@ -246,27 +160,15 @@ public:
     // and presents what changed.
     void UncheckAll(const std::vector<std::string>& names);
     void SetupSpin(std::string_view name, const SpinSetup& setup);
-    void SetupSpin(std::string_view name, int min, int max, int value, bool showNumber, const std::u16string& text) {
-        SetupSpin(name, SpinSetup{min, max, value, showNumber, text});
-    }
     void SetSpinValue(std::string_view name, int value, const std::u16string& text);
     void SetupSlider(std::string_view name, int min, int max, int value, bool reversed);
     void SetSliderValue(std::string_view name, int value);
     void SetupGauge(std::string_view name, const GaugeSetup& setup);
-    void SetupGauge(std::string_view name, int min, int max, int value, int threshold, bool showText, bool reversed) {
-        SetupGauge(name, GaugeSetup{min, max, value, threshold, showText, reversed});
-    }
     void SetGaugeValue(std::string_view name, int value);
     void SetGaugeThreshold(std::string_view name, int threshold);
     void SetStatic(std::string_view name);
     void ShowStaticPicture(std::string_view name, const std::filesystem::path& folder, std::string_view file);
     void SetButtonPictures(std::string_view name, const ButtonPictureFiles& files);
-    void SetButtonPictures(std::string_view name, const std::filesystem::path& folder, std::string_view normalFile,
-                           std::string_view overFile, std::string_view downFile, const PixelRect& rect,
-                           std::string_view maskFile) {
-        SetButtonPictures(name, ButtonPictureFiles{folder, std::string(normalFile), std::string(overFile),
-                                                   std::string(downFile), rect, std::string(maskFile)});
-    }
     void LinkExtraArea(std::string_view name, std::string_view areaName);
 
     // --- drawing
@@ -333,7 +235,7 @@ public:
 
 private:
     // --- state
-    std::optional<Bitmap> Normal, Over, Down, Disable;
+    SkinPictureSet pictures_;
     ClickHandler OnClick;
     std::optional<Bitmap> ThumbPicture;
     Color ThumbKeyColor = 0;
@@ -357,10 +259,6 @@ private:
     // Paints one control into the composite and marks what it drew as dirty.
     void DrawButton(TSkinButton& button);
     // The drawing of DrawButton, piece by piece (skin_draw.cpp).
-    // A state picture, as drawing needs it. While the window is shown, the normal picture is
-    // decoded; the other three are decoded on their first need (a window often shows no control
-    // disabled, and nothing hovered until the mouse comes). Empty when the skin lacks it.
-    const std::optional<Bitmap>& Picture(SkinState state);
     const std::optional<Bitmap>* StatePictureOf(const TSkinButton& b, const TSkinZone& z);
     // A control's own picture, decoded on its first need. A picture of the three states that does
     // not decode takes the control's extra area away, as a missing file does when it is cut.
@@ -408,7 +306,6 @@ private:
     void DispatchClicks(int x, int y, bool buttonDown, bool foreground);
     std::unique_ptr<Timer> leaveTimer_;
     std::vector<std::shared_ptr<SkinCut>> cuts_;  // every picture SetButtonPictures cut, until released
-    bool DecodeStatePictures();
     void PutStaticPicture(const TSkinButton& button, const Bitmap& picture);
     void CutButtonPictures(TSkinButton& button, const ButtonPictureFiles& files);
     // SetButtonPictures while released: done when the window is shown.
@@ -422,67 +319,11 @@ private:
     bool regionApplied_ = false;
     bool regionPending_ = false;  // asked for while released: made by Restore
     Color regionKey_ = 0;
-    static constexpr int kResampleTile = 64;
-    struct ScaledPicture {
-        Bitmap picture;
-        std::vector<std::uint8_t> done;  // per tile of kResampleTile square, row by row
-        int tilesX = 0, tilesY = 0;
-    };
-    struct ResampledPicture {
-        const Bitmap* source;
-        bool keyed;
-        // Kept apart from the list, so that pictures handed out stay where they are. The normal
-        // picture's is drawn into when a static picture is shown (PutStaticPicture).
-        std::unique_ptr<ScaledPicture> scaled;
-    };
-    mutable std::vector<ResampledPicture> resampled_;
-    // The memory of the pictures resampled for the dpi before, taken again by the pictures of the
-    // next one (see SetDpi). Dropped with the other pictures when the window is hidden.
-    mutable std::vector<std::unique_ptr<ScaledPicture>> spare_;
-    void KeepResampledForReuse();
-    ResampledPicture& ResampledEntry(const Bitmap& source, int width, int height, bool keyed) const;
-    void ResampleArea(const Bitmap& source, ScaledPicture& scaled, const PixelRect& area) const;
-    bool keepFiles_ = false;  // SkinPictures::OnShow
-    bool overPending_ = false, downPending_ = false, disablePending_ = false;  // decoded on first need
+    mutable ResampleCache resampled_;
     bool released_ = false;
-    SkinPictureFile normalFile_, overFile_, downFile_, disableFile_;
     // The static pictures shown, each control's last, in the order they were shown: Restore puts
     // them into the decoded normal picture again.
     std::vector<std::pair<const TSkinButton*, Bitmap>> staticShown_;
 };
-
-// --- geometry and value rules, shared by drawing, the mouse and tests
-
-// Direction of (dx, dy) in degrees, clockwise on screen from "right", in [0, 360).
-double DirectionOf(double dx, double dy);
-// Clockwise angle from p to q around c, in [0, 360).
-double AngleAround(Point p, Point q, Point c);
-// Zone geometry from a description entry, its numbers bounded as BoundSkinItem does.
-TSkinZone ZoneFromItem(const SkinItem& item);
-// Whether (x, y) hits the zone of the button (edges included, rings and arcs respected).
-bool HitTestZone(const TSkinButton& button, const TSkinZone& zone, int x, int y);
-
-// Places the slider's thumb for its value (thumbWidth/Height: the thumb's size before placing).
-void PlaceSliderThumb(TSkinButton& button);
-// Centres the thumb on the ring's middle circle at `angle` degrees clockwise from the arc's start.
-void CentreThumbAtAngle(TSkinButton& button, double angle);
-// Moves the thumb back inside the track.
-void KeepThumbInTrack(TSkinButton& button);
-// The value a pointer position maps to; false when it maps to nothing (outside an arc, no range).
-bool SliderValueAt(const TSkinButton& button, int x, int y, int& value);
-// Clamps and stores the value; places the thumb unless it is being dragged.
-void ApplySliderValue(TSkinButton& button, int value);
-// Applies the pointer position; true when the value changed.
-bool ApplySliderPointer(TSkinButton& button, int x, int y);
-void ApplySpinValue(TSkinButton& button, int value, const std::u16string& text);
-bool StepSpin(TSkinButton& button, bool up);
-void ApplyGaugeValue(TSkinButton& button, int value);
-// Percentage of the bar (rounded up) and of the text (truncated).
-int GaugeBarPercent(const TSkinButton& button);
-// The percentage a gauge's text shows for a value (>= 0) in the range min..max: truncated, 0..100.
-int GaugeTextPercent(int value, int min, int max);
-
-// The window shape of a mask: every maximal run of pixels that are not keyColor, row by row.
-std::vector<PixelRect> BuildRegionRects(const Bitmap& mask, Color keyColor);
 
 }  // namespace talvaron

@@ -46,20 +46,20 @@ void TSkin::CopyFrom(const std::optional<Bitmap>* picture, const PixelRect& rect
 
 // The picture that shows a zone of a control in its current state; null when the skin lacks it.
 const std::optional<Bitmap>* TSkin::StatePictureOf(const TSkinButton& b, const TSkinZone& z) {
-    if (b.Checked) return &Picture(SkinState::Down);
+    if (b.Checked) return &pictures_.Get(SkinState::Down);
     if (b.Enabled) {
-        if (z.Hover) return &Picture(z.Down ? SkinState::Down : SkinState::Over);
-        return &Normal;
+        if (z.Hover) return &pictures_.Get(z.Down ? SkinState::Down : SkinState::Over);
+        return &pictures_.Normal();
     }
-    const std::optional<Bitmap>& disabled = Picture(SkinState::Disable);
-    return disabled ? &disabled : &Normal;
+    const std::optional<Bitmap>& disabled = pictures_.Get(SkinState::Disable);
+    return disabled ? &disabled : &pictures_.Normal();
 }
 
 void TSkin::DrawSliderFill(const TSkinButton& b) {
-    const std::optional<Bitmap>& down = Picture(SkinState::Down);
-    if (!down || b.Thumb.Rect.IsEmpty()) return;
-    const PixelRect& t = b.Track.Rect;
-    const PixelRect& thumb = b.Thumb.Rect;
+    const std::optional<Bitmap>& down = pictures_.Get(SkinState::Down);
+    if (!down || b.Slider.Thumb.Rect.IsEmpty()) return;
+    const PixelRect& t = b.Slider.Track.Rect;
+    const PixelRect& thumb = b.Slider.Thumb.Rect;
     int px = thumb.left + (thumb.right - thumb.left) / 2;
     if (!b.Main.IsArc) {
         PixelRect fill = t;
@@ -69,7 +69,7 @@ void TSkin::DrawSliderFill(const TSkinButton& b) {
     }
     int py = thumb.top + (thumb.bottom - thumb.top) / 2;
     Point c = b.Main.Center;
-    double v = b.Main.StartAngle + b.Thumb.Sweep;
+    double v = b.Main.StartAngle + b.Slider.Thumb.Sweep;
     double cursor = b.Main.StartAngle;
     // One quadrant at a time, clockwise from the start direction; the quadrant holding the end
     // direction is cut at the thumb's centre.
@@ -106,7 +106,7 @@ void TSkin::DrawSliderFill(const TSkinButton& b) {
 }
 
 void TSkin::DrawNeedle(const TSkinButton& b) {
-    const PixelRect& thumb = b.Thumb.Rect;
+    const PixelRect& thumb = b.Slider.Thumb.Rect;
     Point c = b.Main.Center;
     Point p{thumb.left + (thumb.right - thumb.left) / 2, thumb.top + (thumb.bottom - thumb.top) / 2};
     Point end = c;
@@ -124,20 +124,20 @@ void TSkin::DrawNeedle(const TSkinButton& b) {
 
 void TSkin::DrawGaugeBar(const TSkinButton& b) {
     int percent = GaugeBarPercent(b);
-    CopyFrom(&Normal, b.Main.Rect);
+    CopyFrom(&pictures_.Normal(), b.Main.Rect);
     // The bar is cut in device pixels, so that it moves in steps as fine as the screen's.
     PixelRect bar = ToDevice(b.Main.Rect, dpi_);
     bool vertical = bar.Height() > bar.Width();
     long long length = vertical ? bar.Height() : bar.Width();
     int cut = static_cast<int>((100 - percent) * length / 100);
     if (vertical) {
-        if (b.GaugeReversed) bar.bottom -= cut;
+        if (b.Gauge.Reversed) bar.bottom -= cut;
         else bar.top += cut;
     } else {
-        if (b.GaugeReversed) bar.left += cut;
+        if (b.Gauge.Reversed) bar.left += cut;
         else bar.right -= cut;
     }
-    if (const Bitmap* fill = AtDpi(Picture(b.GaugeThreshold < percent ? SkinState::Over : SkinState::Down), bar))
+    if (const Bitmap* fill = AtDpi(pictures_.Get(b.Gauge.Threshold < percent ? SkinState::Over : SkinState::Down), bar))
         CopyPictureRect(Composite, *fill, bar);
 }
 
@@ -188,10 +188,10 @@ bool Inside(const PixelRect& r, const PixelRect& bounds) {
 PixelRect TSkin::DrawCaption(const TSkinButton& b) {
     if (b.Caption.empty()) return {};
     CaptionKey key{b.Caption, b.Kind, b.FontSize, b.TextColor, b.TextAlign, b.WordWrap, b.TextRect,
-                   b.Main.Rect, b.SpinZones[0].Rect, Charset, dpi_};
+                   b.Main.Rect, b.Spin.Zones[0].Rect, Charset, dpi_};
     // Where the typesetting may draw: the gauge's bar, the spin's text part, else the text area.
     const PixelRect bounds = ClipRect(
-        ToDevice(b.Kind == skGauge ? b.Main.Rect : b.Kind == skSpin ? b.SpinZones[0].Rect : b.TextRect, dpi_),
+        ToDevice(b.Kind == skGauge ? b.Main.Rect : b.Kind == skSpin ? b.Spin.Zones[0].Rect : b.TextRect, dpi_),
         Composite.width, Composite.height);
     CaptionMemo& memo = captions_[&b];
     if (memo.valid && memo.key == key && memo.bounds == bounds && SamePixels(Composite, memo.before, bounds)) {
@@ -248,7 +248,7 @@ PixelRect TSkin::TypesetCaption(const TSkinButton& b) {
         return area;
     }
     case skSpin: {
-        PixelRect r = ToDevice(b.SpinZones[0].Rect, dpi);
+        PixelRect r = ToDevice(b.Spin.Zones[0].Rect, dpi);
         DrawTextInto(Composite, b.Caption, r, centred, font);
         return r;
     }
@@ -318,7 +318,7 @@ void TSkin::DrawExtraArea(TSkinButton& b) {
     const Bitmap* own = Resampled(CutPicture(b, ownCut), r.Width(), r.Height());
     if (ownCut && !own) return;  // it did not decode: the area is gone
     // The window's own state picture only where the control has none of its own.
-    const Bitmap* shared = own ? nullptr : AtDpi(Picture(state), r);
+    const Bitmap* shared = own ? nullptr : AtDpi(pictures_.Get(state), r);
     const Bitmap* mask = Resampled(CutPicture(b, maskCut), r.Width(), r.Height(), true);
     if (mask) {
         const Bitmap* source = own ? own : shared;
@@ -339,18 +339,18 @@ void TSkin::DrawButton(TSkinButton& b) {
     PixelRect area = ToDevice(b.Main.Rect, dpi_);
     switch (b.Kind) {
     case skSpin:
-        CopyFrom(&Normal, b.SpinZones[0].Rect);
-        CopyFrom(StatePictureOf(b, b.SpinZones[1]), b.SpinZones[1].Rect);
-        CopyFrom(StatePictureOf(b, b.SpinZones[2]), b.SpinZones[2].Rect);
-        for (const TSkinZone& z : b.SpinZones) area = Union(area, ToDevice(z.Rect, dpi_));
+        CopyFrom(&pictures_.Normal(), b.Spin.Zones[0].Rect);
+        CopyFrom(StatePictureOf(b, b.Spin.Zones[1]), b.Spin.Zones[1].Rect);
+        CopyFrom(StatePictureOf(b, b.Spin.Zones[2]), b.Spin.Zones[2].Rect);
+        for (const TSkinZone& z : b.Spin.Zones) area = Union(area, ToDevice(z.Rect, dpi_));
         break;
     case skSlider:
         area = {0, 0, Composite.width, Composite.height};
         if (!b.ActiveZone) PlaceSliderThumb(b);
-        CopyFrom(&Normal, b.Track.Rect);
+        CopyFrom(&pictures_.Normal(), b.Slider.Track.Rect);
         DrawSliderFill(b);
-        if (ThumbPicture && !b.Thumb.Rect.IsEmpty()) {
-            const PixelRect at = ToDevice(b.Thumb.Rect, dpi_);
+        if (ThumbPicture && !b.Slider.Thumb.Rect.IsEmpty()) {
+            const PixelRect at = ToDevice(b.Slider.Thumb.Rect, dpi_);
             const Bitmap* thumb = Resampled(&*ThumbPicture, ToDevice(ThumbPicture->width, dpi_),
                                             ToDevice(ThumbPicture->height, dpi_), true);
             CopyColorKeyed(Composite, at, *thumb, nullptr, ThumbKeyColor);

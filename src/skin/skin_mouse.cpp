@@ -11,12 +11,12 @@ namespace talvaron {
 namespace {
 
 bool IsThumbDrag(const TSkinButton& b) {
-    return b.Kind == skSlider && b.ActiveZone == &b.Thumb && b.Active;
+    return b.Kind == skSlider && b.ActiveZone == &b.Slider.Thumb && b.Active;
 }
 
 // Moves a dragged thumb to follow the pointer.
 void DragThumb(TSkinButton& b, int x, int y) {
-    PixelRect& t = b.Thumb.Rect;
+    PixelRect& t = b.Slider.Thumb.Rect;
     int w = t.Width();
     if (!b.Main.IsRing) {
         t.left = x - w / 2;
@@ -24,7 +24,7 @@ void DragThumb(TSkinButton& b, int x, int y) {
     } else if (b.Main.IsArc) {
         double a = AngleAround(b.Main.ArcStart, {x, y}, b.Main.Center);
         if (a <= b.Main.Sweep) {
-            b.Thumb.Sweep = a;
+            b.Slider.Thumb.Sweep = a;
             CentreThumbAtAngle(b, a);
         }
     }
@@ -37,13 +37,13 @@ bool TSkin::UpdateZone(TSkinButton& b, TSkinZone& zone, const Pointer& pointer) 
     const int x = pointer.x, y = pointer.y;
     const bool buttonDown = pointer.buttonDown, foreground = pointer.foreground;
     bool pressing = foreground && buttonDown;
-    if (IsThumbDrag(b) && &zone == &b.Thumb && b.Thumb.Captured) {
+    if (IsThumbDrag(b) && &zone == &b.Slider.Thumb && b.Slider.Thumb.Captured) {
         DragThumb(b, x, y);
         int value = 0;
-        if (SliderValueAt(b, x, y, value) && value != b.SliderValue) b.Thumb.Clicked = true;
+        if (SliderValueAt(b, x, y, value) && value != b.Slider.Value) b.Slider.Thumb.Clicked = true;
         if (pressing) {
             b.Main.Captured = true;
-            b.Main.Clicked = b.Thumb.Clicked;
+            b.Main.Clicked = b.Slider.Thumb.Clicked;
             return true;
         }
     }
@@ -90,13 +90,13 @@ bool TSkin::UpdateZone(TSkinButton& b, TSkinZone& zone, const Pointer& pointer) 
 bool TSkin::UpdateButton(TSkinButton& b, const Pointer& pointer) {
     bool changed = UpdateZone(b, b.Main, pointer);
     if (b.Kind == skSpin) {
-        for (TSkinZone& z : b.SpinZones) changed |= UpdateZone(b, z, pointer);
+        for (TSkinZone& z : b.Spin.Zones) changed |= UpdateZone(b, z, pointer);
     } else if (b.Kind == skSlider) {
-        if (UpdateZone(b, b.Thumb, pointer)) {
+        if (UpdateZone(b, b.Slider.Thumb, pointer)) {
             changed = true;
-            UpdateZone(b, b.Track, {pointer.x, pointer.y, false, false});  // the thumb took the event: clear the track
+            UpdateZone(b, b.Slider.Track, {pointer.x, pointer.y, false, false});  // the thumb took the event: clear the track
         } else {
-            changed |= UpdateZone(b, b.Track, pointer);
+            changed |= UpdateZone(b, b.Slider.Track, pointer);
         }
     }
     b.Changed = changed;
@@ -185,15 +185,15 @@ void TSkin::DispatchClicks(int x, int y, bool buttonDown, bool foreground) {
             }
             break;
         case skSpin: {
-            bool up = b.SpinZones[1].Clicked, down = b.SpinZones[2].Clicked;
-            b.SpinZones[0].Clicked = b.SpinZones[1].Clicked = b.SpinZones[2].Clicked = false;
+            bool up = b.Spin.Zones[1].Clicked, down = b.Spin.Zones[2].Clicked;
+            b.Spin.Zones[0].Clicked = b.Spin.Zones[1].Clicked = b.Spin.Zones[2].Clicked = false;
             if (up) fire = StepSpin(b, true);
             else if (down) fire = StepSpin(b, false);
             break;
         }
         case skSlider: {
-            bool thumb = b.Thumb.Clicked, track = b.Track.Clicked;
-            b.Thumb.Clicked = b.Track.Clicked = false;
+            bool thumb = b.Slider.Thumb.Clicked, track = b.Slider.Track.Clicked;
+            b.Slider.Thumb.Clicked = b.Slider.Track.Clicked = false;
             if (thumb || track) fire = ApplySliderPointer(b, x, y);
             if (thumb && (!buttonDown || !foreground)) PlaceSliderThumb(b);
             break;

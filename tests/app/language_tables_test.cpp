@@ -75,15 +75,14 @@ TEST(LanguageTexts, EveryTableIsCompleteAndItsOwn) {
         for (int i = 0; i < kLanguageTextCount; ++i) EXPECT_FALSE(LanguageTextOf(t, i).empty()) << "index " << i;
         // No table is a copy of another: each has its own name at index 0 and 77.
         EXPECT_TRUE(names.insert(LanguageTextOf(t, 0)).second);
-        EXPECT_TRUE(names.insert(LanguageTextOf(t, 77)).second);
+        EXPECT_TRUE(names.insert(LanguageTextOf(t, kTextLanguageName)).second);
     }
     // The translations are translations: the item captions differ from the English ones.
     for (const LanguageTable t : {LanguageTable::SimplifiedChinese, LanguageTable::TraditionalChinese, LanguageTable::Russian})
-        for (const int i : {5, 6, 13, 36, 78, 81, 86, 87, 88, 92, 99, 101, 110, kTextCharging, kTextCharged, kTextBatteryLow,
-                             kTextNotConnected, kTextNoTrayHost})
+        for (const int i : std::initializer_list<TextId>{kTextTrayControlPanel, kTextTrayExit, kTextClick, kTextCopy, kTextGeneralPage, kTextSaveAs, kTextCancel, kTextApply, kTextDoubleClickSpeed, kTextPollingRateCaption, kTextLastClickNotice, kTextResetProfileQuestion, kTextLowPower, kTextCharging, kTextCharged, kTextBatteryLow, kTextNotConnected, kTextNoTrayHost})
             EXPECT_NE(LanguageTextOf(t, i), LanguageTextOf(LanguageTable::English, i)) << static_cast<int>(t) << " index " << i;
     // Simplified and Traditional Chinese are written differently, not one text for both.
-    for (const int i : {6, 7, 43, 78, 80, 81, 101})
+    for (const int i : std::initializer_list<TextId>{kTextTrayExit, kTextMacro, kTextSave, kTextGeneralPage, kTextProfile, kTextSaveAs, kTextResetProfileQuestion})
         EXPECT_NE(LanguageTextOf(LanguageTable::SimplifiedChinese, i), LanguageTextOf(LanguageTable::TraditionalChinese, i))
             << "index " << i;
 }

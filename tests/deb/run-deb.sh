@@ -68,6 +68,7 @@ if ((has_gui)); then
   recommends="$(dpkg-deb -f "$deb" Recommends)"
   [[ ", $recommends," == *", qt6-wayland,"* ]] && ok "Recommends: $recommends" ||
     fail "the package does not recommend Qt's Wayland plugin (Recommends: '$recommends')"
+  [[ "$depends" == *qt6-qpa-plugins* ]] || fail "the package does not depend on Qt's platform plugins (qt6-qpa-plugins)"
 fi
 
 # --- lintian -----------------------------------------------------------------------------------

@@ -137,15 +137,15 @@ TEST_F(CommandTest, WholeWriteSendsButtonsLightingAndLevelsThenTheConfirmedRate)
     std::vector<int> levels;
     for (int k = 14; k < 20; ++k) levels.push_back(sent[k][1]);
     EXPECT_EQ(levels, (std::vector<int>{0, 1, 3, 4, 5, 2}));
-    EXPECT_TRUE(link.Resend.ResendPending);
+    EXPECT_TRUE(link.Resend().ResendPending);
 
     // The mouse confirms; the next tick sends the real rate once and the cycle ends.
     app.RunUntilIdle();
     sent = Sent();
     ASSERT_EQ(sent.size(), 21u);
     EXPECT_EQ(sent[20], (CommandFrame{0x31, 8, 0x04, 0x20, 0, 0}));
-    EXPECT_FALSE(link.Resend.ResendPending);
-    EXPECT_FALSE(link.TimerDeviceResend.Enabled());
+    EXPECT_FALSE(link.Resend().ResendPending);
+    EXPECT_FALSE(link.ResendCycleRunning());
 }
 
 TEST_F(CommandTest, FirstPassRepeatsEvery2000msUntilConfirmedByEitherReport) {
@@ -167,7 +167,7 @@ TEST_F(CommandTest, FirstPassRepeatsEvery2000msUntilConfirmedByEitherReport) {
             if (f.Frame[0] == 0x31 && f.Frame[1] == 4) passStarts.push_back(f.At);
         ASSERT_EQ(passStarts.size(), 3u);
         EXPECT_EQ(passStarts[1] - firstPassEnd, 2000);
-        EXPECT_FALSE(link.Resend.ResendPending);
+        EXPECT_FALSE(link.Resend().ResendPending);
     }
 }
 
@@ -176,12 +176,12 @@ TEST_F(CommandTest, MouseThatNeverConfirmsKeepsTheCycleGoing) {
     ASSERT_TRUE(link.ApplyToDevice(true));
     app.AdvanceBy(10 * 2000);
     EXPECT_GE(mouse.Mouse.CompletedPasses, 9);
-    EXPECT_TRUE(link.Resend.ResendPending);
-    EXPECT_TRUE(link.TimerDeviceResend.Enabled());
+    EXPECT_TRUE(link.Resend().ResendPending);
+    EXPECT_TRUE(link.ResendCycleRunning());
     mouse.Unplug();
     app.ProcessMessages();
-    EXPECT_FALSE(link.Resend.ResendPending);
-    EXPECT_FALSE(link.TimerDeviceResend.Enabled());
+    EXPECT_FALSE(link.Resend().ResendPending);
+    EXPECT_FALSE(link.ResendCycleRunning());
 }
 
 TEST_F(CommandTest, FailedButtonEndsTheWriteAfterTheFilesWereSaved) {
@@ -192,7 +192,7 @@ TEST_F(CommandTest, FailedButtonEndsTheWriteAfterTheFilesWereSaved) {
               (std::vector<std::string>{"lock 1", "save choice", "pointer", "save profiles", "lock 0"}));
     app.RunUntilIdle();
     EXPECT_EQ(Sent().size(), 6u);
-    EXPECT_FALSE(link.TimerDeviceResend.Enabled());
+    EXPECT_FALSE(link.ResendCycleRunning());
 }
 
 TEST_F(CommandTest, WithoutReceiverTheFilesAreStillSavedAndNothingIsSent) {
@@ -217,7 +217,7 @@ TEST_F(CommandTest, ApplyAskedForDuringAResendTickRunsAfterTheTick) {
     bool asked = false;
     // Inside the tick's first command wait, the user presses Apply.
     app.Schedule(2005, [&] {
-        ASSERT_EQ(link.TimerDeviceResend.Tag, 1);
+        ASSERT_EQ(link.ResendTickSending(), true);
         EXPECT_FALSE(link.ApplyToDevice(true));
         asked = true;
     });
@@ -229,7 +229,7 @@ TEST_F(CommandTest, ApplyAskedForDuringAResendTickRunsAfterTheTick) {
     for (std::size_t k = afterFirst; k < afterFirst + 7; ++k) EXPECT_NE(sent[k][0], 0x53);
     EXPECT_EQ(sent[afterFirst + 7], (CommandFrame{0x53, 0, 0xFF, 0xA5, 0xB5, 0}));
     EXPECT_EQ(sent.back()[0], 0x31);
-    EXPECT_FALSE(link.Resend.ResendPending);
+    EXPECT_FALSE(link.Resend().ResendPending);
 }
 
 TEST_F(CommandTest, UnplugAfterAnyCommandNeverHangsOrSendsMore) {

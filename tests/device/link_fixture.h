@@ -8,8 +8,19 @@
 
 #include "device/device_link.h"
 #include "device/profile_table.h"
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 #include "emulator/receiver_emulator.h"
+
+namespace talvaron {
+
+// A state the link reaches only through its own operations, set up directly for a test.
+struct DeviceLinkTestAccess {
+    static TransportState& Transport(DeviceLink& link) { return link.transport_; }
+    static ResendState& Resend(DeviceLink& link) { return link.resend_; }
+    static BatteryState& Battery(DeviceLink& link) { return link.battery_; }
+};
+
+}  // namespace talvaron
 
 namespace talvaron::test {
 

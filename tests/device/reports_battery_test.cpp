@@ -10,24 +10,24 @@ protected:
 
 TEST_F(ReportsTest, BatteryReadingsAreSmoothedOverSixteenSamples) {
     Report(kReportBattery, 230);
-    EXPECT_EQ(link.Battery.BatteryLevel, 230);
+    EXPECT_EQ(link.Battery().BatteryLevel, 230);
     EXPECT_EQ(link.BatteryPictureIndex(), 3);
     EXPECT_EQ(host.Picture, "BatteryState2.bmp");
     EXPECT_EQ(host.GaugeValue, 230);
     Report(kReportBattery, 240);
-    EXPECT_EQ(link.Battery.BatteryLevel, 235);
+    EXPECT_EQ(link.Battery().BatteryLevel, 235);
 
     link.ResetBattery();
     Report(kReportBattery, 100);
     for (int i = 0; i < 15; ++i) Report(kReportBattery, 200);
-    EXPECT_EQ(link.Battery.BatteryLevel, (100 + 15 * 200) / 16);
+    EXPECT_EQ(link.Battery().BatteryLevel, (100 + 15 * 200) / 16);
     Report(kReportBattery, 200);  // the seventeenth drops the first
-    EXPECT_EQ(link.Battery.BatteryLevel, 200);
-    EXPECT_EQ(link.Battery.BatteryHistoryCount, 16);
+    EXPECT_EQ(link.Battery().BatteryLevel, 200);
+    EXPECT_EQ(link.Battery().BatteryHistoryCount, 16);
 
     Report(kReportBattery, 250);  // above BatteryValidMax 249: ignored
     Report(kReportBattery, 255);  // charged while not charging: ignored
-    EXPECT_EQ(link.Battery.BatteryLevel, 200);
+    EXPECT_EQ(link.Battery().BatteryLevel, 200);
 }
 
 TEST_F(ReportsTest, PictureIndexFollowsTheThresholds) {
@@ -35,11 +35,11 @@ TEST_F(ReportsTest, PictureIndexFollowsTheThresholds) {
         int level, index;
     } cases[] = {{-1, 0}, {0, 1}, {212, 1}, {213, 1}, {218, 1}, {219, 2}, {230, 3}, {254, 7}, {255, 7}, {400, 7}};
     for (const auto& c : cases) {
-        link.Battery.BatteryLevel = c.level;
+        DeviceLinkTestAccess::Battery(link).BatteryLevel = c.level;
         EXPECT_EQ(link.BatteryPictureIndex(), c.index) << c.level;
     }
     values.BatteryEmpty = values.BatteryFull = 200;  // no division by an empty range
-    link.Battery.BatteryLevel = 201;
+    DeviceLinkTestAccess::Battery(link).BatteryLevel = 201;
     EXPECT_EQ(link.BatteryPictureIndex(), 7);
 }
 
@@ -64,7 +64,7 @@ TEST_F(ReportsTest, ChargingAnimationCyclesAndStopsThreeSecondsAfterTheLastRepor
     }
     EXPECT_EQ(pictures, (std::vector<std::string>{"BatteryState1.bmp", "BatteryState2.bmp", "BatteryState3.bmp",
                                                   "BatteryStateNone.bmp"}));
-    EXPECT_FALSE(link.TimerBatteryCharger.Enabled());
+    EXPECT_FALSE(link.Charging());
     EXPECT_EQ(host.GaugeValue, -1);
 
     // Reports every second keep it going through all seven frames and round again.
@@ -83,7 +83,7 @@ TEST_F(ReportsTest, ChargingAnimationCyclesAndStopsThreeSecondsAfterTheLastRepor
                                                   "BatteryState4.bmp", "BatteryState5.bmp", "BatteryState6.bmp",
                                                   "BatteryState0.bmp", "BatteryState1.bmp", "BatteryState2.bmp"}));
     Report(kReportBattery, 255);
-    EXPECT_FALSE(link.TimerBatteryCharger.Enabled());
+    EXPECT_FALSE(link.Charging());
     EXPECT_EQ(host.Picture, "BatteryState6.bmp");
     EXPECT_EQ(host.GaugeValue, 255);
 }
@@ -101,12 +101,12 @@ TEST_F(ReportsTest, DpiReportsUpdateTheCurrentProfileOnceAndConfirmWrites) {
 
     // During a write the table is left alone, but a matching level confirms it.
     table.ProfilesBusy = true;
-    link.Resend.ResendPending = true;
+    DeviceLinkTestAccess::Resend(link).ResendPending = true;
     Report(kReportDpi, 4);
-    EXPECT_TRUE(link.Resend.ResendPending);
+    EXPECT_TRUE(link.Resend().ResendPending);
     EXPECT_EQ(table.Current().DpiLevel, 3);
     Report(kReportDpi, 3);
-    EXPECT_FALSE(link.Resend.ResendPending);
+    EXPECT_FALSE(link.Resend().ResendPending);
 
     // Another profile displayed: the table changes, the page is not refreshed.
     table.ProfilesBusy = false;
@@ -118,9 +118,9 @@ TEST_F(ReportsTest, DpiReportsUpdateTheCurrentProfileOnceAndConfirmWrites) {
 }
 
 TEST_F(ReportsTest, ConfirmationReportEndsTheWaitForConfirmationOnly) {
-    link.Resend.ResendPending = true;
+    DeviceLinkTestAccess::Resend(link).ResendPending = true;
     Report(kReportConfirm, 0);
-    EXPECT_FALSE(link.Resend.ResendPending);
+    EXPECT_FALSE(link.Resend().ResendPending);
     EXPECT_TRUE(host.Calls.empty());
 }
 

@@ -76,8 +76,8 @@ TEST_F(ResendCycleTest, ConfirmationArrivingDuringTheFirstPassEndsTheCycle) {
         ASSERT_EQ(after.size(), 1u) << "the first pass was repeated";
         EXPECT_EQ(after[0][0], kOpLighting);
         EXPECT_EQ(after[0][1], kRate1000);
-        EXPECT_FALSE(link.Resend.ResendPending);
-        EXPECT_FALSE(link.TimerDeviceResend.Enabled());
+        EXPECT_FALSE(link.Resend().ResendPending);
+        EXPECT_FALSE(link.ResendCycleRunning());
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(ResendCycleTest, RepeatedAndFinalPassesSendTheCurrentProfileNotTheDisplay
     // The final pass carries profile 1's real rate and lighting.
     EXPECT_EQ(rest[7], (CommandFrame{kOpLighting, kRate250, firstPass[0][2], 0x00, 0, 0}));
     EXPECT_EQ(firstPass[0][2] & 0x07, 0x01);
-    EXPECT_FALSE(link.Resend.ResendPending);
+    EXPECT_FALSE(link.Resend().ResendPending);
 }
 
 }  // namespace

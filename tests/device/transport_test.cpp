@@ -61,12 +61,12 @@ TEST_F(LinkTest, NoDeviceIsOpenedWithOtherIdsInTheSettings) {
 
 TEST_F(LinkTest, ArrivalOpensReceiverShowsWindowOnceAndResetsState) {
     mouse.PlugInto(hid);
-    link.Battery.BatteryLevel = 230;
-    link.Resend.ResendPending = true;
+    DeviceLinkTestAccess::Battery(link).BatteryLevel = 230;
+    DeviceLinkTestAccess::Resend(link).ResendPending = true;
     app.ProcessMessages();  // the arrival notification
     ASSERT_TRUE(link.IsOpen());
-    EXPECT_EQ(link.Battery.BatteryLevel, -1);
-    EXPECT_FALSE(link.Resend.ResendPending);
+    EXPECT_EQ(link.Battery().BatteryLevel, -1);
+    EXPECT_FALSE(link.Resend().ResendPending);
     EXPECT_EQ(app.Now(), 100);  // the controller's device-thread sleep
     EXPECT_EQ(host.Calls, (std::vector<std::string>{"presence", "show 1 1"}));
     EXPECT_FALSE(values.ShowOnArrival);
@@ -125,7 +125,7 @@ TEST_F(LinkTest, SecondReceiverIsIgnoredUntilTheFirstIsRemoved) {
     hid.Enumerate();
     app.ProcessMessages();
     ASSERT_TRUE(link.IsOpen());
-    HidDevicePtr first = link.Transport.OpenReceiver;
+    HidDevicePtr first = link.Transport().OpenReceiver;
     EXPECT_TRUE(link.SendCommand(kOpDpiLevel, 1, 2, 3, 4, 5));
     EXPECT_EQ(mouse.Frames.size(), 1u);
     EXPECT_TRUE(second.Frames.empty());
@@ -133,7 +133,7 @@ TEST_F(LinkTest, SecondReceiverIsIgnoredUntilTheFirstIsRemoved) {
     mouse.Unplug();
     app.ProcessMessages();
     ASSERT_TRUE(link.IsOpen());
-    EXPECT_NE(link.Transport.OpenReceiver, first);
+    EXPECT_NE(link.Transport().OpenReceiver, first);
     EXPECT_TRUE(link.SendCommand(kOpDpiLevel, 1, 2, 3, 4, 5));
     EXPECT_EQ(second.Frames.size(), 1u);
 }
@@ -157,7 +157,7 @@ TEST_F(LinkTest, SettleFollowsTheEchoOfLightingAndButtonEndOnly) {
         Millis start = app.Now();
         EXPECT_TRUE(link.SendCommand(c.opcode, 1, 2, 3, 4, 5));
         EXPECT_EQ(app.Now() - start, c.took);
-        EXPECT_FALSE(link.Transport.AckPending);
+        EXPECT_FALSE(link.Transport().AckPending);
     }
     EXPECT_EQ(mouse.Frames.back().Frame, (Frame{kOpButtonChunk, 1, 2, 3, 4, 5}));
 }
@@ -169,10 +169,10 @@ TEST_F(LinkTest, MissingEchoTimesOutAfter3000AndALateEchoStillClearsThePendingFl
     Millis start = app.Now();
     EXPECT_FALSE(link.SendCommand(kOpDpiLevel, 0, 0, 0, 0, 0));
     EXPECT_EQ(app.Now() - start, kAckTimeout);
-    EXPECT_TRUE(link.Transport.AckPending);
-    EXPECT_EQ(link.Transport.LastCommand, (Frame{kOpDpiLevel, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(link.Transport().AckPending);
+    EXPECT_EQ(link.Transport().LastCommand, (Frame{kOpDpiLevel, 0, 0, 0, 0, 0}));
     app.AdvanceBy(2000);
-    EXPECT_FALSE(link.Transport.AckPending);
+    EXPECT_FALSE(link.Transport().AckPending);
 }
 
 TEST_F(LinkTest, EchoOfAnotherOpcodeAndOtherReportsDoNotEndTheWait) {
@@ -183,7 +183,7 @@ TEST_F(LinkTest, EchoOfAnotherOpcodeAndOtherReportsDoNotEndTheWait) {
     Millis start = app.Now();
     EXPECT_FALSE(link.SendCommand(kOpDpiLevel, 0, 0, 0, 0, 0));
     EXPECT_EQ(app.Now() - start, kAckTimeout);
-    EXPECT_EQ(link.Battery.BatteryLevel, 230);  // handled during the wait
+    EXPECT_EQ(link.Battery().BatteryLevel, 230);  // handled during the wait
 }
 
 TEST_F(LinkTest, FailedOrTimedOutWriteReturnsAtOnce) {
@@ -246,15 +246,15 @@ TEST_F(LinkTest, InputReportsOfAnyIdSizeAndContentAreHandledSafely) {
     EXPECT_TRUE(mouse.Frames.empty());  // reports never make the program send anything
 
     // Only id 5 with exactly five data bytes is taken.
-    link.Transport.DeviceReport = {};
+    DeviceLinkTestAccess::Transport(link).DeviceReport = {};
     mouse.SendRaw({4, kReportBattery, 200, 0, 0, 0});
     mouse.SendRaw({5, kReportBattery, 200, 0, 0});
     mouse.SendRaw({5, kReportBattery, 200, 0, 0, 0, 0});
     app.ProcessMessages();
-    EXPECT_EQ(link.Transport.DeviceReport[0], 0);
+    EXPECT_EQ(link.Transport().DeviceReport[0], 0);
     mouse.SendRaw({5, kReportBattery, 200, 0, 0, 0});
     app.ProcessMessages();
-    EXPECT_EQ(link.Transport.DeviceReport[0], kReportBattery);
+    EXPECT_EQ(link.Transport().DeviceReport[0], kReportBattery);
 }
 
 }  // namespace

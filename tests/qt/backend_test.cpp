@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/menu.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/tray.h"
 #include "support/shaped_form.h"
 
 namespace talvaron {
@@ -219,6 +221,70 @@ TEST_F(MenuFixture, SkinnedMenuFollowsTheMouseIntoASubmenuAndRunsTheChosenEntryA
     EXPECT_EQ(look->calls.front(), "begin");
     EXPECT_EQ(look->calls.back(), "end");
     SetMenuPainter(desktop, nullptr);
+}
+
+// A menu opened by a click on a window is a popup of that window (on Wayland an xdg_popup of its
+// surface), whichever window is active; one opened outside any click (the tray icon's) belongs to
+// the active window, if any.
+TEST_F(MenuFixture, MenuOpenedFromAClickIsAPopupOfThatWindow) {
+    ASSERT_TRUE(SetMenuPainter(desktop, look));
+    Form other(desktop), clicked(desktop);
+    Image otherPicture(other), picture(clicked);
+    otherPicture.SetPicture(Bitmap(100, 100, kGreen));
+    picture.SetPicture(Bitmap(100, 100, kRed));
+    other.SetBounds(50, 50, 100, 100);
+    clicked.SetBounds(300, 300, 100, 100);
+    other.Show();
+    clicked.Show();
+    other.BringToFront();
+    QWindow* parent = nullptr;
+    auto note = [&] {
+        QWidget* popup = PopupWindow();
+        ASSERT_NE(popup, nullptr);
+        parent = popup->windowHandle()->transientParent();
+        menu.Dismiss();
+    };
+    picture.OnMouseUp = [&](Image&, MouseButton, int, int, bool) {
+        app.Schedule(20, note);
+        menu.Popup(350, 350);
+    };
+    QTest::mouseClick(WidgetOf(clicked), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    app.ProcessMessages();
+    EXPECT_EQ(parent, WidgetOf(clicked)->windowHandle());
+    app.Schedule(20, note);
+    menu.Popup(10, 10);
+    QWidget* active = QApplication::activeWindow();
+    EXPECT_EQ(parent, active ? active->windowHandle() : nullptr);
+    SetMenuPainter(desktop, nullptr);
+}
+
+// What lies behind a menu, composed from the program's own windows: the whole screen, or one
+// window alone in a part of it (the menu's own rectangle, as on Wayland).
+TEST_F(QtBackend, OwnWindowsComposeIntoTheScreenOrOneWindowInAnArea) {
+    Form below(desktop), above(desktop);
+    Image belowPicture(below), abovePicture(above);
+    belowPicture.SetPicture(Bitmap(100, 100, kRed));
+    abovePicture.SetPicture(Bitmap(100, 100, kGreen));
+    below.SetBounds(300, 300, 100, 100);
+    above.SetBounds(350, 350, 100, 100);
+    below.Show();
+    above.Show();
+    above.BringToFront();
+    const Color desk = kDesktopColor;
+    const Bitmap screen = ComposeOwnWindows(desktop, kBaseDpi);
+    EXPECT_EQ(screen.Pixel(310, 310), kRed);
+    EXPECT_EQ(screen.Pixel(360, 360), kGreen);
+    const Bitmap area = ComposeOwnWindows(desktop, kBaseDpi, QRect(290, 290, 80, 80), &below);
+    ASSERT_EQ(area.width, 80);
+    ASSERT_EQ(area.height, 80);
+    EXPECT_EQ(area.Pixel(5, 5), desk);      // beside the window
+    EXPECT_EQ(area.Pixel(20, 20), kRed);    // the window
+    EXPECT_EQ(area.Pixel(70, 70), kRed);    // the window alone, though the other lies over it
+    // The same at twice the density: twice the pixels for the same area.
+    const Bitmap doubled = ComposeOwnWindows(desktop, 2 * kBaseDpi, QRect(290, 290, 80, 80), &below);
+    EXPECT_EQ(doubled.width, 160);
+    EXPECT_EQ(doubled.Pixel(40, 40), kRed);
+    EXPECT_EQ(doubled.Pixel(10, 10), desk);
 }
 
 TEST_F(MenuFixture, KeysMoveThroughTheMenuAndEscapeClosesItWithoutACommand) {

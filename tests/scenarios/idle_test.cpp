@@ -22,7 +22,7 @@ TEST_F(Idle, AConnectedHourInTheTrayWakesTheProgramNever) {
     EXPECT_TRUE(form.SkinOf(TForm1::Part::Main)->Released());
     ASSERT_TRUE(link.IsOpen());
     // The arrival's write is confirmed: its resend cycle stopped.
-    EXPECT_FALSE(link.TimerDeviceResend.Enabled());
+    EXPECT_FALSE(link.ResendCycleRunning());
     const std::uint64_t before = copy.App->DueRuns();
     const Millis start = World().Clock().Now();
     ASSERT_EQ(Play("wait 3600000\n"), 0) << err.str();
@@ -34,13 +34,13 @@ TEST_F(Idle, AConnectedHourInTheTrayWakesTheProgramNever) {
     // once the mouse reports it charged.
     World().Emulator().SendCharging();
     ASSERT_EQ(Play("wait 10\n"), 0) << err.str();
-    ASSERT_TRUE(link.TimerBatteryCharger.Enabled());
+    ASSERT_TRUE(link.Charging());
     const std::uint64_t charging = copy.App->DueRuns();
     ASSERT_EQ(Play("wait 3000\n"), 0) << err.str();
     EXPECT_EQ(copy.App->DueRuns() - charging, 4u);
     World().Emulator().SendCharged();
     ASSERT_EQ(Play("wait 10\n"), 0) << err.str();
-    EXPECT_FALSE(link.TimerBatteryCharger.Enabled());
+    EXPECT_FALSE(link.Charging());
     const std::uint64_t charged = copy.App->DueRuns();
     ASSERT_EQ(Play("wait 3600000\n"), 0) << err.str();
     EXPECT_EQ(copy.App->DueRuns() - charged, 0u) << "wake-ups in an idle hour after charging";

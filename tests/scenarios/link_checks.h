@@ -14,10 +14,10 @@ namespace talvaron::test {
 // receiver's clock.
 inline void ExpectNothingWaiting(sim::SimWorld& world, sim::ProgramCopy& copy) {
     const DeviceLink& link = copy.Program->Form1->Device();
-    EXPECT_FALSE(link.TimerDevAck.Enabled());
-    EXPECT_FALSE(link.TimerDeviceResend.Enabled());
-    EXPECT_EQ(link.TimerDeviceResend.Tag, 0);
-    EXPECT_FALSE(link.TimerBatteryCharger.Enabled());
+    EXPECT_FALSE(link.AckTimerRunning());
+    EXPECT_FALSE(link.ResendCycleRunning());
+    EXPECT_EQ(link.ResendTickSending(), false);
+    EXPECT_FALSE(link.Charging());
     EXPECT_FALSE(copy.Program->Profiles.ProfilesBusy);
     Millis due = 0;
     EXPECT_FALSE(copy.App->NextDueTime(due)) << "the program has work due at " << due;

@@ -104,6 +104,23 @@ TEST_F(MacroManager, OkThatCannotWriteTheFileKeepsTheWindowOpenForAnotherTry) {
     EXPECT_EQ(store.Image.Records[0].Function.EventCount, 2);
 }
 
+// While recording, the key sequence follows its last event; a stored macro is shown from its first.
+TEST_F(MacroManager, ALongMacroIsShownFromItsFirstEvent) {
+    WriteMacros({u"One"});
+    std::string keys;
+    for (const char* k : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"}) keys += std::string("key ") + k + "\n";
+    ASSERT_EQ(Play(Open() + "row setup 0\nclick setup BUTTON_Start_Record\n" + keys +
+                   "show setup\nclick setup BUTTON_Start_Record\nclick setup BUTTON_OK\n"),
+              0)
+        << err.str();
+    const std::string recorded = Take();
+    EXPECT_NE(recorded.find("key sequence: 24 shown"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("key sequence shown from row 9 of 15 visible"), std::string::npos) << recorded;
+    ASSERT_EQ(Play("click buttons Btn3\nmenu MacroManagement\nrow setup 0\nshow setup\nclick setup BUTTON_CANCEL\n"), 0)
+        << err.str();
+    EXPECT_TRUE(Said("key sequence shown from row 0 of 15 visible")) << out.str();
+}
+
 // A recording stops by itself at 39 rows with the delay switch on and at 40 with it off.
 TEST_F(MacroManager, RecordingStopsAtTheRowLimit) {
     WriteMacros({u"One"});

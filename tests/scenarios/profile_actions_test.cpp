@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 #include "emulator/receiver_emulator.h"
 #include "platform/files.h"
 #include "platform/text.h"

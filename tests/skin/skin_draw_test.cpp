@@ -18,7 +18,7 @@ using test::SkinFolder;
 constexpr Color kMarker = MakeColor(1, 2, 3);
 
 std::unique_ptr<TSkin> Load(const SkinFolder& f) {
-    return std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
+    return std::make_unique<TSkin>(f.dir.path(), "skin.ini", SkinOptions{});
 }
 
 // The pointer as the picture control reports it, in the foreground.
@@ -73,7 +73,7 @@ TEST(SkinDrawing, SpinTextPartNeverHovers) {
     SkinFolder f;
     f.Skin({"Spin,10,10,50,20"});
     auto skin = Load(f);
-    skin->SetupSpin("Spin", 0, 9, 3, false, u"");
+    skin->SetupSpin("Spin", {.min = 0, .max = 9, .value = 3, .showNumber = false});
     const Bitmap& shown = skin->CompositePicture();
     Hover(*skin, 20, 15);
     EXPECT_EQ(shown.Pixel(20, 15), kNormalColor);
@@ -112,7 +112,7 @@ TEST(SkinDrawing, GaugeBar) {
         SkinFolder f;
         f.Skin({c.entry}, 120, 60);
         auto skin = Load(f);
-        skin->SetupGauge("G", 0, 100, c.value, c.threshold, false, c.reversed);
+        skin->SetupGauge("G", {.min = 0, .max = 100, .value = c.value, .threshold = c.threshold, .showText = false, .reversed = c.reversed});
         const TSkinButton& b = *skin->FindButton("G");
         bool vertical = b.Main.Rect.Height() > b.Main.Rect.Width();
         skin->Redraw("G");
@@ -191,7 +191,7 @@ TEST(SkinDrawing, ExtraAreaShowsTheControlsState) {
     f.Picture("mask.bmp", mask);
     auto skin = Load(f);
     skin->LinkExtraArea("Btn1", "BtnExt1");
-    skin->SetButtonPictures("Btn2", f.dir.path(), "p0.bmp", "p1.bmp", "p1.bmp", {70, 30, 90, 50}, "mask.bmp");
+    skin->SetButtonPictures("Btn2", ButtonPictureFiles{.folder = f.dir.path(), .normal = "p0.bmp", .over = "p1.bmp", .down = "p1.bmp", .rect = {70, 30, 90, 50}, .mask = "mask.bmp"});
     skin->RedrawAll();
     const Bitmap& shown = skin->CompositePicture();
     Hover(*skin, 5, 5);
@@ -224,11 +224,11 @@ TEST(SkinDrawing, CaptionsOfEachKind) {
     f.Skin({"Left,0,0,120,30", "Wrap,0,40,120,60", "Gauge,130,0,60,20", "Spin,130,40,60,24"}, 200, 120);
     auto skin = Load(f);
     constexpr Color kInk = MakeColor(255, 255, 0);
-    skin->SetTextStyle("Left", u"Hello", -1, 10, kInk, false, false);
-    skin->SetTextStyle("Wrap", u"several words that wrap onto lines", 0, 8, kInk, false, true);
-    skin->SetupGauge("Gauge", 0, 100, 50, 0, true, false);
+    skin->SetTextStyle("Left", {.text = u"Hello", .align = -1, .fontSize = 10, .color = kInk, .disable = false, .wordWrap = false});
+    skin->SetTextStyle("Wrap", {.text = u"several words that wrap onto lines", .align = 0, .fontSize = 8, .color = kInk, .disable = false, .wordWrap = true});
+    skin->SetupGauge("Gauge", {.min = 0, .max = 100, .value = 50, .threshold = 0, .showText = true, .reversed = false});
     skin->SetButtonColors("Gauge", kInk, 0, false);
-    skin->SetupSpin("Spin", 0, 9, 7, true, u"");
+    skin->SetupSpin("Spin", {.min = 0, .max = 9, .value = 7});
     skin->SetButtonColors("Spin", kInk, 0, false);
     skin->RedrawAll();
     const Bitmap& c = skin->CompositePicture();
@@ -255,9 +255,9 @@ TEST(SkinDrawing, CaptionsDrawnAgainLookAsCaptionsDrawnAfresh) {
         bool hovered;
     };
     auto configure = [&](TSkin& skin, const State& s) {
-        skin.SetTextStyle("Push", s.text, 0, 10, kInk, false, false);
-        skin.SetupGauge("Gauge", 0, 100, s.gauge, 0, true, false);
-        skin.SetupSpin("Spin", 0, 9, s.gauge / 10, true, u"");
+        skin.SetTextStyle("Push", {.text = s.text, .align = 0, .fontSize = 10, .color = kInk, .disable = false, .wordWrap = false});
+        skin.SetupGauge("Gauge", {.min = 0, .max = 100, .value = s.gauge, .threshold = 0, .showText = true, .reversed = false});
+        skin.SetupSpin("Spin", {.min = 0, .max = 9, .value = s.gauge / 10});
         skin.RedrawAll();
         Hover(skin, s.hovered ? 10 : 199, s.hovered ? 10 : 69);
     };
@@ -286,13 +286,13 @@ TEST(SkinDrawing, ASkinBuiltForALanguageDrawsInItsCharsetFromTheStart) {
     f.Skin({"Caption,0,0,160,30"}, 160, 30);
     constexpr int kChinese = 134;
     auto draw = [&](std::unique_ptr<TSkin> skin, int switchTo) {
-        skin->SetTextStyle("Caption", u"Apply to device", 0, 10, 0xFFFFFF, false, false);
+        skin->SetTextStyle("Caption", {.text = u"Apply to device", .align = 0, .fontSize = 10, .color = 0xFFFFFF, .disable = false, .wordWrap = false});
         if (switchTo != 0) skin->SetCharset(switchTo, false);
         skin->RedrawAll();
         return skin->CompositePicture();
     };
     const Bitmap built =
-        draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr, kChinese), 0);
+        draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", SkinOptions{.charset = kChinese}), 0);
     const Bitmap switched = draw(Load(f), kChinese);
     EXPECT_TRUE(built.pixels == switched.pixels);
 }
@@ -305,7 +305,7 @@ TEST(SkinDrawing, PresentAndStaticPictures) {
     SkinFolder f;
     f.Skin({"Pic,10,10,20,20", "B,40,10,20,20"});
     f.Picture("battery.bmp", 40, 40, MakeColor(9, 99, 199));
-    TSkin skin(f.dir.path(), "skin.ini", 7, 8, &form, &image, nullptr);
+    TSkin skin(f.dir.path(), "skin.ini", SkinOptions{.at = {7, 8}, .ownerForm = &form, .pictureControl = &image});
     EXPECT_EQ(image.Left(), 7);
     EXPECT_EQ(image.Width(), 100);
     int paints = image.PaintCount();
@@ -336,10 +336,10 @@ TEST(SkinDrawing, AChangeHandsOverWhatWasDrawnAndNothingElse) {
     f.Skin({"Gauge,4,4,60,10", "Swatch,4,20,12,12", "Spin,20,20,40,14", "Wrap,4,40,40,8", "Push,70,4,20,10",
             "Slider,70,20,26,10"},
            100, 60);
-    TSkin skin(f.dir.path(), "skin.ini", 0, 0, &form, &image, nullptr);
-    skin.SetupGauge("Gauge", 0, 100, 10, 50, true, false);
+    TSkin skin(f.dir.path(), "skin.ini", SkinOptions{.ownerForm = &form, .pictureControl = &image});
+    skin.SetupGauge("Gauge", {.min = 0, .max = 100, .value = 10, .threshold = 50, .showText = true, .reversed = false});
     skin.SetColorSwatch("Swatch");
-    skin.SetupSpin("Spin", 0, 9, 1, true, u"");
+    skin.SetupSpin("Spin", {.min = 0, .max = 9, .value = 1});
     skin.SetupSlider("Slider", 0, 10, 0, false);
     skin.RedrawAll();
     const Color kMark = MakeColor(1, 2, 3);
@@ -354,7 +354,7 @@ TEST(SkinDrawing, AChangeHandsOverWhatWasDrawnAndNothingElse) {
         // A word-wrapped caption taller than its area is centred on it and spills over.
         {"wrapped caption",
          [&] {
-             skin.SetTextStyle("Wrap", u"one two three four five six", 0, 10, 0xFFFFFF, false, true);
+             skin.SetTextStyle("Wrap", {.text = u"one two three four five six", .align = 0, .fontSize = 10, .color = 0xFFFFFF, .disable = false, .wordWrap = true});
              skin.Redraw("Wrap");
          }},
         {"push text", [&] { skin.SetButtonText("Push", u"Go"); }},
@@ -411,9 +411,8 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
         std::unique_ptr<TSkin> skin;
     };
     Window eager, lazy;
-    eager.skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", 3, 4, &eager.form, &eager.image, nullptr);
-    lazy.skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", 3, 4, &lazy.form, &lazy.image, nullptr,
-                                        kDefaultCharset, SkinPictures::OnShow);
+    eager.skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", SkinOptions{.at = {3, 4}, .ownerForm = &eager.form, .pictureControl = &eager.image});
+    lazy.skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", SkinOptions{.at = {3, 4}, .ownerForm = &lazy.form, .pictureControl = &lazy.image, .charset = kDefaultCharset, .pictures = SkinPictures::OnShow});
     TSkin& s = *lazy.skin;
     EXPECT_TRUE(s.Released());
     EXPECT_TRUE(s.HasNormalPicture());
@@ -431,10 +430,10 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
     const std::function<void(TSkin&)> steps[] = {
         [&](TSkin& k) {
             k.SetStatic("Pic");
-            k.SetupGauge("Gauge", 0, 100, 30, 50, true, false);
-            k.SetupSpin("Spin", 0, 9, 4, true, u"");
+            k.SetupGauge("Gauge", {.min = 0, .max = 100, .value = 30, .threshold = 50, .showText = true, .reversed = false});
+            k.SetupSpin("Spin", {.min = 0, .max = 9, .value = 4});
             // The check box shows its own pictures, cut from the state pictures, in the gauge's row.
-            k.SetButtonPictures("Check", f.dir.path(), "over.bmp", "down.bmp", "disable.bmp", {70, 28, 90, 36}, "");
+            k.SetButtonPictures("Check", ButtonPictureFiles{.folder = f.dir.path(), .normal = "over.bmp", .over = "down.bmp", .down = "disable.bmp", .rect = {70, 28, 90, 36}, .mask = ""});
             k.RedrawAll();
         },
         [&](TSkin& k) { k.ShowStaticPicture("Pic", f.dir.path(), "battery.bmp"); },
@@ -479,7 +478,7 @@ TEST(SkinDrawing, PicturesDecodedOnShowDrawTheSameAsPicturesDecodedAtOnce) {
     SkinFolder broken;
     broken.Skin({"B,1,1,5,5"});
     test::WriteText(broken.dir / "normal.bmp", "not a picture");
-    TSkin none(broken.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr, kDefaultCharset, SkinPictures::OnShow);
+    TSkin none(broken.dir.path(), "skin.ini", SkinOptions{.charset = kDefaultCharset, .pictures = SkinPictures::OnShow});
     EXPECT_FALSE(none.HasNormalPicture());
     none.Restore();
     EXPECT_TRUE(none.CompositePicture().Empty());
@@ -506,7 +505,7 @@ TEST(SkinDrawing, ASkinDrawsAtItsWindowsDpi) {
     f.Picture("normal.bmp", normal);
     auto skin = Load(f);
     constexpr Color kInk = MakeColor(255, 255, 0);
-    skin->SetTextStyle("Text", u"Hello", 0, 10, kInk, false, false);
+    skin->SetTextStyle("Text", {.text = u"Hello", .align = 0, .fontSize = 10, .color = kInk, .disable = false, .wordWrap = false});
     skin->RedrawAll();
     const Bitmap at96 = skin->CompositePicture();
     const auto rows96 = InkRows(at96, kNormalColor, 30, 59);

@@ -129,7 +129,7 @@ TEST(SkinDescriptionFile, PicturesOutsideTheFolderAreMissing) {
     test::WriteText(skins / "skin.ini", "[SCREEN]\nNormal=..\\outside.bmp\nOver=" + outside +
                                             "\nDown=MouseImage\\inside.bmp\nDisable=MouseImage\\..\\..\\outside.bmp\n"
                                             "Mask=..\\outside.bmp\n");
-    TSkin skin(skins, "skin.ini", 0, 0, &form, nullptr, nullptr);
+    TSkin skin(skins, "skin.ini", SkinOptions{.ownerForm = &form});
     EXPECT_FALSE(skin.StatePicture(SkinState::Normal));
     EXPECT_FALSE(skin.StatePicture(SkinState::Over));
     EXPECT_TRUE(skin.StatePicture(SkinState::Down));
@@ -182,7 +182,7 @@ TEST(SkinConstruction, LoadsPicturesThumbAndSampledColours) {
     test::WriteText(f.dir / "skin.ini",
                     "[SCREEN]\nNormal=normal.bmp\nOver=over.JPG\nDown=nothing.bmp\nMask=mask.bmp\nStartPosi=5,6\n"
                     "[BUTTONPOS]\n1=Btn1,10,5,10,10\n2=Edge,30,15,30,30\n");
-    TSkin skin(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
+    TSkin skin(f.dir.path(), "skin.ini", SkinOptions{});
     EXPECT_TRUE(skin.HasDescription());
     ASSERT_TRUE(skin.StatePicture(SkinState::Normal) && skin.StatePicture(SkinState::Over));
     EXPECT_FALSE(skin.StatePicture(SkinState::Down));
@@ -202,7 +202,7 @@ TEST(SkinConstruction, LoadsPicturesThumbAndSampledColours) {
 
 TEST(SkinConstruction, MissingDescriptionGivesAnEmptySkin) {
     SkinFolder f;
-    TSkin skin(f.dir.path(), "none.ini", 0, 0, nullptr, nullptr, nullptr);
+    TSkin skin(f.dir.path(), "none.ini", SkinOptions{});
     EXPECT_FALSE(skin.HasDescription());
     EXPECT_TRUE(skin.Controls().empty());
     EXPECT_TRUE(skin.CompositePicture().Empty());

@@ -28,7 +28,7 @@ struct Window {
         form.SetAutoSize(true);
         TSkin::ClickHandler onClick;
         if (handler) onClick = [this](TSkin&, const TSkinButton& b) { clicks.push_back(b.Name); };
-        skin = std::make_unique<TSkin>(folder.dir.path(), "skin.ini", 0, 0, &form, &image, onClick);
+        skin = std::make_unique<TSkin>(folder.dir.path(), "skin.ini", SkinOptions{.ownerForm = &form, .pictureControl = &image, .onClick = onClick});
         desktop.SetForeground(&form);
     }
     // Picture coordinates to the screen.
@@ -73,7 +73,7 @@ TEST(SkinMouse, PushButtonPressLeaveReturnRelease) {
     EXPECT_EQ(w.Shown(20, 20), kOverColor);
 
     // A disabled caption label captures the press: no drag, no event.
-    w.skin->SetTextStyle("Label", u"", -1, 8, 0, true, false);
+    w.skin->SetTextStyle("Label", {.text = u"", .align = -1, .fontSize = 8, .color = 0, .disable = true, .wordWrap = false});
     w.Move(70, 20);
     w.Press();
     w.Move(80, 25);
@@ -147,14 +147,14 @@ TEST(SkinMouse, CheckBoxesAndRadioButtons) {
 
 TEST(SkinMouse, SpinArrowsStepWithinTheRange) {
     Window w({"Spin,10,10,60,21"});
-    w.skin->SetupSpin("Spin", 0, 9, 9, true, u"");
+    w.skin->SetupSpin("Spin", {.min = 0, .max = 9, .value = 9});
     w.Click(60, 12);  // up arrow at the maximum
     EXPECT_TRUE(w.clicks.empty());
-    EXPECT_EQ(w.B("Spin").SpinValue, 9);
+    EXPECT_EQ(w.B("Spin").Spin.Value, 9);
     w.Move(150, 150);
     w.Click(60, 28);  // down arrow
     EXPECT_EQ(w.clicks.size(), 1u);
-    EXPECT_EQ(w.B("Spin").SpinValue, 8);
+    EXPECT_EQ(w.B("Spin").Spin.Value, 8);
     EXPECT_EQ(w.B("Spin").Caption, u"8");
     w.Move(150, 150);
     w.Click(20, 20);  // the text part gives no event
@@ -168,20 +168,20 @@ TEST(SkinMouse, DraggingAStraightThumbFiresPerBandAndSnapsOnRelease) {
     const TSkinButton& s = w.B("S");
     w.Move(104, 55);  // on the thumb (100..108)
     w.Press();
-    EXPECT_EQ(s.ActiveZone, &s.Thumb);
+    EXPECT_EQ(s.ActiveZone, &s.Slider.Thumb);
     for (int x : {110, 125, 130, 145, 165, 170}) w.Move(x, 55);
     EXPECT_EQ(w.clicks.size(), 3u);  // values 1 (x 120..139), 2 (140..159), 3 (160..)
-    EXPECT_EQ(s.SliderValue, 3);
-    EXPECT_EQ(s.Thumb.Rect.left, 166);  // following the pointer
+    EXPECT_EQ(s.Slider.Value, 3);
+    EXPECT_EQ(s.Slider.Thumb.Rect.left, 166);  // following the pointer
     w.Release();
-    EXPECT_EQ(s.Thumb.Rect.left, 172);  // snapped to its value
+    EXPECT_EQ(s.Slider.Thumb.Rect.left, 172);  // snapped to its value
     EXPECT_EQ(s.ActiveZone, nullptr);
     EXPECT_EQ(w.clicks.size(), 3u);
 
     // A click on the track jumps there on release.
     w.Move(150, 150);
     w.Click(101, 55);
-    EXPECT_EQ(s.SliderValue, 0);
+    EXPECT_EQ(s.Slider.Value, 0);
     EXPECT_EQ(w.clicks.size(), 4u);
 }
 
@@ -192,16 +192,16 @@ TEST(SkinMouse, ArcThumbStopsAtTheEndOfTheArc) {
     const TSkinButton& s = w.B("Arc");
     w.Move(70, 99);
     w.Press();
-    ASSERT_EQ(s.ActiveZone, &s.Thumb);
+    ASSERT_EQ(s.ActiveZone, &s.Slider.Thumb);
     w.Move(70, 70);   // 135 degrees along the arc
     w.Move(100, 70);  // 180 degrees: value 2
-    EXPECT_EQ(s.SliderValue, 2);
-    PixelRect at = s.Thumb.Rect;
+    EXPECT_EQ(s.Slider.Value, 2);
+    PixelRect at = s.Slider.Thumb.Rect;
     w.Move(135, 125);  // past the end of the arc: nothing moves
-    EXPECT_EQ(s.Thumb.Rect, at);
-    EXPECT_EQ(s.SliderValue, 2);
+    EXPECT_EQ(s.Slider.Thumb.Rect, at);
+    EXPECT_EQ(s.Slider.Value, 2);
     w.Release();
-    EXPECT_EQ(s.SliderValue, 2);
+    EXPECT_EQ(s.Slider.Value, 2);
 }
 
 TEST(SkinMouse, LeaveDetectionClearsHoverWithin100ms) {
@@ -234,8 +234,8 @@ TEST(SkinMouse, MovingBetweenButtonsShowsTheNewExtraPicture) {
     w.folder.Picture("m1.bmp", 50, 50, MakeColor(0, 100, 0));
     w.folder.Picture("m2.bmp", 50, 50, MakeColor(100, 0, 0));
     w.skin->SetButtonActive("MouseImage", false);
-    w.skin->SetButtonPictures("Btn1", w.folder.dir.path(), "m0.bmp", "m1.bmp", "m1.bmp", {100, 100, 150, 150}, "");
-    w.skin->SetButtonPictures("Btn2", w.folder.dir.path(), "m0.bmp", "m2.bmp", "m2.bmp", {100, 100, 150, 150}, "");
+    w.skin->SetButtonPictures("Btn1", ButtonPictureFiles{.folder = w.folder.dir.path(), .normal = "m0.bmp", .over = "m1.bmp", .down = "m1.bmp", .rect = {100, 100, 150, 150}, .mask = ""});
+    w.skin->SetButtonPictures("Btn2", ButtonPictureFiles{.folder = w.folder.dir.path(), .normal = "m0.bmp", .over = "m2.bmp", .down = "m2.bmp", .rect = {100, 100, 150, 150}, .mask = ""});
     w.skin->RedrawAll();
     EXPECT_EQ(w.Shown(120, 120), MakeColor(0, 0, 100));
     w.Move(5, 5);
@@ -257,7 +257,7 @@ TEST(SkinMouse, EachEventPresentsAtMostOnce) {
         w.skin->SetRadioGroup("Box", -1);
         w.skin->SetRadioGroups({"R1", "R2"}, 0);
         w.skin->SetButtonChecked("R1", true);
-        w.skin->SetupSpin("Spin", 0, 9, 5, true, u"");
+        w.skin->SetupSpin("Spin", {.min = 0, .max = 9, .value = 5});
         w.skin->SetupSlider("S", 0, 3, 0, false);
         w.skin->RedrawAll();
         // One event each: a move to (x, y), a press ('p') or a release ('r') where the pointer is.
@@ -285,8 +285,8 @@ TEST(SkinMouse, EachEventPresentsAtMostOnce) {
             EXPECT_LE(w.image.PaintCount() - before, 1);
             EXPECT_TRUE(w.image.Picture().pixels == w.skin->CompositePicture().pixels);
         }
-        EXPECT_EQ(w.B("Spin").SpinValue, 6);
-        EXPECT_EQ(w.B("S").SliderValue, 3);
+        EXPECT_EQ(w.B("Spin").Spin.Value, 6);
+        EXPECT_EQ(w.B("S").Slider.Value, 3);
         EXPECT_TRUE(w.B("R2").Checked);
         EXPECT_TRUE(w.B("Box").Checked);
     }

@@ -17,7 +17,7 @@ using test::SkinFolder;
 std::unique_ptr<TSkin> MakeSkin(const SkinFolder& f, const std::vector<std::string>& items, int tw = 8, int th = 10) {
     f.Skin(items, 300, 200);
     if (tw > 0) f.Picture("scroll_arrow_down.bmp", tw, th, MakeColor(1, 1, 1));
-    return std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr);
+    return std::make_unique<TSkin>(f.dir.path(), "skin.ini", SkinOptions{});
 }
 
 // A click of the primary button at (x, y) in the foreground, as the picture control reports it.
@@ -30,26 +30,26 @@ void ClickAt(TSkin& skin, int x, int y) {
 TEST(SkinSpin, SetupSplitsZonesAndClamps) {
     SkinFolder f;
     auto skin = MakeSkin(f, {"Spin,10,20,60,21"});
-    skin->SetupSpin("Spin", 0, 9, 12, true, u"ignored");
+    skin->SetupSpin("Spin", {.min = 0, .max = 9, .value = 12, .text = u"ignored"});
     const TSkinButton& b = *skin->FindButton("Spin");
     EXPECT_EQ(b.Kind, skSpin);
-    EXPECT_EQ(b.SpinValue, 9);
+    EXPECT_EQ(b.Spin.Value, 9);
     EXPECT_EQ(b.Caption, u"9");
-    EXPECT_EQ(b.SpinZones[0].Rect, (PixelRect{10, 20, 54, 41}));
-    EXPECT_EQ(b.SpinZones[1].Rect, (PixelRect{55, 20, 70, 31}));  // bottom = 41 - 21/2
-    EXPECT_EQ(b.SpinZones[2].Rect, (PixelRect{55, 32, 70, 41}));
+    EXPECT_EQ(b.Spin.Zones[0].Rect, (PixelRect{10, 20, 54, 41}));
+    EXPECT_EQ(b.Spin.Zones[1].Rect, (PixelRect{55, 20, 70, 31}));  // bottom = 41 - 21/2
+    EXPECT_EQ(b.Spin.Zones[2].Rect, (PixelRect{55, 32, 70, 41}));
     ClickAt(*skin, 62, 25);  // the up arrow at the maximum
-    EXPECT_EQ(b.SpinValue, 9);
+    EXPECT_EQ(b.Spin.Value, 9);
     ClickAt(*skin, 62, 36);  // the down arrow
-    EXPECT_EQ(b.SpinValue, 8);
+    EXPECT_EQ(b.Spin.Value, 8);
     EXPECT_EQ(b.Caption, u"8");
     skin->SetSpinValue("Spin", -5, u"");
-    EXPECT_EQ(b.SpinValue, 0);
+    EXPECT_EQ(b.Spin.Value, 0);
     ClickAt(*skin, 62, 36);
-    EXPECT_EQ(b.SpinValue, 0);
+    EXPECT_EQ(b.Spin.Value, 0);
     EXPECT_EQ(b.Caption, u"0");
 
-    skin->SetupSpin("Spin", 0, 5, 2, false, u"Level 3");
+    skin->SetupSpin("Spin", {.min = 0, .max = 5, .value = 2, .showNumber = false, .text = u"Level 3"});
     EXPECT_EQ(b.Caption, u"Level 3");
     skin->SetSpinValue("Spin", 4, u"Level 5");
     EXPECT_EQ(b.Caption, u"Level 5");
@@ -65,9 +65,9 @@ TEST(SkinSlider, StraightThumbPlacementAndPointerBands) {
     const TSkinButton& b = *skin->FindButton("S");
     for (auto [value, left] : {std::pair{0, 100}, {1, 124}, {2, 148}, {3, 172}, {7, 172}, {-2, 100}}) {
         skin->SetSliderValue("S", value);
-        EXPECT_EQ(b.Thumb.Rect.left, left) << value;
-        EXPECT_EQ(b.Thumb.Rect.Width(), 8);
-        EXPECT_EQ(b.Thumb.Rect.top, 50);
+        EXPECT_EQ(b.Slider.Thumb.Rect.left, left) << value;
+        EXPECT_EQ(b.Slider.Thumb.Rect.Width(), 8);
+        EXPECT_EQ(b.Slider.Thumb.Rect.top, 50);
     }
     for (auto [x, value] : {std::pair{119, 0}, {120, 1}, {50, 0}, {139, 1}, {140, 2}, {179, 3}, {180, 3}, {400, 3}}) {
         int v = -1;
@@ -76,19 +76,19 @@ TEST(SkinSlider, StraightThumbPlacementAndPointerBands) {
     }
     // Reversed: the value grows towards the start of the track.
     skin->SetupSlider("S", 0, 9, 0, true);
-    EXPECT_EQ(b.Thumb.Rect.right, 180);
+    EXPECT_EQ(b.Slider.Thumb.Rect.right, 180);
     skin->SetSliderValue("S", 9);
-    EXPECT_EQ(b.Thumb.Rect.left, 100);
+    EXPECT_EQ(b.Slider.Thumb.Rect.left, 100);
     int v = -1;
     ASSERT_TRUE(SliderValueAt(b, 100, 55, v));
     EXPECT_EQ(v, 9);
     // The rightmost pixel while already at the end of the range is no change.
     skin->SetSliderValue("S", 0);
     ClickAt(*skin, 179, 55);
-    EXPECT_EQ(b.SliderValue, 0);
-    EXPECT_EQ(b.Thumb.Rect.right, 180);
+    EXPECT_EQ(b.Slider.Value, 0);
+    EXPECT_EQ(b.Slider.Thumb.Rect.right, 180);
     ClickAt(*skin, 100, 55);
-    EXPECT_EQ(b.SliderValue, 9);
+    EXPECT_EQ(b.Slider.Value, 9);
 }
 
 TEST(SkinSlider, ThumbNeedsAFittingPictureAndARange) {
@@ -108,17 +108,17 @@ TEST(SkinSlider, ThumbNeedsAFittingPictureAndARange) {
         auto skin = MakeSkin(f, {c.entry}, c.tw, c.th);
         skin->SetupSlider("S", 0, 3, 2, false);
         const TSkinButton& b = *skin->FindButton("S");
-        EXPECT_EQ(!b.Thumb.Rect.IsEmpty(), c.thumb) << c.tw << "x" << c.th;
-        EXPECT_EQ(b.SliderValue, 2);
+        EXPECT_EQ(!b.Slider.Thumb.Rect.IsEmpty(), c.thumb) << c.tw << "x" << c.th;
+        EXPECT_EQ(b.Slider.Value, 2);
         // Values still change from the track without a thumb.
         ClickAt(*skin, 100, 55);
-        EXPECT_EQ(b.SliderValue, 0);
+        EXPECT_EQ(b.Slider.Value, 0);
     }
     SkinFolder f;
     auto skin = MakeSkin(f, {"S,100,50,80,12"});
     skin->SetupSlider("S", 5, 5, 5, false);  // no range: no thumb, no pointer mapping
     const TSkinButton& b = *skin->FindButton("S");
-    EXPECT_TRUE(b.Thumb.Rect.IsEmpty());
+    EXPECT_TRUE(b.Slider.Thumb.Rect.IsEmpty());
     int v = 0;
     EXPECT_FALSE(SliderValueAt(b, 150, 55, v));
 }
@@ -138,9 +138,9 @@ TEST(SkinSlider, ArcPlacementAndPointer) {
     // Each step is 90 degrees (plus the half degree of rounding).
     for (const Case& c : {Case{0, 99, 129}, Case{1, 70, 99}, Case{2, 100, 70}, Case{3, 129, 100}}) {
         skin->SetSliderValue("Arc", c.value);
-        EXPECT_NEAR(b.Thumb.Sweep, c.value * 90 + 0.5, 1e-9);
-        EXPECT_EQ(b.Thumb.Rect.left + 4, c.cx) << c.value;
-        EXPECT_EQ(b.Thumb.Rect.top + 4, c.cy) << c.value;
+        EXPECT_NEAR(b.Slider.Thumb.Sweep, c.value * 90 + 0.5, 1e-9);
+        EXPECT_EQ(b.Slider.Thumb.Rect.left + 4, c.cx) << c.value;
+        EXPECT_EQ(b.Slider.Thumb.Rect.top + 4, c.cy) << c.value;
     }
     for (auto [x, y, value] : {std::tuple{100, 130, 0}, {70, 100, 1}, {60, 60, 2}, {130, 99, 3}}) {
         int v = -1;
@@ -154,7 +154,7 @@ TEST(SkinSlider, ArcPlacementAndPointer) {
 TEST(SkinGauge, TextAndBarPercentages) {
     SkinFolder f;
     auto skin = MakeSkin(f, {"G,0,0,100,10"});
-    skin->SetupGauge("G", 100, 255, -1, 0, true, false);
+    skin->SetupGauge("G", {.min = 100, .max = 255, .value = -1, .threshold = 0, .showText = true, .reversed = false});
     const TSkinButton& b = *skin->FindButton("G");
     EXPECT_EQ(b.Caption, u"?");
     struct Case {
@@ -166,10 +166,10 @@ TEST(SkinGauge, TextAndBarPercentages) {
                           Case{50, u"0%", 0}}) {
         skin->SetGaugeValue("G", c.value);
         EXPECT_EQ(b.Caption, c.text) << c.value;
-        EXPECT_EQ(b.GaugeValue, c.value);
+        EXPECT_EQ(b.Gauge.Value, c.value);
         EXPECT_EQ(GaugeBarPercent(b), c.bar) << c.value;
     }
-    skin->SetupGauge("G", 10, 10, 10, 0, false, false);  // empty range counts as 1; no text
+    skin->SetupGauge("G", {.min = 10, .max = 10, .value = 10, .threshold = 0, .showText = false, .reversed = false});  // empty range counts as 1; no text
     EXPECT_EQ(b.Caption, u"");
     EXPECT_EQ(GaugeBarPercent(b), 0);
 }
@@ -181,7 +181,7 @@ TEST(SkinChecks, RadioGroupsAndCheckBoxes) {
     Image image(form);
     SkinFolder f;
     f.Skin({"A,0,0,10,10", "B,10,0,10,10", "C,20,0,10,10", "Other,30,0,10,10", "Box,40,0,10,10"}, 300, 200);
-    auto skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, &form, &image, nullptr);
+    auto skin = std::make_unique<TSkin>(f.dir.path(), "skin.ini", SkinOptions{.ownerForm = &form, .pictureControl = &image});
     skin->SetRadioGroups({"A", "B", "C"}, 3);
     skin->SetRadioGroup("Other", 3);  // membership is by group alone
     skin->SetButtonChecked("Other", true);
@@ -212,14 +212,14 @@ TEST(SkinStyles, TextStyleExtrasAndUnknownNames) {
     const TSkinButton& b = *skin->FindButton("Btn1");
     EXPECT_EQ(b.Main.Rect.left, 10);  // the first of two equal names
     Color sampled = b.TextColor;
-    skin->SetTextStyle("Btn1", u"Copy", 1, 10, -1, true, true, {0, 0, 0, 5});
+    skin->SetTextStyle("Btn1", {.text = u"Copy", .align = 1, .fontSize = 10, .color = -1, .disable = true, .wordWrap = true, .textRect = {0, 0, 0, 5}});
     EXPECT_EQ(b.Caption, u"Copy");
     EXPECT_EQ(b.TextColor, sampled);
     EXPECT_EQ(b.TextRect, b.Main.Rect);  // a rectangle without height is not used
     EXPECT_FALSE(b.Enabled);
     EXPECT_TRUE(b.WordWrap);
     EXPECT_EQ(b.FontSize, 10);
-    skin->SetTextStyle("Btn1", u"", -1, 8, 0xFFFFFF, false, false, {32, 10, 60, 30});
+    skin->SetTextStyle("Btn1", {.text = u"", .align = -1, .fontSize = 8, .color = 0xFFFFFF, .disable = false, .wordWrap = false, .textRect = {32, 10, 60, 30}});
     EXPECT_EQ(b.TextColor, 0xFFFFFFu);
     EXPECT_EQ(b.TextRect, (PixelRect{32, 10, 60, 30}));
     EXPECT_FALSE(b.Enabled);  // the disable flag only ever disables
@@ -231,12 +231,12 @@ TEST(SkinStyles, TextStyleExtrasAndUnknownNames) {
     // Own pictures need all three states; a missing one removes the extra area.
     f.Picture("m0.bmp", 30, 30, 0);
     f.Picture("m1.bmp", 30, 30, 0);
-    skin->SetButtonPictures("Btn1", f.dir.path(), "m0.bmp", "m1.bmp", "m1.bmp", {200, 0, 220, 25}, "");
+    skin->SetButtonPictures("Btn1", ButtonPictureFiles{.folder = f.dir.path(), .normal = "m0.bmp", .over = "m1.bmp", .down = "m1.bmp", .rect = {200, 0, 220, 25}, .mask = ""});
     EXPECT_EQ(b.ExtraRect, (PixelRect{200, 0, 220, 25}));
     ASSERT_TRUE(b.ExtraNormal);
     EXPECT_EQ(b.ExtraNormal->width, 20);
     EXPECT_FALSE(b.ExtraMask);
-    skin->SetButtonPictures("Btn1", f.dir.path(), "m0.bmp", "m1.bmp", "m9.bmp", {200, 0, 220, 25}, "");
+    skin->SetButtonPictures("Btn1", ButtonPictureFiles{.folder = f.dir.path(), .normal = "m0.bmp", .over = "m1.bmp", .down = "m9.bmp", .rect = {200, 0, 220, 25}, .mask = ""});
     EXPECT_EQ(b.ExtraRect, PixelRect{});
     EXPECT_FALSE(b.ExtraNormal || b.ExtraOver || b.ExtraDown);
     // A file that is there but does not decode is found when it is first drawn, and takes the
@@ -245,7 +245,7 @@ TEST(SkinStyles, TextStyleExtrasAndUnknownNames) {
         std::ofstream bad(f.dir.path() / "bad.bmp", std::ios::binary);
         bad << "BM not a picture";
     }
-    skin->SetButtonPictures("Btn1", f.dir.path(), "bad.bmp", "m1.bmp", "m1.bmp", {200, 0, 220, 25}, "");
+    skin->SetButtonPictures("Btn1", ButtonPictureFiles{.folder = f.dir.path(), .normal = "bad.bmp", .over = "m1.bmp", .down = "m1.bmp", .rect = {200, 0, 220, 25}, .mask = ""});
     EXPECT_EQ(b.ExtraRect, (PixelRect{200, 0, 220, 25}));
     skin->Redraw("Btn1");
     EXPECT_EQ(b.ExtraRect, PixelRect{});
@@ -276,15 +276,15 @@ TEST(SkinRegion, RowsOfNonKeyPixels) {
     f.Skin({}, 5, 3);
     f.Picture("mask.bmp", mask);
     test::WriteText(f.dir / "m.ini", "[SCREEN]\nNormal=normal.bmp\nMask=mask.bmp\n");
-    TSkin shaped(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr);
+    TSkin shaped(f.dir.path(), "m.ini", SkinOptions{.ownerForm = &form});
     EXPECT_TRUE(shaped.ApplyWindowRegion(0xFFFFFF));
     EXPECT_EQ(form.Region().size(), 3u);
-    TSkin unshaped(f.dir.path(), "skin.ini", 0, 0, &form, nullptr, nullptr);
+    TSkin unshaped(f.dir.path(), "skin.ini", SkinOptions{.ownerForm = &form});
     EXPECT_FALSE(unshaped.ApplyWindowRegion(0xFFFFFF));
     EXPECT_FALSE(form.HasRegion());
 
     // A window hidden in the tray gets its shape when it is first shown, and keeps it.
-    TSkin hidden(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr, kDefaultCharset, SkinPictures::OnShow);
+    TSkin hidden(f.dir.path(), "m.ini", SkinOptions{.ownerForm = &form, .charset = kDefaultCharset, .pictures = SkinPictures::OnShow});
     EXPECT_TRUE(hidden.ApplyWindowRegion(0xFFFFFF));
     EXPECT_FALSE(form.HasRegion());
     hidden.Restore();
@@ -322,7 +322,7 @@ TEST(SkinRegion, OnlyMasksOf8To32BitsGiveARegion) {
         SkinFolder f;
         test::WriteBytes(f.dir / "mask.bmp", test::MakeBmp(c.layout));
         test::WriteText(f.dir / "m.ini", "[SCREEN]\nMask=mask.bmp\n");
-        TSkin skin(f.dir.path(), "m.ini", 0, 0, &form, nullptr, nullptr);
+        TSkin skin(f.dir.path(), "m.ini", SkinOptions{.ownerForm = &form});
         EXPECT_EQ(skin.ApplyWindowRegion(0xFFFFFF), c.shaped);
         EXPECT_EQ(form.HasRegion(), c.shaped);
         if (c.shaped) {
@@ -365,16 +365,15 @@ TEST(SkinGeometry, HostileEntriesStayInsideTheWindowRange) {
         const std::string& name = b.Name;
         switch (c.setup) {
         case kPush:
-            skin->SetTextStyle(name, u"Apply", -1, 8, -1, false, false);
-            skin->SetButtonPictures(name, f.dir.path(), "extra.bmp", "extra.bmp", "extra.bmp",
-                                    {kMax - 20, kMin, kMax, kMin + 20}, "");
+            skin->SetTextStyle(name, {.text = u"Apply", .align = -1, .fontSize = 8, .color = -1, .disable = false, .wordWrap = false});
+            skin->SetButtonPictures(name, ButtonPictureFiles{.folder = f.dir.path(), .normal = "extra.bmp", .over = "extra.bmp", .down = "extra.bmp", .rect = {kMax - 20, kMin, kMax, kMin + 20}, .mask = ""});
             break;
-        case kCaptionRight: skin->SetTextStyle(name, u"Apply to device", 1, 8, -1, false, false); break;
-        case kWrapped: skin->SetTextStyle(name, u"several words that wrap", 0, 8, -1, false, true, everything); break;
-        case kSpin: skin->SetupSpin(name, kMin, kMax, 0, true, u""); break;
+        case kCaptionRight: skin->SetTextStyle(name, {.text = u"Apply to device", .align = 1, .fontSize = 8, .color = -1, .disable = false, .wordWrap = false}); break;
+        case kWrapped: skin->SetTextStyle(name, {.text = u"several words that wrap", .align = 0, .fontSize = 8, .color = -1, .disable = false, .wordWrap = true, .textRect = everything}); break;
+        case kSpin: skin->SetupSpin(name, {.min = kMin, .max = kMax, .value = 0}); break;
         case kSlider: skin->SetupSlider(name, kMin, kMax, kMax, false); break;
-        case kGauge: skin->SetupGauge(name, 0, 100, 50, 0, true, false); break;
-        case kGaugeReversed: skin->SetupGauge(name, kMin, kMax, 7, 0, true, true); break;
+        case kGauge: skin->SetupGauge(name, {.min = 0, .max = 100, .value = 50, .threshold = 0, .showText = true, .reversed = false}); break;
+        case kGaugeReversed: skin->SetupGauge(name, {.min = kMin, .max = kMax, .value = 7, .threshold = 0, .showText = true, .reversed = true}); break;
         }
         skin->RedrawAll();
         const PixelRect& m = b.Main.Rect;
@@ -390,8 +389,8 @@ TEST(SkinGeometry, HostileEntriesStayInsideTheWindowRange) {
 
         EXPECT_LE(m.left, m.right);
         EXPECT_LE(m.top, m.bottom);
-        for (const PixelRect* r : {&b.Main.Rect, &b.SpinZones[0].Rect, &b.SpinZones[1].Rect, &b.SpinZones[2].Rect,
-                                   &b.Thumb.Rect, &b.Track.Rect, &b.TextRect, &b.ExtraRect}) {
+        for (const PixelRect* r : {&b.Main.Rect, &b.Spin.Zones[0].Rect, &b.Spin.Zones[1].Rect, &b.Spin.Zones[2].Rect,
+                                   &b.Slider.Thumb.Rect, &b.Slider.Track.Rect, &b.TextRect, &b.ExtraRect}) {
             for (int edge : {r->left, r->top, r->right, r->bottom}) {
                 EXPECT_GE(edge, kMinSkinCoordinate);
                 EXPECT_LE(edge, kMaxSkinCoordinate + kMaxSkinSize);

@@ -121,7 +121,7 @@ TEST(CaptionFit, EveryLanguageTextFitsItsItem) {
     std::map<std::string, std::unique_ptr<TSkin>> skins;
     for (const Caption& c : Captions()) {
         auto& skin = skins[c.file];
-        if (!skin) skin = std::make_unique<TSkin>(test::SourceDir() / "skins", c.file, 0, 0, nullptr, nullptr, nullptr);
+        if (!skin) skin = std::make_unique<TSkin>(test::SourceDir() / "skins", c.file, SkinOptions{});
         const TSkinButton* b = skin->FindButton(c.item);
         if (b == nullptr) {
             ADD_FAILURE() << c.file << ": no item " << c.item;

@@ -84,7 +84,7 @@ std::vector<WindowCase> Windows() {
 }
 
 std::unique_ptr<TSkin> Load(const std::string& file) {
-    return std::make_unique<TSkin>(SkinFolder(), file, 0, 0, nullptr, nullptr, nullptr);
+    return std::make_unique<TSkin>(SkinFolder(), file, SkinOptions{});
 }
 
 bool Intersects(const PixelRect& a, const PixelRect& b) {
@@ -203,8 +203,8 @@ TEST(SkinSet, SlidersHaveAThumbInsideTheirTrackForEveryValue) {
         int lastCentre = -100000;
         for (int v = sc.min; v <= sc.max; ++v) {
             skin->SetSliderValue(sc.name, v);
-            const PixelRect& t = b->Thumb.Rect;
-            const PixelRect& k = b->Track.Rect;
+            const PixelRect& t = b->Slider.Thumb.Rect;
+            const PixelRect& k = b->Slider.Track.Rect;
             ASSERT_FALSE(t.IsEmpty()) << "value " << v;
             EXPECT_EQ(t.Width(), skin->SliderThumb()->width);
             EXPECT_EQ(t.Height(), skin->SliderThumb()->height);
@@ -265,12 +265,12 @@ TEST(SkinSet, SpinsHaveArrowsAndReadableNumbers) {
         auto skin = Load(file);
         for (const std::string& name : names) {
             SCOPED_TRACE(name);
-            skin->SetupSpin(name, 0, 9, 3, true, u"");
+            skin->SetupSpin(name, {.min = 0, .max = 9, .value = 3});
             const TSkinButton* b = skin->FindButton(name);
             ASSERT_NE(b, nullptr);
-            EXPECT_GE(b->SpinZones[0].Rect.Width(), 40) << "room for a number such as 4800";
-            EXPECT_FALSE(b->SpinZones[1].Rect.IsEmpty());
-            EXPECT_FALSE(b->SpinZones[2].Rect.IsEmpty());
+            EXPECT_GE(b->Spin.Zones[0].Rect.Width(), 40) << "room for a number such as 4800";
+            EXPECT_FALSE(b->Spin.Zones[1].Rect.IsEmpty());
+            EXPECT_FALSE(b->Spin.Zones[2].Rect.IsEmpty());
             // The number is drawn in the complement of the field's colour: a dark field gives light text.
             const Color t = b->TextColor;
             EXPECT_GT(RedOf(t) + GreenOf(t) + BlueOf(t), 3 * 170);

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 #include "platform/application.h"
 #include "platform/hid.h"
 #include "platform/controls.h"

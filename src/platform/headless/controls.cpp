@@ -24,6 +24,17 @@ Control::Control(Form& parent) : Surface(parent) {
     };
 }
 
+namespace {
+
+// Rows one notch of the wheel moves a list, as the desktops' lists do.
+constexpr int kRowsPerNotch = 3;
+
+int ScrolledTop(int top, int notches, int rows, int visible) {
+    return std::clamp(top - notches * kRowsPerNotch, 0, std::max(0, rows - visible));
+}
+
+}  // namespace
+
 // Drawn into its surface: nothing but the state to follow, nothing to release.
 void Control::Reflect(Change) {}
 void Control::ReleaseBackend() {}
@@ -62,7 +73,15 @@ void Edit::MouseDown(int, int) {}
 
 // ---- ListBox
 
-ListBox::ListBox(Form& parent) : Control(parent) {}
+ListBox::ListBox(Form& parent) : Control(parent) {
+    Surface.OnMouseWheel = [this](Image&, int notches, int, int) {
+        const int visible = std::max(1, Height() / std::max(1, ItemHeight));
+        const int top = ScrolledTop(top_, notches, static_cast<int>(Items.size()), visible);
+        if (top == top_) return;
+        top_ = top;
+        Invalidate();
+    };
+}
 
 void ListBox::Select(int row) {
     selected_ = row >= 0 && static_cast<std::size_t>(row) < Items.size() ? row : -1;
@@ -120,7 +139,14 @@ void ListBox::Paint(Bitmap& canvas) {
 
 // ---- ListView
 
-ListView::ListView(Form& parent) : Control(parent) {}
+ListView::ListView(Form& parent) : Control(parent) {
+    Surface.OnMouseWheel = [this](Image&, int notches, int, int) {
+        const int top = ScrolledTop(top_, notches, static_cast<int>(items_.size()), VisibleRows());
+        if (top == top_) return;
+        top_ = top;
+        Invalidate();
+    };
+}
 
 int ListView::Add(Item item) {
     items_.push_back(std::move(item));
@@ -149,6 +175,11 @@ void ListView::FitColumn() {
 
 void ListView::ScrollToEnd() {
     top_ = std::max(0, static_cast<int>(items_.size()) - VisibleRows());
+    Invalidate();
+}
+
+void ListView::ScrollToStart() {
+    top_ = 0;
     Invalidate();
 }
 

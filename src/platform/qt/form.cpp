@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -200,14 +201,16 @@ protected:
     // opens (a menu, a modal window) then gets its window system events. So each event takes the
     // buttons as they were when it happened along: a quick click's release may be dispatched
     // before its press is handled. (The window system maps swapped buttons: left is primary.)
-    // While it runs, the form is the one whose input is handled.
+    // While it runs, the form is the one whose input is handled (a handler may destroy the form,
+    // and this widget with it: nothing of either is touched after it).
     static bool PrimaryDown(const QMouseEvent* e) { return (e->buttons() & Qt::LeftButton) != 0; }
     void Later(std::function<void()> fn) {
-        form_.GetDesktop().App().Post([this, fn = std::move(fn)] {
+        Form* form = &form_;
+        form_.GetDesktop().App().Post([form, fn = std::move(fn)] {
             Form* outer = g_inputForm;
-            g_inputForm = &form_;
+            g_inputForm = form;
             fn();
-            if (g_inputForm == &form_) g_inputForm = outer;
+            if (g_inputForm == form) g_inputForm = outer;
         });
     }
 
@@ -259,6 +262,19 @@ protected:
             if (target && target->OnMouseUp) target->OnMouseUp(*target, button, x, y, primary);
         });
     }
+    void wheelEvent(QWheelEvent* e) override {
+        // Whole notches of 120; a touchpad's smaller steps add up to them.
+        wheelRest_ += e->angleDelta().y();
+        const int notches = wheelRest_ / 120;
+        wheelRest_ -= notches * 120;
+        if (notches == 0) return;
+        const QPoint at = e->position().toPoint();
+        Later([this, at, notches] {
+            int x = 0, y = 0;
+            Image* target = Target(at, x, y);
+            if (target && target->OnMouseWheel) target->OnMouseWheel(*target, notches, x, y);
+        });
+    }
     void keyPressEvent(QKeyEvent* e) override { DeliverKey(form_, e, true); }
     void keyReleaseEvent(QKeyEvent* e) override {
         if (!e->isAutoRepeat()) DeliverKey(form_, e, false);
@@ -292,6 +308,7 @@ protected:
 private:
     Form& form_;
     const bool translucent_;
+    int wheelRest_ = 0;
 };
 
 void FollowScreen(Form& form) {
@@ -338,7 +355,11 @@ void ClearOutsideShape(QPainter& painter, const QRect& area, const QRegion& shap
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 Form* MenuOwner() {
-    if (g_inputForm && g_inputForm->Visible()) return g_inputForm;
+    // (Only a form that still exists: one whose handler was running may have been destroyed in a
+    // nested loop since.)
+    const auto& forms = Forms();
+    if (g_inputForm && std::find(forms.begin(), forms.end(), g_inputForm) != forms.end() && g_inputForm->Visible())
+        return g_inputForm;
     if (Form* active = FormOfWidget(QApplication::activeWindow()); active && active->Visible()) return active;
     return nullptr;
 }

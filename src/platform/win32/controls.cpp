@@ -401,6 +401,14 @@ void ListView::ScrollToEnd() {
     }
 }
 
+void ListView::ScrollToStart() {
+    top_ = 0;
+    if (HWND window = HandleOf(this); window && !items_.empty()) {
+        SendMessageW(window, LVM_ENSUREVISIBLE, 0, FALSE);
+        top_ = static_cast<int>(SendMessageW(window, LVM_GETTOPINDEX, 0, 0));
+    }
+}
+
 // The rows are the system's; what the program changed is handed over here.
 void ListView::Paint(Bitmap&) {}
 

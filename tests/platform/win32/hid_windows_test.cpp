@@ -18,7 +18,7 @@
 
 #include "device/device_link.h"
 #include "device/profile_table.h"
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 #include "emulator/receiver_emulator.h"
 #include "platform/hid.h"
 #include "platform/text.h"
@@ -536,7 +536,7 @@ TEST_F(PipeReceivers, ABurstOfNotificationsIsListedOnceAndTheReceiverStaysOpen) 
     EmulatedLink harness(app, hid, kVid, kPid);
     ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen(); }));
     EmulatorBehindPipe receiver(app, harness.Mouse, server);
-    const HidDevicePtr opened = harness.Link.Transport.OpenReceiver;
+    const HidDevicePtr opened = harness.Link.Transport().OpenReceiver;
     const int before = Listings();
     for (int i = 0; i < 30; ++i) Notify(i % 2 ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE);
     ASSERT_TRUE(LoopUntil([&] { return Listings() > before; }));
@@ -544,20 +544,20 @@ TEST_F(PipeReceivers, ABurstOfNotificationsIsListedOnceAndTheReceiverStaysOpen) 
     app.ProcessMessages();
     EXPECT_EQ(Listings(), before + 1);
     EXPECT_TRUE(harness.Link.IsOpen());
-    EXPECT_EQ(harness.Link.Transport.OpenReceiver, opened);
+    EXPECT_EQ(harness.Link.Transport().OpenReceiver, opened);
     EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);
 }
 
 TEST_F(PipeReceivers, AnUnplugAndReplugWithinOneListingEndsWithTheNewReceiverOpen) {
     EmulatedLink harness(app, hid, kVid, kPid);
     ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen(); }));
-    const HidDevicePtr old = harness.Link.Transport.OpenReceiver;
+    const HidDevicePtr old = harness.Link.Transport().OpenReceiver;
     Unplug();
     PlugIn();
     Notify(DBT_DEVICEREMOVECOMPLETE);
     Notify(DBT_DEVICEARRIVAL);
     // The old handle fails; the one listing after the burst still shows the receiver's path.
-    ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen() && harness.Link.Transport.OpenReceiver != old; }));
+    ASSERT_TRUE(LoopUntil([&] { return harness.Link.IsOpen() && harness.Link.Transport().OpenReceiver != old; }));
     EXPECT_FALSE(old->PluggedIn());
     EmulatorBehindPipe receiver(app, harness.Mouse, server);
     EXPECT_EQ(WriteProfileAndConfirm(app, harness.Link, 60 * 1000), WriteOutcome::Confirmed);

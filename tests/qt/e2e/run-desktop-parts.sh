@@ -86,7 +86,9 @@ named_with_icon() {
 
 PROG=""
 PROGRAM_PID=""
+PROGRAM_STARTED=0
 start_program() {  # ARGS...: the program in the background (PROGRAM_PID), with the emulated receiver
+  PROGRAM_STARTED=$SECONDS
   (cd "$PROG" && TALVARON_DEBUG=1 TALVARON_DEMO=1 TALVARON_DEMO_BATTERY=216 TALVARON_DEMO_ARRIVE_MS="${ARRIVE_MS:-0}" \
     exec ./talvaron "$@" >>"$WORK/program.log" 2>&1) &
   PROGRAM_PID=$!
@@ -110,6 +112,13 @@ low_battery_case() {
   shot "$DESKTOP-notification"
   [[ "$(notified_count "Mouse battery low: ")" == 1 ]] || fail "the notice was sent more than once" || return 1
   [[ -z "$(own_windows)" ]] || fail "a window of the program showed: $(own_windows | tr '\n' ' ') (a Qt balloon?)"
+}
+
+# Where a tray shows the icon, the program never says that there is none (it would after 4 s).
+case_no_notice_about_a_missing_tray() {
+  local wait=$((PROGRAM_STARTED + 6 - SECONDS))
+  ((wait > 0)) && sleep "$wait"
+  [[ "$(notified_count "$NO_TRAY_TEXT")" == 0 ]] || fail "it said there is no notification area"
 }
 
 sni_property() {  # NAME: a property of the program's StatusNotifierItem
@@ -180,9 +189,31 @@ panel_icon_point() {
   echo "$((x + ${bx#+} + bw / 2)) $((y + ${by#+} + bh / 2))"
 }
 
+# The exported menu's entry with that label: "enabled" true or false (Qt leaves the properties in
+# name order, "enabled" before "label").
+menu_entry_enabled() {
+  local item service
+  item="$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems 2>/dev/null |
+    sed -n 's/^ *string "\(.*\)"$/\1/p' | head -1)"
+  service="${item%%/*}"
+  dbus-send --session --print-reply --dest="$service" /MenuBar com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string: \
+    2>/dev/null | awk -v label="$1" '
+      /string "enabled"/ { getline; enabled = $NF }
+      /string "label"/ { getline; sub(/^ *variant *string "/, ""); sub(/"$/, ""); if ($0 == label) { print enabled; found = 1; exit } }
+      END { exit !found }'
+}
+
 case_xfce_item_names_its_menu() {
   wait_for 15 sni_property Menu || fail "the program's item did not register with the panel" || return 1
-  [[ "$WAITED" == *"object path"* && "$WAITED" != *NO_DBUSMENU* ]] || fail "the item exports no menu: Menu is $WAITED"
+  [[ "$WAITED" == *"object path"* && "$WAITED" != *NO_DBUSMENU* ]] || fail "the item exports no menu: Menu is $WAITED" || return 1
+  # Before the receiver arrives: the tooltip says so and "Control panel" cannot be chosen.
+  [[ "$(sni_property ToolTip)" == *"Receiver not connected"* ]] || fail_later "the tooltip does not say that no receiver is connected"
+  [[ "$(menu_entry_enabled "Control panel")" == false ]] || fail_later "'Control panel' is enabled without a receiver"
+}
+
+case_xfce_menu_follows_the_receiver() {
+  wait_for 10 test "$(menu_entry_enabled "Control panel")" == true || fail "'Control panel' stayed disabled after the receiver arrived"
 }
 
 case_xfce_right_click_shows_the_menu_and_exit_ends() {
@@ -216,9 +247,11 @@ desktop_xfce() {
   xfce4-panel --disable-wm-check >"$WORK/panel.log" 2>&1 &
   running+=($!)
   wait_for 20 sni_host_registered || { echo "xfce4-panel registered no StatusNotifierItem host" >&2; return 1; }
-  start_program Hide
-  run_case "xfce4-panel: the item names its exported menu" case_xfce_item_names_its_menu
+  ARRIVE_MS=5000 start_program Hide
+  run_case "xfce4-panel: the item names its exported menu, 'Control panel' disabled without a receiver" case_xfce_item_names_its_menu
   run_case "xfce4-panel: the low-battery notice reaches dunst" low_battery_case
+  run_case "xfce4-panel: 'Control panel' enabled once the receiver arrived" case_xfce_menu_follows_the_receiver
+  run_case "xfce4-panel: no notice about a missing notification area" case_no_notice_about_a_missing_tray
   run_case "xfce4-panel: a right click shows the program's menu, Exit ends it" case_xfce_right_click_shows_the_menu_and_exit_ends
 }
 
@@ -260,6 +293,7 @@ desktop_trayer() {
   sleep 1
   start_program Hide
   run_case "trayer: the low-battery notice reaches dunst, not a balloon" low_battery_case
+  run_case "trayer: no notice about a missing notification area" case_no_notice_about_a_missing_tray
   run_case "trayer: a right click shows the program's menu, Exit ends it" case_trayer_menu_is_the_programs_and_exit_ends
 }
 

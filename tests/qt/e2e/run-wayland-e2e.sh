@@ -21,7 +21,7 @@ BUILD="$(cd "${1:-$ROOT/build/native}" && pwd)" || exit 2
 DIST="$BUILD/dist"
 POINTER="$BUILD/tests/qt/talvaron-wl-pointer"
 require_files "build the targets talvaron, talvaron-wl-pointer and dist first" "$DIST/talvaron" "$POINTER"
-require_tools sway swaymsg grim jq convert dbus-run-session
+require_tools sway swaymsg grim jq convert dbus-run-session setpriv
 
 # Each run inside a private session bus with a compositor of its own: every case on a screen at
 # 100 %, then the window, its corners and Btn5's menu on a screen at 200 % (sway's output scale:
@@ -61,6 +61,8 @@ cleanup() {
   if [[ -n "${E2E_KEEP:-}" ]]; then echo "e2e: logs kept in $E2E_WORK" >&2; else rm -rf "$E2E_WORK"; fi
 }
 trap cleanup EXIT
+# Ended from outside (a timeout, Ctrl-C): the compositor and the program end with the run.
+trap 'exit 130' INT TERM HUP
 
 # ---- the compositor
 
@@ -82,11 +84,20 @@ xwayland disable
 output HEADLESS-1 resolution $((SCREEN_W * SCALE))x$((SCREEN_H * SCALE)) scale $SCALE position 0 0 bg #2060a0 solid_color
 EOF
 chmod 644 "$E2E_WORK/sway.config"
-as_sway_user() { if [[ -n "$SWAY_USER" ]]; then runuser -u "$SWAY_USER" -- "$@"; else "$@"; fi; }
-as_sway_user env -i PATH="$PATH" HOME="$SWAY_RUNTIME" XDG_RUNTIME_DIR="$SWAY_RUNTIME" \
+# setpriv changes the user and runs the command in its own process (runuser would stay as its
+# parent and not pass the end of the run on): the pid kept is sway's own.
+as_sway_user() {
+  if [[ -n "$SWAY_USER" ]]; then
+    exec setpriv --reuid="$(id -u "$SWAY_USER")" --regid="$(id -g "$SWAY_USER")" --init-groups "$@"
+  else
+    exec "$@"
+  fi
+}
+(as_sway_user env -i PATH="$PATH" HOME="$SWAY_RUNTIME" XDG_RUNTIME_DIR="$SWAY_RUNTIME" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway -c "$E2E_WORK/sway.config" >"$E2E_WORK/sway.log" 2>&1 &
-running_pids+=($!)
+  sway -c "$E2E_WORK/sway.config" >"$E2E_WORK/sway.log" 2>&1) &
+SWAY_PID=$!
+running_pids+=($SWAY_PID)
 sway_socket() { compgen -G "$SWAY_RUNTIME/sway-ipc.*.sock" | head -1; }
 wait_for 15 sway_socket || { echo "e2e: sway did not start: $(tail -5 "$E2E_WORK/sway.log")" >&2; exit 2; }
 export SWAYSOCK="$WAITED" WAYLAND_DISPLAY="$SWAY_RUNTIME/wayland-1"

@@ -18,14 +18,14 @@ TEST(SkinDrawing, TheChineseCharsetDrawsLatinCaptionsInTheChineseFont) {
     test::SkinFolder f;
     f.Skin({"Caption,0,0,160,30"}, 160, 30);
     auto draw = [&](std::unique_ptr<TSkin> skin) {
-        skin->SetTextStyle("Caption", u"Apply to device", 0, 10, 0xFFFFFF, false, false);
+        skin->SetTextStyle("Caption", {.text = u"Apply to device", .align = 0, .fontSize = 10, .color = 0xFFFFFF, .disable = false, .wordWrap = false});
         skin->RedrawAll();
         return skin->CompositePicture();
     };
     constexpr int kChinese = 134;
     const Bitmap chinese =
-        draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr, kChinese));
-    const Bitmap own = draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", 0, 0, nullptr, nullptr, nullptr));
+        draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", SkinOptions{.charset = kChinese}));
+    const Bitmap own = draw(std::make_unique<TSkin>(f.dir.path(), "skin.ini", SkinOptions{}));
     EXPECT_FALSE(chinese.pixels == own.pixels);
 }
 

@@ -1,4 +1,4 @@
-#include "emulator/link_harness.h"
+#include "harness/link_harness.h"
 
 namespace talvaron {
 
@@ -42,10 +42,10 @@ WriteOutcome WriteProfileAndConfirm(Application& app, DeviceLink& link, Millis l
     };
     for (;;) {
         if (!link.IsOpen()) return WriteOutcome::NoReceiver;
-        const bool ticking = link.TimerDeviceResend.Enabled() || link.TimerDeviceResend.Tag != 0;
+        const bool ticking = link.ResendCycleRunning() || link.ResendTickSending();
         if (!ticking) {
-            if (link.Resend.ResendPending) return WriteOutcome::CommandFailed;  // a first pass failed
-            const bool finalAcked = link.Transport.LastCommand[0] == kOpLighting && !link.Transport.AckPending;
+            if (link.Resend().ResendPending) return WriteOutcome::CommandFailed;  // a first pass failed
+            const bool finalAcked = link.Transport().LastCommand[0] == kOpLighting && !link.Transport().AckPending;
             return finalAcked ? WriteOutcome::Confirmed : WriteOutcome::CommandFailed;
         }
         if (expired || app.Terminated() || !app.HandleMessage()) return WriteOutcome::NotConfirmed;
