@@ -1,4 +1,4 @@
-// The four interface languages: their text tables (119 entries each, the same meaning at the same
+// The four interface languages: their text tables (kTextCount entries each, the same meaning at the same
 // index, named by TextId), the choice of a table from the Windows user language and the stored language code, and
 // the character set each language's captions are drawn with.
 //

@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "device/profile_files.h"
 #include "macros/setup_form.h"
@@ -97,6 +98,7 @@ TForm1::TForm1(ProgramContext& context)
       ImageConfig(Window),
       ImageButtonPage(Window),
       ImageDpiPage(Window),
+      Keys(Window),
       CoolTrayIcon1(context.Desk),
       TntPopupMenuTrayIcon(context.Desk),
       TntPopupMenuButtonConfig(context.Desk),
@@ -116,6 +118,7 @@ TForm1::TForm1(ProgramContext& context)
     // Other copies of the program find this window by its class.
     Window.ClassName = kMainWindowClass;
     Window.OnClose = [this](bool& allow) { FormClose(allow); };
+    Keys.Skins = [this] { return std::vector<TSkin*>{MainSkin.get(), SelectedPageSkin()}; };
     CoolTrayIcon1.Menu = &TntPopupMenuTrayIcon;
     CoolTrayIcon1.OnDblClick = [this] { CoolTrayIcon1DblClick(); };
     MenuItem& config = TntPopupMenuTrayIcon.Items.Add("Config", u"Control panel");
@@ -146,7 +149,8 @@ TForm1::TForm1(ProgramContext& context)
     CoolTrayIcon1.SetVisible(true);
     // A desktop without a notification area would leave the program out of reach: once its panel
     // has had time to come up, the user is told how to open the window instead.
-    ctx_.App.Schedule(kTrayHostWait, [this] {
+    trayHostCheck_ = ctx_.App.Schedule(kTrayHostWait, [this] {
+        trayHostCheck_ = 0;
         if (!CoolTrayIcon1.HostPresent()) CoolTrayIcon1.Notify(kAppTitle, LanguageText(kTextNoTrayHost));
     });
     PrepareFileDialogs();
@@ -187,6 +191,7 @@ const Image& TForm1::PictureOf(Part part) const {
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    if (trayHostCheck_) ctx_.App.CancelScheduled(std::exchange(trayHostCheck_, 0));
     GeneralPage.reset();
     ProfileFileActions.reset();
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterRemove);
@@ -476,6 +481,7 @@ TSkin* TForm1::SelectedPageSkin() const {
 
 void TForm1::HideWindow() {
     Window.Hide();
+    Keys.Reset();
     for (TSkin* s : {MainSkin.get(), ButtonPageSkin.get(), DpiPageSkin.get()})
         if (s) s->Release();
 }

@@ -30,6 +30,7 @@
 #include "platform/pointer_settings.h"
 #include "platform/tray.h"
 #include "skin/skin.h"
+#include "skin/window_keyboard.h"
 
 namespace talvaron {
 
@@ -140,6 +141,7 @@ public:
     const Form& MainWindow() const { return Window; }
     const TrayIcon& Tray() const { return CoolTrayIcon1; }  // its Menu is the tray menu
     const PopupMenu& ButtonMenu() const { return TntPopupMenuButtonConfig; }
+    const WindowKeyboard& Keyboard() const { return Keys; }
     const DeviceLink& Device() const { return Link; }
     const std::filesystem::path& SkinFolder() const { return SkinsFolder; }
     // The page the window shows (kPageButtons or kPageDpi).
@@ -161,6 +163,8 @@ private:
     Image ImageConfig;
     Image ImageButtonPage;
     Image ImageDpiPage;
+    // Tab through the main skin's controls and the shown page's.
+    WindowKeyboard Keys;
     TrayIcon CoolTrayIcon1;
     PopupMenu TntPopupMenuTrayIcon;
     PopupMenu TntPopupMenuButtonConfig;
@@ -194,6 +198,8 @@ private:
 
     void StartWithDesktopClick(MenuItem& item);
     StartWithDesktop startWithDesktop_;
+    // The look for a tray host a few seconds after the start (0 once it ran or was cancelled).
+    std::uint64_t trayHostCheck_ = 0;
     void PrepareMenus();
     static MenuSkinStyle MainWindowMenuStyle();
     void CreatePages();

@@ -104,7 +104,10 @@ TFormSetup::TFormSetup(Desktop& desktop, Environment env)
       TntListBoxMacro(Window),
       TntEditMacroName(Window),
       ApplicationEvents1(desktop),
-      env_(std::move(env)) {
+      env_(std::move(env)),
+      Keys(Window),
+      EscHold(desktop.App(), kEscHoldToStop, false) {
+    SetupKeyboard();
     Window.Owner = env_.MainWindow;
     Window.Hide();
     Window.SetDoubleBuffered(true);
@@ -182,8 +185,12 @@ int TFormSetup::RunAssignDialog(const std::string& skinFile, int mode, ButtonSlo
     Skin->RedrawAll();
 
     open_ = true;
+    ShowRecorderHint();
     const int result = Window.ShowModal();
     open_ = false;
+    Keys.Reset();
+    EscHold.SetEnabled(false);
+    escHeld_ = escSwallow_ = false;
     // A close from outside (the program ending) still leaves the hook removed and editing on.
     SetKeyHook(false, true);
     Recording = false;
@@ -383,6 +390,7 @@ void TFormSetup::OnHookKey(std::uint32_t vk, std::uint32_t flags) {
     lastVk_ = vk;
     lastFlags_ = f;
     const bool press = (f & kKeyFlagUp) == 0;
+    WatchEscHold(vk, press);
     const KeyName key = KeyNameOf(vk, (f & kKeyFlagExtended) != 0);
     if (key.keyNumber == kNoKey) return;
     if (keyField) {
@@ -391,6 +399,14 @@ void TFormSetup::OnHookKey(std::uint32_t vk, std::uint32_t flags) {
             JvEditKeyboard.Tag = key.keyNumber;
         }
     } else if (Recording) {
+        // A key that went down before the recording began (the Space or Enter that started it)
+        // gives no release to the macro.
+        auto down = std::find(recordedDown_.begin(), recordedDown_.end(), vk);
+        if (press && down == recordedDown_.end()) recordedDown_.push_back(vk);
+        if (!press) {
+            if (down == recordedDown_.end()) return;
+            recordedDown_.erase(down);
+        }
         const bool added = AddEventRow(key.name, key.keyNumber | (press ? 0x100u : 0u), press ? 0 : 1, true);
         if (added && static_cast<int>(TntListViewMacroData.Items().size()) >= RecordLimit()) SetRecording(false, true);
     }
@@ -514,9 +530,11 @@ void TFormSetup::SelectMacro(int index) {
 
 void TFormSetup::SetRecording(bool on, bool apply) {
     Recording = on;
+    recordedDown_.clear();
     if (Skin) {
         Skin->SetButtonText("BUTTON_Start_Record", Text(on ? kTextStopRecording : kTextStartRecording));
         Skin->SetButtonChecked("BUTTON_Start_Record", on);
+        if (open_) ShowRecorderHint();
     }
     if (!apply) return;
     if (on) {

@@ -13,13 +13,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "macros/macro_store.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/keyboard.h"
 #include "records/records.h"
+#include "platform/application.h"
 #include "skin/skin.h"
+#include "skin/window_keyboard.h"
 #include "records/text_ids.h"
 #include "skin/message_box.h"
 
@@ -68,6 +71,10 @@ public:
     void CloseWindow();
 
     bool HookInstalled() const { return hook_ != nullptr; }
+    const WindowKeyboard& Keyboard() const { return Keys; }
+    // How long Esc is held to stop recording keys (or leave the key field) from the keyboard: a
+    // shorter press of Esc is recorded as any key is.
+    static constexpr Millis kEscHoldToStop = 1000;
     bool HookWished() const { return HookWish; }
     bool IsRecording() const { return Recording; }
     const Form& SetupWindow() const { return Window; }
@@ -135,6 +142,23 @@ private:
     Environment env_;
     std::unique_ptr<KeyboardHook> hook_;
     std::uint32_t lastVk_ = 0, lastFlags_ = 0;
+    // The keyboard (setup_keys.cpp): Tab through the window, Esc is Cancel and Enter is OK unless
+    // keys are being recorded; held for kEscHoldToStop, Esc stops the recording.
+    WindowKeyboard Keys;
+    Timer EscHold;
+    std::vector<std::uint32_t> recordedDown_;  // keys that went down while recording
+    bool escHeld_ = false;     // Esc went down while keys were being recorded, and is still down
+    bool escSwallow_ = false;  // a held Esc stopped the recording: the rest of it does nothing
+    std::size_t escRowsBefore_ = 0;
+    std::u16string escKeyBefore_;
+    std::intptr_t escTagBefore_ = 0;
+    void SetupKeyboard();
+    bool SetupKey(const KeyInput& key);
+    // Sees each key the hook passes on to OnHookKey first: Esc starts or ends the hold.
+    void WatchEscHold(std::uint32_t vk, bool press);
+    void EscHeldLong();
+    // The window's hint while keys are recorded names the way to stop.
+    void ShowRecorderHint();
     bool open_ = false;
     bool showing_ = false;  // ShowWorkingSlot is filling the controls
 };

@@ -9,7 +9,11 @@ constexpr Color kWhite = 0xFFFFFF;
 
 }  // namespace
 
-TFormHint::TFormHint(Desktop& desktop, Environment env) : Window(desktop), ImageHint(Window), env_(std::move(env)) {
+TFormHint::TFormHint(Desktop& desktop, Environment env)
+    : Window(desktop), ImageHint(Window), Keys(Window), env_(std::move(env)) {
+    Keys.Skins = [this] { return std::vector<TSkin*>{Skin.get()}; };
+    Keys.OnWindowKey = [this](const KeyInput& key) { return BoxKey(key); };
+    Keys.EnterPressesChecks = false;
     Window.Owner = env_.MainWindow;
     Window.Hide();
     Window.SetDoubleBuffered(true);
@@ -51,8 +55,22 @@ int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string
     open_ = true;
     int result = Window.ShowModal();
     open_ = false;
+    Keys.Reset();
     Skin.reset();
     return result == kModalOk ? kModalOk : kModalCancel;
+}
+
+bool TFormHint::BoxKey(const KeyInput& key) {
+    if (key.up || key.control || key.alt || !Skin || !open_) return false;
+    if (key.virtualKey == kVkReturn) {
+        if (!Skin->PressFirstOf({"BUTTON_OK1", "BUTTON_OK"})) Window.ModalResult = kModalOk;
+        return true;
+    }
+    if (key.virtualKey == kVkEscape) {
+        if (!Skin->PressFirstOf({"BUTTON_CANCEL", "BUTTON_EXIT"})) Window.ModalResult = kModalCancel;
+        return true;
+    }
+    return false;
 }
 
 void TFormHint::CloseBox() {

@@ -10,6 +10,7 @@
 
 #include "platform/form.h"
 #include "skin/skin.h"
+#include "skin/window_keyboard.h"
 #include "records/text_ids.h"
 
 namespace talvaron {
@@ -41,12 +42,17 @@ public:
     const Form& HintWindow() const { return Window; }
     const Image& HintPicture() const { return ImageHint; }
     const TSkin* HintSkin() const { return Skin.get(); }  // only while the box is shown
+    const WindowKeyboard& Keyboard() const { return Keys; }
 
 private:
     Form Window;
     Image ImageHint;
     std::unique_ptr<TSkin> Skin;
     void HintClick(TSkin& skin, const TSkinButton& button);
+    // Tab moves between the buttons; Enter chooses the default one (OK) unless another button has
+    // the focus, Esc the cancelling one.
+    WindowKeyboard Keys;
+    bool BoxKey(const KeyInput& key);
     Environment env_;
     bool open_ = false;
 };

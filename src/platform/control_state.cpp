@@ -73,6 +73,15 @@ bool Control::Focused() const {
     return it != table.end() && it->second == this;
 }
 
+void Control::DropFocus(const Form& form) {
+    auto& table = FocusTable();
+    auto it = table.find(&form);
+    if (it == table.end()) return;
+    Control* was = it->second;
+    table.erase(it);
+    was->Reflect(Change::Focus);
+}
+
 Control* Control::FocusedIn(const Form& form) {
     auto& table = FocusTable();
     auto it = table.find(&form);

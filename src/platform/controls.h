@@ -50,6 +50,8 @@ public:
     bool SetFocus();
     bool Focused() const;
     static Control* FocusedIn(const Form& form);
+    // No control of the form has the focus any more (the window's own drawn controls took it).
+    static void DropFocus(const Form& form);
 
     // Keyboard input that reached the control (after the hooks). Key codes and characters as the
     // system gives them: a key down, then the character it types (if any).

@@ -5,6 +5,7 @@
 // drive (move the cursor, press and release buttons, change the foreground window).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,20 @@ struct Point {
 };
 
 enum class MouseButton { Left, Right, Middle };
+
+// A key that reached a window (after the keyboard hooks): its virtual-key code, whether it went
+// up, whether the system repeats it because it is held, and the modifiers held at that moment.
+struct KeyInput {
+    std::uint32_t virtualKey = 0;
+    bool up = false;
+    bool repeat = false;
+    bool shift = false, control = false, alt = false;
+};
+
+// The virtual-key codes the windows' own keys use.
+inline constexpr std::uint32_t kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20,
+                               kVkPageUp = 0x21, kVkPageDown = 0x22, kVkEnd = 0x23, kVkHome = 0x24,
+                               kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkF4 = 0x73;
 
 inline constexpr int kModalOk = 1;
 inline constexpr int kModalCancel = 2;
@@ -95,6 +110,10 @@ public:
     // goes through hides the window; a modal window also gets the result "cancel" unless it has one.
     std::function<void(bool& allow)> OnClose;
     void Close();
+    // Keys that reach the window while it is the foreground window, downs and ups, before the
+    // control with the focus (an edit, a list) gets them: true when the window used the key, and
+    // then the control does not get it.
+    std::function<bool(const KeyInput&)> OnKey;
     // Shows the window modally: the other windows of the program stop taking input and a nested
     // message loop runs until ModalResult becomes non-zero, the window closes or the program ends.
     // Returns the modal result (kModalCancel when the loop ended without one).

@@ -90,6 +90,10 @@ public:
     bool Highlight(std::string_view name);
     // The same for an entry given by itself (the one the mouse rests on; names need not be unique).
     bool HighlightEntry(MenuItem* item);
+    // A key while the menu is open and the program runs it (the in-memory desktop; the system's
+    // and Qt's menus take their keys themselves): Up, Down, Left, Right, Enter and Esc. False for
+    // other keys or when the menu is closed.
+    bool Key(std::uint32_t virtualKey);
     // The highlighted entry (null when none) and the open submenus, outermost first.
     MenuItem* Highlighted() const { return highlighted_; }
     const std::vector<MenuItem*>& OpenSubmenus() const { return submenus_; }

@@ -38,6 +38,8 @@ SimWorld::SimWorld(SimOptions options)
     DesktopModel& model = ModelOf(desktop_);
     model.UserLanguageId = options_.LanguageId;
     model.Dpi = DpiOfScale(options_.ScalePercent);
+    model.ScreenPixelWidth = options_.ScreenPixelWidth;
+    model.ScreenPixelHeight = options_.ScreenPixelHeight;
     model.ExecutablePath = options_.ProgramFolder / "Talvaron.exe";
     model.OnEvent = [this](const std::string& line) { Print(line); };
     model.WaitForProcess = [this](Application& waiter, ProcessModel& p, Millis ms) { return WaitForProcess(waiter, p, ms); };
@@ -365,6 +367,7 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
         {"row", 0, &SimWorld::StepRow},
         {"activate", 0, &SimWorld::StepActivate},
         {"scale", 2, &SimWorld::StepScale},
+        {"close", 2, &SimWorld::StepClose},
     };
     const std::string& verb = w[0];
     for (const Verb& v : kVerbs) {
@@ -615,6 +618,10 @@ void SimWorld::StepState(const std::vector<std::string>&) {
 }
 
 void SimWorld::StepShow(const std::vector<std::string>& w) {
+    if (w.size() == 3 && w[1] == "keys") {
+        ShowKeys(w[2]);
+        return;
+    }
     if (w.size() != 2) throw StepError{"'show' needs one word"};
     if (w[1] == "menu") {
         auto& open = Model().OpenMenus;

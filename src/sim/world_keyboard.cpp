@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/main_form.h"
+#include "app/program.h"
 #include "macros/setup_form.h"
+#include "pages/hint_form.h"
+#include "skin/window_keyboard.h"
 #include "platform/controls.h"
 #include "platform/keyboard.h"
 #include "platform/text.h"
@@ -115,6 +119,50 @@ void SimWorld::StepRow(const std::vector<std::string>& w) {
     if (!list.Enabled()) throw StepError{"the macro list does not take input now"};
     if (row < 0 || row >= static_cast<long long>(list.Items.size())) throw StepError{"the macro list has no row " + w[2]};
     list.ClickRow(static_cast<int>(row));
+}
+
+void SimWorld::ShowKeys(const std::string& window) {
+    const WindowKeyboard* keys = nullptr;
+    const TFormSetup* setup = nullptr;
+    if (window == "main") {
+        WindowNamed("main", true);
+        keys = &MainForm().Keyboard();
+    } else if (window == "hint") {
+        WindowNamed("hint", true);
+        keys = &Running().Program->FormHint->Keyboard();
+    } else if (window == "setup") {
+        setup = OpenSetup();
+        keys = &setup->Keyboard();
+    } else {
+        throw StepError{"'show keys' needs main, hint or setup"};
+    }
+    auto nameOf = [setup](const FocusStop& s) -> std::string {
+        if (s.skin) return s.name;
+        if (setup) {
+            if (s.control == &setup->KeyField()) return "(keyboard)";
+            if (s.control == &setup->RepeatField()) return "(repeat)";
+            if (s.control == &setup->NameField()) return "(name)";
+            if (s.control == &setup->MacroList()) return "(macros)";
+            if (s.control == &setup->KeySequence()) return "(sequence)";
+        }
+        return "(control)";
+    };
+    const FocusStop& focused = keys->Focused();
+    for (const FocusStop& s : keys->Order()) Print((s == focused ? "* " : "  ") + nameOf(s));
+    if (focused.skin || focused.control) {
+        bool listed = false;
+        for (const FocusStop& s : keys->Order()) listed |= s == focused;
+        if (!listed) Print("* " + nameOf(focused) + " (in its group)");
+    }
+}
+
+void SimWorld::StepClose(const std::vector<std::string>& w) {
+    const Form* target = WindowNamed(w[1], true).form;
+    for (Form* shown : desktop_.VisibleWindows())
+        if (shown == target) {
+            shown->Close();
+            return;
+        }
 }
 
 void SimWorld::StepActivate(const std::vector<std::string>& w) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ inline constexpr int kDefaultCharset = 1;
 
 // When a skin decodes its state pictures: at once, or when its window is shown (Restore).
 enum class SkinPictures { Now, OnShow };
+
+// The colour of the skins' frames (the menus' outer frame and separators), which also marks the
+// control with the keyboard focus.
+inline constexpr Color kSkinFrameColor = MakeColor(255, 0, 0);
+
+// How a key moves a slider or a spin field.
+enum class SkinStep { Up, Down, PageUp, PageDown, First, Last };
 
 class TSkin;
 using SkinClickHandler = std::function<void(TSkin&, TSkinButton&)>;
@@ -178,6 +186,27 @@ public:
     // area when there is one.
     void Present(bool force);
 
+    // --- keyboard (skin_keyboard.cpp)
+    // Whether a control takes the keyboard focus: drawn, enabled and something a key can do to it
+    // (no gauge, no caption label, no passive picture area).
+    static bool TakesFocus(const TSkinButton& button);
+    // The control drawn with the focus mark, or none; a frame in kSkinFrameColor inside the
+    // control's area, thick enough to see at every dpi.
+    void SetFocusMark(std::string_view name);
+    void ClearFocusMark();
+    const TSkinButton* FocusMarked() const { return focusMark_; }
+    // The picture control the skin shows in (null for a skin that is only drawn).
+    const Image* Picture() const { return PictureControl; }
+    // What a click on the control does, done from the keyboard: a check box toggles, a radio
+    // button is checked, a push button or swatch fires. False when nothing happened.
+    bool PressButton(std::string_view name);
+    // Presses the first of the named controls that the window shows and that takes a press (a
+    // window's default or cancelling button, which skins name differently); false when none does.
+    bool PressFirstOf(std::initializer_list<std::string_view> names);
+    // Moves a slider or a spin field by a key: one step, a page (a tenth of its range, at least a
+    // step) or to an end. Fires like a click when the value changed.
+    bool StepButton(std::string_view name, SkinStep step);
+
     // --- mouse
     // One mouse event at (x, y) in picture coordinates; what the picture control's handler runs.
     // Whatever it draws, the looks released after a click included, is presented once at its end.
@@ -290,6 +319,11 @@ private:
     };
     std::unordered_map<const TSkinButton*, CaptionMemo> captions_;
     void DrawExtraArea(TSkinButton& b);
+    const TSkinButton* focusMark_ = nullptr;
+    // Draws the focus mark over the control, which was just drawn.
+    PixelRect DrawFocusMark(const TSkinButton& b);
+    // Draws the control and calls the click handler, as a click that changed it does.
+    void Fire(TSkinButton& b);
     // Checks or unchecks (radio groups respected) and draws what changed; true when it drew.
     bool CheckButton(TSkinButton& button, bool checked);
     // The mouse event without its presentation.

@@ -368,6 +368,7 @@ void TSkin::DrawButton(TSkinButton& b) {
     if (b.Kind == skSwatch) ColourSwatch(Composite, ToDevice(b.Main.Rect, dpi_), b.SwatchColor);
     DrawExtraArea(b);
     area = Union(area, ToDevice(b.ExtraRect, dpi_));
+    if (&b == focusMark_) area = Union(area, DrawFocusMark(b));
     DirtyArea = Union(DirtyArea, ClipRect(area, Composite.width, Composite.height));
     Dirty = true;
 }

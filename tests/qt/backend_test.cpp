@@ -100,6 +100,29 @@ TEST_F(QtBackend, MouseGoesToTheTopmostEnabledControlAndStaysWithItWhileHeld) {
                                               "back up right 30,40"}));
 }
 
+// Keys reach the window's OnKey with the modifiers as they were at the event, before the control
+// with the focus; what OnKey takes, the control does not get.
+TEST_F(QtBackend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl) {
+    Form form(desktop);
+    Edit edit(form);
+    edit.SetBounds(0, 0, 80, 20);
+    form.SetBounds(0, 0, 100, 100);
+    form.Show();
+    edit.SetFocus();
+    std::vector<std::string> seen;
+    form.OnKey = [&](const KeyInput& k) {
+        if (k.virtualKey == 0x10 || k.virtualKey == 0xA0 || k.virtualKey == 0xA1) return false;  // Shift itself
+        seen.push_back(std::to_string(k.virtualKey) + (k.up ? " up" : " down") + (k.shift ? " shift" : ""));
+        return k.virtualKey == kVkTab;
+    };
+    QWidget* w = WidgetOf(form);
+    QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(w, Qt::Key_A);
+    app.ProcessMessages();
+    EXPECT_EQ(seen, (std::vector<std::string>{"9 down shift", "9 up shift", "65 down", "65 up"}));
+    EXPECT_EQ(edit.Text(), u"a");
+}
+
 TEST_F(QtBackend, TimersAndPostedWorkRunInsideAModalLoopWhichEndsWithItsResult) {
     Form dialog(desktop);
     dialog.SetBounds(10, 10, 50, 50);

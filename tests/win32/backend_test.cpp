@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/pointer_settings.h"
 #include "platform/shell.h"
+#include "platform/win32/sent_message_wait.h"
 #include "platform/win32/win32_window.h"
 #include "support/shaped_form.h"
 
@@ -257,6 +258,38 @@ TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
     }
 }
 
+// Keys reach the window's OnKey with the modifiers as the queue had them (Shift+Tab sent and
+// released in one go still reads as Shift+Tab), before the control with the focus.
+TEST_F(Win32Backend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl) {
+    Form form(desktop);
+    Edit edit(form);
+    edit.SetBounds(0, 0, 80, 20);
+    ShowInFront(form, u"Talvaron window key test");
+    edit.SetFocus();
+    Pump(app, 100);
+    std::vector<std::string> seen;
+    form.OnKey = [&](const KeyInput& k) {
+        if (k.virtualKey == 0x10 || k.virtualKey == 0xA0 || k.virtualKey == 0xA1) return false;  // Shift itself
+        seen.push_back(std::to_string(k.virtualKey) + (k.up ? " up" : " down") + (k.shift ? " shift" : ""));
+        return k.virtualKey == kVkTab;
+    };
+    INPUT input[6]{};
+    for (INPUT& i : input) i.type = INPUT_KEYBOARD;
+    input[0].ki.wVk = VK_SHIFT;
+    input[1].ki.wVk = VK_TAB;
+    input[2].ki.wVk = VK_TAB;
+    input[2].ki.dwFlags = KEYEVENTF_KEYUP;
+    input[3].ki.wVk = VK_SHIFT;
+    input[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    input[4].ki.wVk = 'B';
+    input[5].ki.wVk = 'B';
+    input[5].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(6, input, sizeof(INPUT));
+    Pump(app, 300);
+    EXPECT_EQ(seen, (std::vector<std::string>{"9 down shift", "9 up shift", "66 down", "66 up"}));
+    EXPECT_EQ(edit.Text(), u"b");
+}
+
 // Types the letters A, B, ... (count of them, each pressed and released) through the system's
 // input, after `startMs` and `gapMs` apart: what a user's keyboard gives the low-level hook.
 void TypeLetters(int count, DWORD startMs, DWORD gapMs) {
@@ -271,8 +304,8 @@ void TypeLetters(int count, DWORD startMs, DWORD gapMs) {
     }
 }
 
-// Keys typed while the user-interface thread waits (as it does for the receiver's arrival and for
-// a write to the receiver) are decided by the hook at once, not after the wait; the work they bring
+// Keys typed while the user-interface thread blocks and serves only sent messages are decided by
+// the hook at once, not after the wait; the work they bring
 // follows once the loop runs, every key in order; and a hook call takes well under a millisecond.
 TEST_F(Win32Backend, KeyboardHookAnswersDuringWaitsAndLeavesTheWorkToTheLoop) {
     Form form(desktop);
@@ -292,7 +325,7 @@ TEST_F(Win32Backend, KeyboardHookAnswersDuringWaitsAndLeavesTheWorkToTheLoop) {
     ResetLongestKeyboardHookCall();
     std::thread typist([] { TypeLetters(kKeys, 200, 20); });
     waiting = true;
-    app.Sleep(1500);  // the thread blocks, as in the waits of the device link
+    WaitServingSentMessages(nullptr, 1500);  // the thread blocks, answering only the hook
     waiting = false;
     typist.join();
     EXPECT_TRUE(recorded.empty());  // nothing of the work ran inside the wait

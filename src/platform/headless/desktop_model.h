@@ -56,10 +56,17 @@ struct DesktopModel {
     std::uint16_t UserLanguageId = 0x0409;
     bool HasMessageFilter = true;
     PointerSettingsModel Pointer;
-    int ScreenWidth = 1280;   // logical pixels
+    int ScreenWidth = 1280;   // logical pixels at the screen's dpi (unless ScreenPixels is set)
     int ScreenHeight = 1024;
-    // The screen's dots per inch: windows are shown at Dpi / 96 of their logical size.
+    // The screen's size in device pixels, as a monitor's resolution; when set (both above 0) it
+    // stays when the scale changes, and ScreenWidth and ScreenHeight are not read.
+    int ScreenPixelWidth = 0;
+    int ScreenPixelHeight = 0;
+    // The screen's dots per inch: windows are shown at Dpi / 96 of their logical size, or smaller
+    // while one of them would not fit the work area at that size (WindowDpiLimit).
     int Dpi = kBaseDpi;
+    // The dpi the windows are drawn at is at most this (0: no limit); set when a window shows.
+    int WindowDpiLimit = 0;
     std::filesystem::path ExecutablePath = "Talvaron.exe";
 
     // --- what the programs did, as it happens: "debug: TEXT", "message box: TEXT",
@@ -98,6 +105,8 @@ struct DesktopModel {
     // listeners
     std::vector<KeyboardHook*> KeyboardHooks;
     std::vector<ApplicationEvents*> ActivationListeners;
+    // The keys held down now (virtual-key codes), for the modifiers of the keys that follow.
+    std::vector<std::uint32_t> KeysDown;
 
     // --- several copies of the program
     std::vector<std::u16string> Markers;    // named markers that exist (one entry per holder)
@@ -121,15 +130,25 @@ ProcessModel& ProcessOf(Desktop& desktop, Application& app);
 
 // What the user does on the keyboard: one key transition (flags: kKeyFlagUp, kKeyFlagExtended).
 // The installed hooks see it first, most recent first; when one withholds it the result is
-// false. Otherwise a key down of Enter, Esc or Backspace, and the characters of TypeText, reach
-// the control with the focus in the foreground window (if any), and the result is true.
+// false. Otherwise the foreground window's OnKey gets it (with the modifiers held), and unless
+// that used it, a key down of Enter, Esc or Backspace, and the characters of TypeText, reach
+// the control with the focus in the foreground window (if any); the result is true.
 bool PressKey(Desktop& desktop, std::uint32_t virtualKey, std::uint32_t flags);
 // Characters typed into the control with the focus in the foreground window; false when no
 // control has it.
 bool TypeText(Desktop& desktop, const std::u16string& text);
 
-// The screen's dpi changes (its scale was set anew): every window is told, as on a real desktop.
+// The screen's dpi changes (its scale was set anew): every window is told, as on a real desktop,
+// and the windows that show are fitted on the screen again.
 void SetScreenDpi(Desktop& desktop, int dpi);
+
+// The taskbar along the bottom of the screen, in logical pixels at the screen's dpi.
+inline constexpr int kTaskbarHeight = 32;
+// The dpi the windows are drawn at: the screen's, or the lower limit that lets them fit.
+int WindowDpiOf(const DesktopModel& model);
+// The screen and its work area (the screen above the taskbar), in device pixels.
+PixelRect ScreenPixels(const DesktopModel& model);
+PixelRect WorkAreaPixels(const DesktopModel& model);
 
 // Pictures as the user sees them (in the screen's device pixels): one window with its shape (outside it, desktop colour), or the
 // whole screen with every visible window and open menu.

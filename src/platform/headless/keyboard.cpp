@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/headless/desktop_model.h"
 #include "platform/keyboard.h"
+#include "platform/menu.h"
 
 namespace talvaron {
 
@@ -36,7 +37,37 @@ Control* FocusedControl(Desktop& desktop) {
 
 }  // namespace
 
+namespace {
+
+// Left, right and either-side codes of Shift, Ctrl and Alt.
+bool IsKeyOf(std::uint32_t vk, std::uint32_t either, std::uint32_t left) {
+    return vk == either || vk == left || vk == left + 1;
+}
+
+KeyInput InputOf(const DesktopModel& model, std::uint32_t vk, std::uint32_t flags, bool repeat) {
+    KeyInput in;
+    in.virtualKey = vk;
+    in.up = (flags & kKeyFlagUp) != 0;
+    in.repeat = repeat;
+    for (std::uint32_t held : model.KeysDown) {
+        in.shift |= IsKeyOf(held, 0x10, 0xA0);
+        in.control |= IsKeyOf(held, 0x11, 0xA2);
+        in.alt |= IsKeyOf(held, 0x12, 0xA4);
+    }
+    return in;
+}
+
+}  // namespace
+
 bool PressKey(Desktop& desktop, std::uint32_t virtualKey, std::uint32_t flags) {
+    // The keyboard's own state changes first, whoever sees the key.
+    auto& held = ModelOf(desktop).KeysDown;
+    const bool wasDown = std::find(held.begin(), held.end(), virtualKey) != held.end();
+    if ((flags & kKeyFlagUp) != 0)
+        held.erase(std::remove(held.begin(), held.end(), virtualKey), held.end());
+    else if (!wasDown)
+        held.push_back(virtualKey);
+    const KeyInput input = InputOf(ModelOf(desktop), virtualKey, flags, wasDown && (flags & kKeyFlagUp) == 0);
     // A hook may remove itself (or another) while it runs: walk a copy, skipping removed ones.
     const std::vector<KeyboardHook*> hooks = ModelOf(desktop).KeyboardHooks;
     for (KeyboardHook* hook : hooks) {
@@ -45,6 +76,15 @@ bool PressKey(Desktop& desktop, std::uint32_t virtualKey, std::uint32_t flags) {
         const bool withheld = hook->Deliver(virtualKey, flags);
         if (std::find(now.begin(), now.end(), hook) != now.end()) hook->AfterKey(virtualKey, flags);
         if (withheld) return false;
+    }
+    // An open menu has the keyboard to itself.
+    if (auto& menus = ModelOf(desktop).OpenMenus; !menus.empty()) {
+        if ((flags & kKeyFlagUp) == 0) menus.back()->Key(virtualKey);
+        return true;
+    }
+    if (Form* form = desktop.Foreground(); form && form->Visible() && form->OnKey) {
+        const auto onKey = form->OnKey;  // the handler may close (and end) its window
+        if (onKey(input)) return true;
     }
     if (Control* control = FocusedControl(desktop); control && (flags & kKeyFlagUp) == 0) {
         control->KeyDown(virtualKey);

@@ -138,8 +138,21 @@ void DeliverKey(Form& form, QKeyEvent* event, bool down) {
     bool extended = false;
     const std::uint32_t vk = VirtualKeyOf(event, extended);
     const QString text = event->text();
+    // The modifiers as they were at the event (Shift+Tab), whatever they are when it is handled.
+    KeyInput input;
+    input.virtualKey = vk;
+    input.up = !down;
+    input.repeat = event->isAutoRepeat();
+    input.shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    input.control = (event->modifiers() & Qt::ControlModifier) != 0;
+    input.alt = (event->modifiers() & Qt::AltModifier) != 0;
+    // Shift+Tab arrives as Backtab.
+    if (event->key() == Qt::Key_Backtab) {
+        input.virtualKey = kVkTab;
+        input.shift = true;
+    }
     // As the program's work, after Qt's dispatch (see application.cpp).
-    form.GetDesktop().App().Post([&form, vk, extended, text, down] {
+    form.GetDesktop().App().Post([&form, vk, extended, text, down, input] {
         if (vk != 0) {
             const std::uint32_t flags = (extended ? kKeyFlagExtended : 0) | (down ? 0 : kKeyFlagUp);
             // A hook may remove itself (or another) while it runs: walk a copy, skipping removed ones.
@@ -150,6 +163,10 @@ void DeliverKey(Form& form, QKeyEvent* event, bool down) {
                 if (Listed(Hooks(), hook)) hook->AfterKey(vk, flags);
                 if (withheld) return;
             }
+        }
+        if (input.virtualKey != 0 && form.OnKey) {
+            const auto onKey = form.OnKey;  // the handler may close its window
+            if (onKey(input)) return;
         }
         if (!down) return;
         Control* control = Control::FocusedIn(form);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,11 @@ bool ForceForeground(HWND window);
 // microseconds (the system allows a hook call only a moment).
 double LongestKeyboardHookCallMicros();
 void ResetLongestKeyboardHookCall();
+// How often the system keyboard hook was installed so far (once, then again only when it was lost).
+std::uint64_t KeyboardHookInstalls();
+// Removes the system hook behind the program's back, as the system does with a hook whose calls
+// took too long: the program must find out by itself that keys no longer reach it.
+void LoseKeyboardHookSilently();
 
 // Queues work from the application's own user-interface thread without any call into the system:
 // the loop runs it (after what is already queued) before it waits again. For the keyboard hook,
@@ -50,6 +56,10 @@ void NotifyApplicationActive(bool active);
 // controls of Edit, ListBox and ListView send to their form. True when one of ours was meant and
 // `result` is the answer.
 bool ControlParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// Hands a key message (WM_KEYDOWN, WM_KEYUP) of the form or of one of its controls to the form's
+// OnKey; true when the form used it.
+bool FormKey(Form& form, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Our texts are UTF-16 and so are the system's wide strings.
 inline std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }

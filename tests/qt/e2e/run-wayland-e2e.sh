@@ -64,6 +64,17 @@ trap cleanup EXIT
 # Ended from outside (a timeout, Ctrl-C): the compositor and the program end with the run.
 trap 'exit 130' INT TERM HUP
 
+# What the test starts in the background keeps none of the caller's open files: a lock the caller
+# holds (the landing lock of a worktree, say) would otherwise stay held while any of them lives.
+drop_inherited_fds() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd="${fd##*/}"
+    ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null
+  done
+  return 0
+}
+
 # ---- the compositor
 
 SWAY_USER=""
@@ -93,7 +104,7 @@ as_sway_user() {
     exec "$@"
   fi
 }
-(as_sway_user env -i PATH="$PATH" HOME="$SWAY_RUNTIME" XDG_RUNTIME_DIR="$SWAY_RUNTIME" \
+(drop_inherited_fds; as_sway_user env -i PATH="$PATH" HOME="$SWAY_RUNTIME" XDG_RUNTIME_DIR="$SWAY_RUNTIME" \
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
   sway -c "$E2E_WORK/sway.config" >"$E2E_WORK/sway.log" 2>&1) &
 SWAY_PID=$!
@@ -111,7 +122,7 @@ wait_for 10 grim -t ppm /dev/null || { echo "e2e: grim cannot read sway's screen
 # ---- the pointer: one virtual pointer device for the whole run (the seat has no other)
 
 mkfifo "$E2E_WORK/pointer.in"
-"$POINTER" "${SCREEN_W}x$SCREEN_H" <"$E2E_WORK/pointer.in" >"$E2E_WORK/pointer.out" 2>&1 &
+(drop_inherited_fds; exec "$POINTER" "${SCREEN_W}x$SCREEN_H" <"$E2E_WORK/pointer.in" >"$E2E_WORK/pointer.out" 2>&1) &
 running_pids+=($!)
 exec 7>"$E2E_WORK/pointer.in"
 pointer_lines=0
@@ -133,7 +144,7 @@ PROG="$E2E_WORK/talvaron"
 cp -r "$DIST" "$PROG"
 PROTOCOL="$E2E_WORK/protocol.log"
 PROGRAM_PID=""
-(cd "$PROG" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=1000 \
+(drop_inherited_fds; cd "$PROG" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=1000 \
   exec ./talvaron >"$PROTOCOL" 2>&1) &
 PROGRAM_PID=$!
 running_pids+=($PROGRAM_PID)
