@@ -133,7 +133,7 @@ namespace {
 
 // The windows of every program on the desktop take the screen's scale, or the largest below it
 // at which each of them that shows (and `showing`, when given) fits the work area.
-void FitScale(DesktopSession& session, const Form* showing) {
+void FitScale(DesktopSession& session, Form* showing) {
     DesktopModel& model = session.model;
     const PixelRect work = WorkAreaPixels(model);
     int dpi = model.Dpi;
@@ -141,8 +141,19 @@ void FitScale(DesktopSession& session, const Form* showing) {
         if (f == showing || (f->Visible() && !f->Minimized()))
             dpi = std::min(dpi, DpiToFit(f->Width(), f->Height(), model.Dpi, work.Width(), work.Height()));
     model.WindowDpiLimit = dpi < model.Dpi ? dpi : 0;
+    const int now = WindowDpiOf(model);
+    // Drawn smaller or larger, the window about to show keeps its middle where it was on the
+    // screen (a window centred on the screen stays centred).
+    if (showing && StateOf(*showing).dpi != now) {
+        Form& f = *showing;
+        const int was = StateOf(f).dpi;
+        const int cx = ToDevice(f.Left(), was) + ToDevice(f.Width(), was) / 2;
+        const int cy = ToDevice(f.Top(), was) + ToDevice(f.Height(), was) / 2;
+        f.SetBounds(LogicalPixelOf(cx - ToDevice(f.Width(), now) / 2, now),
+                    LogicalPixelOf(cy - ToDevice(f.Height(), now) / 2, now), f.Width(), f.Height());
+    }
     const std::vector<Form*> forms = session.forms;  // a handler may add or remove windows
-    for (Form* f : forms) ChangeDpi(*f, WindowDpiOf(model));
+    for (Form* f : forms) ChangeDpi(*f, now);
 }
 
 // The window moved wholly inside the work area, as little as it takes.
@@ -177,24 +188,15 @@ void Form::Show() {
 }
 void Form::Hide() { impl_->visible = false; }
 
-int Form::ShowModal() {
-    if (!impl_->desktop) return kModalCancel;
-    auto session = impl_->desktop->impl_->session;
-    Application& app = impl_->desktop->App();
-    ModalResult = 0;
-    impl_->modal = true;
-    session->modal.push_back(this);
-    Show();
-    BringToFront();
-    impl_->desktop->SetForeground(this);
-    while (ModalResult == 0 && impl_->visible && !app.Terminated()) {
-        if (!app.HandleMessage()) break;
-    }
-    session->modal.erase(std::remove(session->modal.begin(), session->modal.end(), this), session->modal.end());
-    impl_->modal = false;
-    Hide();
-    if (ModalResult == 0) ModalResult = kModalCancel;
-    return ModalResult;
+bool EnterModal(Form& form, ModalSteps& steps) {
+    Desktop* desktop = StateOf(form).desktop;
+    DesktopSession& session = BackendAccess::Session(*desktop);
+    session.modal.push_back(&form);
+    steps.shown = [desktop, &form] { desktop->SetForeground(&form); };
+    steps.leaving = [&session, &form] {
+        session.modal.erase(std::remove(session.modal.begin(), session.modal.end(), &form), session.modal.end());
+    };
+    return true;
 }
 
 void Form::BringToFront() {
@@ -230,20 +232,8 @@ Image::~Image() {
         if (desktop->impl_->session->capture == this) desktop->impl_->session->capture = nullptr;
 }
 
-void Image::SetPosition(int left, int top) {
-    impl_->left = left;
-    impl_->top = top;
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-void Image::SetSize(int width, int height) {
-    impl_->width = std::max(0, width);
-    impl_->height = std::max(0, height);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-void Image::SetVisible(bool on) {
-    impl_->visible = on;
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
+// The in-memory desktop draws a window whole when it is captured: nothing to repaint.
+void RepaintControlArea(const Image&) {}
 
 void Image::SetPicture(const Bitmap& picture, int dpi) {
     ShowPicture(*impl_, picture, dpi);

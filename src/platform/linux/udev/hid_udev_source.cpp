@@ -23,8 +23,8 @@
 #include <utility>
 
 #include "platform/hid_system_source.h"
-#include "platform/linux/hidraw.h"
-#include "platform/qt/hid_access.h"
+#include "platform/linux/hidraw/hidraw.h"
+#include "platform/linux/udev/hid_access.h"
 #include "platform/qt/qt_backend.h"
 
 namespace talvaron {

@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace talvaron {
+#include "platform/linux/desktop/config_home.h"
 
-// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, otherwise
-// $HOME/.config; empty when neither is known.
-std::filesystem::path UserConfigHome();
+namespace talvaron {
 
 // <configHome>/autostart/talvaron.desktop.
 std::filesystem::path AutostartEntryPath(const std::filesystem::path& configHome);

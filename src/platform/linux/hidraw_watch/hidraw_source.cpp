@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "platform/hid_system_source.h"
-#include "platform/linux/hidraw.h"
+#include "platform/linux/hidraw/hidraw.h"
 
 namespace talvaron {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/autostart.h"
+#include "platform/linux/desktop/autostart.h"
 #include "support/test_support.h"
 
 namespace talvaron {

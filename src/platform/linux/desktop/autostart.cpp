@@ -1,4 +1,4 @@
-#include "app/autostart.h"
+#include "platform/linux/desktop/autostart.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -156,17 +156,6 @@ bool IsTrue(const std::optional<std::string>& value) { return value && *value ==
 bool IsFalse(const std::optional<std::string>& value) { return value && *value == "false"; }
 
 }  // namespace
-
-std::filesystem::path UserConfigHome() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) {
-        std::filesystem::path p = PathFromUtf8(xdg);
-        if (p.is_absolute()) return p;
-    }
-    const char* home = std::getenv("HOME");
-    if (home && *home) return PathFromUtf8(home) / ".config";
-    return {};
-}
 
 std::filesystem::path AutostartEntryPath(const std::filesystem::path& configHome) {
     return configHome / "autostart" / "talvaron.desktop";

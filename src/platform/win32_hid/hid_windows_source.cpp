@@ -2,7 +2,7 @@
 // enough to read its attributes and capabilities; a claimed interface gets a reader thread with
 // overlapped reads, and a watcher thread owns a message-only window that receives the
 // device-interface notifications of HID arrivals and removals and tells them once they settle.
-#include "platform/win32/hid_windows_source.h"
+#include "platform/win32_hid/hid_windows_source.h"
 
 #include <dbt.h>
 #include <setupapi.h>

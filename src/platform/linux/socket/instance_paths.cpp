@@ -1,4 +1,4 @@
-#include "platform/qt/instance_paths.h"
+#include "platform/linux/socket/instance_paths.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/hidraw_descriptor.h"
+#include "platform/linux/hidraw/hidraw_descriptor.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "platform/linux/hidraw.h"
+#include "platform/linux/hidraw/hidraw.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <set>
 
 #include "platform/files.h"
-#include "platform/linux/hidraw_descriptor.h"
+#include "platform/linux/hidraw/hidraw_descriptor.h"
 #include "version/version.h"
 
 namespace talvaron::hidraw {
