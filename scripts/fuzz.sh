@@ -47,7 +47,7 @@ declare -A TARGET_FILES=(
   [jpeg_fuzz]="src/skin/jpeg_io.cpp"
   [ini_fuzz]="src/platform/ini.cpp"
   [macro_fuzz]="src/macros/macro_store.cpp src/cli/macro_commands.cpp"
-  [hidraw_fuzz]="src/platform/linux/hidraw_descriptor.cpp"
+  [hidraw_fuzz]="src/platform/linux/hidraw/hidraw_descriptor.cpp"
   [skin_fuzz]="src/skin/skin.cpp src/skin/skin_file.cpp src/skin/skin_draw.cpp src/skin/skin_mouse.cpp
                src/skin/skin_geometry.cpp src/skin/skin_pictures.cpp src/skin/resample_cache.cpp"
   [settings_fuzz]="src/settings/settings.cpp"
@@ -88,7 +88,10 @@ if ((COVERAGE)); then
     llvm-profdata merge -sparse "$prof"/*.profraw -o "$prof/merged.profdata"
     read -r -d '' -a files <<<"${TARGET_FILES[$t]}" || true  # the list may span lines
     paths=()
-    for f in "${files[@]}"; do paths+=("$ROOT/$f"); done
+    for f in "${files[@]}"; do
+      [[ -f "$ROOT/$f" ]] || { echo "$t: $f is not in the tree (moved? update TARGET_FILES in $0)" >&2; status=1; }
+      paths+=("$ROOT/$f")
+    done
     report=$(llvm-cov report "$CDIR/fuzz/$t" --instr-profile="$prof/merged.profdata" "${paths[@]}" 2>/dev/null \
              | sed -e "s|$ROOT/||")
     # Columns: file, regions, missed, cover, functions, missed, executed, lines, missed, cover,
