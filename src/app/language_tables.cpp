@@ -132,6 +132,10 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 117 */ u"Receiver not connected",
     /* 118 */ u"There is no notification area on this desktop. Start Talvaron again to open its window.",
     /* 119 */ u"Hold Esc 1 s to stop recording",
+    /* 120 */ u"Start with Windows",
+    /* 121 */ u"Remove my settings (profiles, macros, settings)",
+    /* 122 */ u"The program waits in the notification area and opens its window when the mouse's receiver is plugged in.",
+    /* 123 */ u"Talvaron is still running and could not be closed. Close it, then choose Retry.",
 };
 
 // Simplified Chinese.
@@ -256,6 +260,10 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 117 */ u"未连接接收器",
     /* 118 */ u"此桌面没有通知区域。再次启动 Talvaron 即可打开其窗口。",
     /* 119 */ u"按住 Esc 1 秒停止录制",
+    /* 120 */ u"随 Windows 启动",
+    /* 121 */ u"删除我的设置（配置文件、宏、设置）",
+    /* 122 */ u"程序在通知区域中等待，插入鼠标接收器时会打开其窗口。",
+    /* 123 */ u"Talvaron 仍在运行，无法关闭。请关闭它，然后选择“重试”。",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -380,6 +388,10 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 117 */ u"未連接接收器",
     /* 118 */ u"此桌面沒有通知區域。再次啟動 Talvaron 即可開啟其視窗。",
     /* 119 */ u"按住 Esc 1 秒停止錄製",
+    /* 120 */ u"隨 Windows 啟動",
+    /* 121 */ u"刪除我的設定（設定檔、巨集、設定）",
+    /* 122 */ u"程式在通知區域中等待，插入滑鼠接收器時會開啟其視窗。",
+    /* 123 */ u"Talvaron 仍在執行，無法關閉。請關閉它，然後選擇「重試」。",
 };
 
 // Russian.
@@ -504,6 +516,10 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 117 */ u"Приёмник не подключён",
     /* 118 */ u"На этом рабочем столе нет области уведомлений. Запустите Talvaron ещё раз, чтобы открыть его окно.",
     /* 119 */ u"Стоп записи: держите Esc 1 с",
+    /* 120 */ u"Запускать вместе с Windows",
+    /* 121 */ u"Удалить настройки (профили, макросы, параметры)",
+    /* 122 */ u"Программа ждёт в области уведомлений и открывает своё окно, когда подключён приёмник мыши.",
+    /* 123 */ u"Talvaron всё ещё работает, и его не удалось закрыть. Закройте его и нажмите «Повтор».",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

@@ -129,9 +129,14 @@ enum TextId : int {
     kTextNotConnected = 117,  // "Receiver not connected" (the tray's word)
     kTextNoTrayHost = 118,  // "There is no notification area on this desktop. ..."
     kTextRecorderStop = 119,  // "Hold Esc 1 s to stop recording"
+    // The Windows installer's own texts (it builds its language strings from these tables).
+    kTextStartWithWindows = 120,  // "Start with Windows" (the installer's component)
+    kTextRemoveSettings = 121,  // "Remove my settings (profiles, macros, settings)" (the uninstaller's)
+    kTextWaitsInTray = 122,  // "The program waits in the notification area ..." (the finish page)
+    kTextStillRunning = 123,  // "Talvaron is still running and could not be closed. ..."
 };
 
-inline constexpr int kTextCount = 120;
+inline constexpr int kTextCount = 124;
 
 // The active language's text for a number (empty for a number without one).
 using TextSource = std::function<std::u16string(int)>;
