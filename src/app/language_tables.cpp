@@ -132,6 +132,15 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 117 */ u"Receiver not connected",
     /* 118 */ u"There is no notification area on this desktop. Start Talvaron again to open its window.",
     /* 119 */ u"Hold Esc 1 s to stop recording",
+    /* 120 */ u"Close",
+    /* 121 */ u"Minimise",
+    /* 122 */ u"Help",
+    /* 123 */ u"Website",
+    /* 124 */ u"Battery",
+    /* 125 */ u"Colour of DPI level %s",
+    /* 126 */ u"Breathing light colour",
+    /* 127 */ u"Scroll one page",
+    /* 128 */ u"Scroll by lines",
 };
 
 // Simplified Chinese.
@@ -256,6 +265,15 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 117 */ u"未连接接收器",
     /* 118 */ u"此桌面没有通知区域。再次启动 Talvaron 即可打开其窗口。",
     /* 119 */ u"按住 Esc 1 秒停止录制",
+    /* 120 */ u"关闭",
+    /* 121 */ u"最小化",
+    /* 122 */ u"帮助",
+    /* 123 */ u"网站",
+    /* 124 */ u"电池",
+    /* 125 */ u"DPI 档位 %s 的颜色",
+    /* 126 */ u"呼吸灯颜色",
+    /* 127 */ u"一次滚动一页",
+    /* 128 */ u"按行滚动",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -380,6 +398,15 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 117 */ u"未連接接收器",
     /* 118 */ u"此桌面沒有通知區域。再次啟動 Talvaron 即可開啟其視窗。",
     /* 119 */ u"按住 Esc 1 秒停止錄製",
+    /* 120 */ u"關閉",
+    /* 121 */ u"最小化",
+    /* 122 */ u"說明",
+    /* 123 */ u"網站",
+    /* 124 */ u"電池",
+    /* 125 */ u"DPI 檔位 %s 的顏色",
+    /* 126 */ u"呼吸燈顏色",
+    /* 127 */ u"一次捲動一頁",
+    /* 128 */ u"按行捲動",
 };
 
 // Russian.
@@ -504,6 +531,15 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 117 */ u"Приёмник не подключён",
     /* 118 */ u"На этом рабочем столе нет области уведомлений. Запустите Talvaron ещё раз, чтобы открыть его окно.",
     /* 119 */ u"Стоп записи: держите Esc 1 с",
+    /* 120 */ u"Закрыть",
+    /* 121 */ u"Свернуть",
+    /* 122 */ u"Справка",
+    /* 123 */ u"Веб-сайт",
+    /* 124 */ u"Батарея",
+    /* 125 */ u"Цвет уровня DPI %s",
+    /* 126 */ u"Цвет дыхания подсветки",
+    /* 127 */ u"Прокрутка на страницу",
+    /* 128 */ u"Прокрутка по строкам",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

@@ -200,6 +200,9 @@ private:
     StartWithDesktop startWithDesktop_;
     void PrepareMenus();
     static MenuSkinStyle MainWindowMenuStyle();
+    // Screen readers (main_form_access.cpp).
+    void PrepareAccessibility();
+    std::u16string AccessibleNameOf(const TSkinButton& button) const;
     void CreatePages();
     void ConnectAssignDialog();
     void PrepareFileDialogs();

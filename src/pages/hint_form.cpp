@@ -14,6 +14,10 @@ TFormHint::TFormHint(Desktop& desktop, Environment env)
     Keys.Skins = [this] { return std::vector<TSkin*>{Skin.get()}; };
     Keys.OnWindowKey = [this](const KeyInput& key) { return BoxKey(key); };
     Keys.EnterPressesChecks = false;
+    // The close control is only a picture: a screen reader calls it "Close".
+    Keys.AccessibleName = [this](const TSkin&, const TSkinButton& b) {
+        return b.Name == "BUTTON_EXIT" && env_.Text ? env_.Text(kTextCloseControl) : std::u16string();
+    };
     Window.Owner = env_.MainWindow;
     Window.Hide();
     Window.SetDoubleBuffered(true);

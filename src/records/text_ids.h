@@ -129,9 +129,19 @@ enum TextId : int {
     kTextNotConnected = 117,  // "Receiver not connected" (the tray's word)
     kTextNoTrayHost = 118,  // "There is no notification area on this desktop. ..."
     kTextRecorderStop = 119,  // "Hold Esc 1 s to stop recording"
+    // Names that screen readers give the controls that are only pictures.
+    kTextCloseControl = 120,  // "Close"
+    kTextMinimiseControl = 121,  // "Minimise"
+    kTextHelpControl = 122,  // "Help"
+    kTextWebsiteControl = 123,  // "Website"
+    kTextBatteryGauge = 124,  // "Battery"
+    kTextDpiColourSwatch = 125,  // "Colour of DPI level %s"
+    kTextLightColourSwatch = 126,  // "Breathing light colour"
+    kTextScrollOnePage = 127,  // "Scroll one page"
+    kTextScrollByLines = 128,  // "Scroll by lines"
 };
 
-inline constexpr int kTextCount = 120;
+inline constexpr int kTextCount = 129;
 
 // The active language's text for a number (empty for a number without one).
 using TextSource = std::function<std::u16string(int)>;
