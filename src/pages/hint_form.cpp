@@ -49,6 +49,8 @@ int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string
 
     auto text = [this](int i) { return env_.Text ? env_.Text(i) : std::u16string(); };
     Skin->SetTextStyle("Caption Title", {.text = title.empty() ? text(kTextWarningTitle) : title, .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
+    // The system's and the screen reader's name of the box: its title.
+    Window.Caption = title.empty() ? text(kTextWarningTitle) : title;
     Skin->SetTextStyle("Caption Message", {.text = message, .align = -1, .fontSize = 12, .color = kWhite, .disable = true, .wordWrap = true});
     Skin->SetTextStyle("Caption Message1", {.text = secondLine, .align = 0, .fontSize = 10, .color = kWhite, .disable = true});
     Skin->SetTextStyle("BUTTON_OK1", {.text = text(kTextOk), .align = 0, .fontSize = 10, .color = kWhite});
