@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "device/profile_files.h"
 #include "macros/setup_form.h"
@@ -149,7 +150,8 @@ TForm1::TForm1(ProgramContext& context)
     CoolTrayIcon1.SetVisible(true);
     // A desktop without a notification area would leave the program out of reach: once its panel
     // has had time to come up, the user is told how to open the window instead.
-    ctx_.App.Schedule(kTrayHostWait, [this] {
+    trayHostCheck_ = ctx_.App.Schedule(kTrayHostWait, [this] {
+        trayHostCheck_ = 0;
         if (!CoolTrayIcon1.HostPresent()) CoolTrayIcon1.Notify(kAppTitle, LanguageText(kTextNoTrayHost));
     });
     PrepareFileDialogs();
@@ -190,6 +192,7 @@ const Image& TForm1::PictureOf(Part part) const {
 void TForm1::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    if (trayHostCheck_) ctx_.App.CancelScheduled(std::exchange(trayHostCheck_, 0));
     GeneralPage.reset();
     ProfileFileActions.reset();
     ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterRemove);

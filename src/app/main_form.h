@@ -198,6 +198,8 @@ private:
 
     void StartWithDesktopClick(MenuItem& item);
     StartWithDesktop startWithDesktop_;
+    // The look for a tray host a few seconds after the start (0 once it ran or was cancelled).
+    std::uint64_t trayHostCheck_ = 0;
     void PrepareMenus();
     static MenuSkinStyle MainWindowMenuStyle();
     // Screen readers (main_form_access.cpp).

@@ -148,7 +148,10 @@ void DeviceLink::HidCtrlArrival(HidDevice& device) {
     TimerDeviceResend.SetEnabled(false);
     SetCharging(false);
     ResetBattery();
+    // The program keeps running meanwhile: a removal handled in the pause ends this arrival.
+    const HidDevicePtr claimed = transport_.OpenReceiver;
     app_.Sleep(hidCtrl_.DeviceThreadSleepTime);
+    if (app_.Terminated() || !IsOpen() || transport_.OpenReceiver != claimed) return;
     host_.UpdatePresenceUi();
     host_.ShowConfigWindow(env_.ShowOnArrival, true);
     env_.ShowOnArrival = false;

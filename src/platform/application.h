@@ -53,8 +53,10 @@ public:
     void Terminate();
     bool Terminated() const;
 
-    // Blocks the user-interface thread for ms without running any message (the HID
-    // controller's device-thread sleep). On the virtual clock it moves the clock forward.
+    // Lets ms pass (the HID controller's device-thread sleep). On the real clock the loop runs
+    // meanwhile (windows paint and take input, posted work and timers run), so the caller must
+    // expect to be entered again and the world to have changed when it returns. On the virtual
+    // clock it moves the clock forward without running anything.
     void Sleep(Millis ms);
 
     // Virtual clock only: runs, in time order, everything that falls due within the next ms

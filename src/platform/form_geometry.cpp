@@ -1,5 +1,8 @@
 // Hit tests of a form, the same on every backend: they need only what a form tells about itself.
+#include <algorithm>
+
 #include "platform/form.h"
+#include "platform/form_state.h"
 
 namespace talvaron {
 
@@ -24,6 +27,21 @@ Image* Form::ControlAtPos(Point client, bool allowDisabled) const {
             return c;
     }
     return nullptr;
+}
+
+int DpiToFit(int width, int height, int dpi, int areaWidth, int areaHeight) {
+    for (int d = dpi; d > kMinFitDpi; --d)
+        if (ToDevice(width, d) <= areaWidth && ToDevice(height, d) <= areaHeight) return d;
+    return std::min(dpi, kMinFitDpi);
+}
+
+Point PlaceInsideArea(const PixelRect& window, const PixelRect& area) {
+    auto place = [](int from, int length, int low, int high) {
+        if (from + length > high) from = high - length;
+        return std::max(from, low);
+    };
+    return {place(window.left, window.Width(), area.left, area.right),
+            place(window.top, window.Height(), area.top, area.bottom)};
 }
 
 }  // namespace talvaron

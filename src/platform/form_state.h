@@ -58,6 +58,15 @@ Point PictureSize(const ImageState& image);
 // form's OnDpiChanged run. Nothing happens when the dpi stays.
 void ChangeDpi(Form& form, int dpi);
 
+// Placing a window on its screen. The largest dpi, at most `dpi`, at which a window of `width` by
+// `height` logical pixels takes no more than `areaWidth` by `areaHeight` device pixels (the work
+// area of its monitor); kMinFitDpi when even that is too large.
+inline constexpr int kMinFitDpi = kBaseDpi / 4;
+int DpiToFit(int width, int height, int dpi, int areaWidth, int areaHeight);
+// The top-left corner (device pixels) that puts a window of `window` wholly inside `area`, moved as
+// little as it can be; a window larger than the area lies at the area's top or left edge.
+Point PlaceInsideArea(const PixelRect& window, const PixelRect& area);
+
 // Takes the control out of a form's list.
 void RemoveControl(std::vector<Image*>& list, const Image* control);
 // An auto-sized form takes the size that holds its visible controls.

@@ -2,6 +2,7 @@
 // HidSystemSource (hidraw nodes on Linux, SetupAPI and hid.dll on Windows). The same code runs in
 // every backend; only the source differs.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -263,14 +264,16 @@ public:
         : impl_(std::move(impl)), nodeKey_(std::move(nodeKey)) {}
     bool Open(std::string& error) override;
     void Close() override;
-    HidWriteResult Write(std::span<const std::uint8_t> report) override {
-        return connection_ ? connection_->Write(report) : HidWriteResult::Failed;
-    }
+    // The connection stays while its write runs, even when the device is released meanwhile (a
+    // write may run the program's messages while the device takes its time, and a removal among
+    // them releases it).
+    HidWriteResult Write(std::span<const std::uint8_t> report) override;
 
 private:
     std::weak_ptr<HidDeviceController::Impl> impl_;
     std::string nodeKey_;
     std::shared_ptr<HidSystemConnection> connection_;
+    bool writing_ = false;
 };
 
 }  // namespace
@@ -327,6 +330,37 @@ bool SystemCollectionBackend::Open(std::string& error) {
     ++sn.users;
     connection_ = sn.connection;
     return true;
+}
+
+// A write that would hold the user-interface thread runs on a helper thread while the loop goes on:
+// the windows keep painting and taking input (the device link's callers keep a second command from
+// starting meanwhile; one that starts anyway is refused).
+HidWriteResult SystemCollectionBackend::Write(std::span<const std::uint8_t> report) {
+    std::shared_ptr<HidSystemConnection> connection = connection_;
+    if (!connection) return HidWriteResult::Failed;
+    auto impl = impl_.lock();
+    if (!impl || !connection->WriteBlocks() || impl->app.Clock() != ClockKind::Real) return connection->Write(report);
+    if (writing_) return HidWriteResult::Failed;
+    writing_ = true;
+    struct Job {
+        std::vector<std::uint8_t> report;
+        std::atomic<bool> done{false};
+        HidWriteResult result = HidWriteResult::Failed;
+    };
+    auto job = std::make_shared<Job>();
+    job->report.assign(report.begin(), report.end());
+    Application& app = impl->app;
+    std::thread writer([job, connection, &app] {
+        job->result = connection->Write(job->report);
+        job->done = true;
+        app.Post([] {});  // wakes the waiting loop
+    });
+    while (!job->done && !app.Terminated()) {
+        if (!app.HandleMessage()) break;
+    }
+    writer.join();
+    writing_ = false;
+    return job->result;
 }
 
 // The last user's release destroys the connection, which closes the node.

@@ -53,6 +53,10 @@ public:
     virtual ~HidSystemConnection() = default;
     // Writes one output report (report id first).
     virtual HidWriteResult Write(std::span<const std::uint8_t> report) = 0;
+    // Whether Write holds the calling thread until the device has taken the report, running
+    // nothing meanwhile: the controller then writes from a helper thread and keeps the program's
+    // loop running until the write is done (on the real clock).
+    virtual bool WriteBlocks() const { return false; }
 };
 
 class HidSystemSource {

@@ -1,8 +1,9 @@
 // talvaron-sim: the whole program on the in-memory desktop with the emulated receiver, played
 // from a script of user actions.
 //
-//   talvaron-sim [--dir PROGRAMDIR] [--lang LANGID] [--scale PERCENT] [SCRIPT]
+//   talvaron-sim [--dir PROGRAMDIR] [--lang LANGID] [--scale PERCENT] [--screen WIDTHxHEIGHT] [SCRIPT]
 //                                                    (script from stdin when omitted)
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -16,7 +17,8 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: talvaron-sim [--dir PROGRAMDIR] [--lang LANGID] [--scale PERCENT] [SCRIPT]\n";
+    std::cerr << "usage: talvaron-sim [--dir PROGRAMDIR] [--lang LANGID] [--scale PERCENT] [--screen WIDTHxHEIGHT] "
+                 "[SCRIPT]\n";
     return 2;
 }
 
@@ -52,6 +54,25 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.ScalePercent = static_cast<int>(percent);
+        } else if (a == "--screen" && i + 1 < argc) {
+            // The screen's resolution in device pixels, such as 1400x900.
+            std::string v = argv[++i];
+            char* end = nullptr;
+            const long w = std::strtol(v.c_str(), &end, 10);
+            long h = -1;
+            if (end && (*end == 'x' || *end == 'X')) {
+                const char* from = end + 1;
+                h = std::strtol(from, &end, 10);
+                if (end == from) h = -1;
+            }
+            if (v.empty() || !end || *end != '\0' || w < sim::kMinScreenPixels || w > sim::kMaxScreenPixels ||
+                h < sim::kMinScreenPixels || h > sim::kMaxScreenPixels) {
+                std::cerr << "talvaron-sim: '" << v << "' is not a screen size WIDTHxHEIGHT from " << sim::kMinScreenPixels
+                          << " to " << sim::kMaxScreenPixels << " pixels each way\n";
+                return 2;
+            }
+            options.ScreenPixelWidth = static_cast<int>(w);
+            options.ScreenPixelHeight = static_cast<int>(h);
         } else if (a == "-h" || a == "--help") {
             Usage();
             return 0;

@@ -38,6 +38,8 @@ SimWorld::SimWorld(SimOptions options)
     DesktopModel& model = ModelOf(desktop_);
     model.UserLanguageId = options_.LanguageId;
     model.Dpi = DpiOfScale(options_.ScalePercent);
+    model.ScreenPixelWidth = options_.ScreenPixelWidth;
+    model.ScreenPixelHeight = options_.ScreenPixelHeight;
     model.ExecutablePath = options_.ProgramFolder / "Talvaron.exe";
     model.OnEvent = [this](const std::string& line) { Print(line); };
     model.WaitForProcess = [this](Application& waiter, ProcessModel& p, Millis ms) { return WaitForProcess(waiter, p, ms); };

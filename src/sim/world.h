@@ -29,6 +29,9 @@ struct SimOptions {
     std::filesystem::path ProgramFolder;
     std::uint16_t LanguageId = 0x0409;
     int ScalePercent = 100;  // the screen's scale: windows are shown at this size
+    // The screen's size in device pixels (a monitor's resolution); 0 x 0: 1280 x 1024 logical
+    // pixels at any scale.
+    int ScreenPixelWidth = 0, ScreenPixelHeight = 0;
     std::ostream* Out = nullptr;  // the transcript
     std::ostream* Err = nullptr;  // script errors
     // At the end of a script the copies go on running (for tests that play several scripts on one
@@ -38,6 +41,8 @@ struct SimOptions {
 
 // The screen scales the sim offers, in percent, and the dpi of one.
 inline constexpr int kMinScalePercent = 100, kMaxScalePercent = 400;
+// The smallest and largest screen a script may ask for (device pixels each way).
+inline constexpr int kMinScreenPixels = 320, kMaxScreenPixels = 16384;
 inline int DpiOfScale(int percent) { return (percent * kBaseDpi + 50) / 100; }
 
 // One copy of the program.

@@ -10,13 +10,21 @@ namespace talvaron {
 
 namespace {
 
+// Lengths of the item layout at 96 dpi; a menu at another dpi (that of the font it is measured and
+// drawn with) has them scaled alike, so that its arrow, check mark and text column keep their
+// proportions.
 constexpr int kPanelBlurRadius = 5;
 constexpr int kSeparatorHeight = 8;
 constexpr int kMinItemHeight = 18;
 constexpr int kItemExtraWidth = 47;  // check column, arrow and insets beside the text
 constexpr int kTextInsetLeft = 22;
 constexpr int kTextInsetRight = 12;
+constexpr int kArrowWidth = 3, kArrowHeight = 6, kArrowFromRight = 10;
+constexpr int kCheckSize = 16, kCheckLeft = 2;
 constexpr std::size_t kMaxItemText = 511;
+
+// A layout length at the font's dpi.
+int Scaled(int length, const TextFont& font) { return ToDevice(length, font.dpi > 0 ? font.dpi : kBaseDpi); }
 
 // A one-pixel outline of the rectangle.
 void Frame(Bitmap& b, const PixelRect& rect, Color c) {
@@ -98,14 +106,18 @@ int MenuMinItemWidth(int width, const MenuMetrics& metrics) {
 MenuItemSize MeasureMenuSkinItem(const MenuSkinLook& look, const MenuMetrics& metrics, const std::u16string& text,
                                  bool separator, int minWidth) {
     int width = 0, height = 0;
+    const TextFont& font = look.Font;
     if (separator) {
-        height = kSeparatorHeight;
+        height = Scaled(kSeparatorHeight, font);
         width = metrics.MenuWidth;
     } else {
         const std::u16string shown = ExpandTabs(text.substr(0, kMaxItemText));
-        const PixelRect r = MeasureText(shown, {0, 0, 0, 0}, kTextSingleLine | kTextCalcRect, look.Font);
-        height = std::max({metrics.MenuHeight, r.Height(), kMinItemHeight});
-        width = std::max(metrics.MenuWidth, r.Width() - metrics.CheckWidth + kItemExtraWidth);
+        const PixelRect r = MeasureText(shown, {0, 0, 0, 0}, kTextSingleLine | kTextCalcRect, font);
+        height = std::max({metrics.MenuHeight, r.Height(), Scaled(kMinItemHeight, font)});
+        // The whole text between its insets, also where the system's check column is wider than
+        // in proportion.
+        width = std::max({metrics.MenuWidth, r.Width() - metrics.CheckWidth + Scaled(kItemExtraWidth, font),
+                          r.Width() + Scaled(kTextInsetLeft, font) + Scaled(kTextInsetRight, font)});
     }
     width = std::max(width, minWidth);
     return {width, height};
@@ -180,22 +192,30 @@ void DrawMenuSkinItem(const MenuSkinLook& look, const MenuItemLook& state, const
         }
     }
     if (state.Submenu) {
-        // A small triangle pointing right, 3 wide and 6 high.
-        const int x = w - 10, y = (h - 6) / 2;
-        for (int i = 0; i < 3; ++i) item.Fill({x + i, y + i, x + i + 1, y + 6 - i}, font.color);
+        // A small triangle pointing right, 3 wide and 6 high at 96 dpi: each column ends a pixel
+        // (scaled) nearer the middle than the one before.
+        const int aw = Scaled(kArrowWidth, font), ah = Scaled(kArrowHeight, font);
+        const int x = w - Scaled(kArrowFromRight, font), y = (h - ah) / 2;
+        for (int i = 0; i < aw; ++i) {
+            const int inset = (i * ah) / (2 * aw);
+            item.Fill({x + i, y + inset, x + i + 1, y + ah - inset}, font.color);
+        }
     }
     if (state.Checked) {
+        const int side = Scaled(kCheckSize, font), left = Scaled(kCheckLeft, font);
         if (!look.Check.Empty()) {
-            DrawTransparentPicture(item, {2, (h - 16) / 2, 18, (h - 16) / 2 + 16}, look.Check, 256);
+            DrawTransparentPicture(item, {left, (h - side) / 2, left + side, (h - side) / 2 + side}, look.Check, 256);
         } else {
-            const int y = (h - 7) / 2 + 2;
-            for (int k = 0; k < 3; ++k) {
-                Line(item, {4, y + k}, {6, y + 2 + k}, font.color);
-                Line(item, {6, y + 2 + k}, {11, y - 3 + k}, font.color);
+            // The tick: three strokes a pixel apart at 96 dpi, as many (scaled) at another dpi.
+            auto d = [&font](int v) { return Scaled(v, font); };
+            const int y = (h - d(7)) / 2 + d(2);
+            for (int k = 0; k < d(3); ++k) {
+                Line(item, {d(4), y + k}, {d(6), y + d(2) + k}, font.color);
+                Line(item, {d(6), y + d(2) + k}, {d(11), y - d(3) + k}, font.color);
             }
         }
     }
-    PixelRect r{kTextInsetLeft, 0, w - kTextInsetRight, h};
+    PixelRect r{Scaled(kTextInsetLeft, font), 0, w - Scaled(kTextInsetRight, font), h};
     DrawTextInto(item, ExpandTabs(state.Text.substr(0, kMaxItemText)), r,
                  kTextSingleLine | kTextVCenter | kTextEndEllipsis, font);
 }

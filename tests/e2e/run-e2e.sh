@@ -32,6 +32,7 @@ E2E_SHOTS="${E2E_SHOTS:-$BUILD/e2e-shots}"
 E2E_SKINS="$DIST/skins"
 rm -rf "$E2E_SHOTS"
 source "$ROOT/tests/e2e/lib.sh"
+source "$ROOT/tests/e2e/small_desktop.sh"
 
 running_pids=()
 cleanup() {
@@ -418,6 +419,7 @@ case_screen_at_dpi() {
   sleep 0.5
   shot menu
   frame_and_text "$MENU" 255 0 0 || fail_later "the menu lacks its red frame or its item texts"
+  frame_on_bottom_edge "$MENU" || fail_later "the menu's frame line is not on its bottom edge at $E2E_DPI dpi"
   local h text
   read -r _ _ _ _ h _ <<<"$MENU"
   ((h >= MENU_ROWS * ($(scaled 19) - 2) && h <= MENU_ROWS * $(scaled 19) + $(scaled 12))) ||
@@ -432,6 +434,12 @@ case_screen_at_dpi() {
 for E2E_DPI in 96 144 192; do
   set_prefix_dpi "$E2E_DPI"
   E2E_SHOT_PREFIX="dpi$E2E_DPI-" run_case "at $E2E_DPI dpi: the window, its clicks and the menu font are scaled" case_screen_at_dpi
+done
+# The same screens on a small desktop: every window inside it, drawn at the largest scale that fits.
+for E2E_SCREEN_DPI in 144 192; do
+  set_prefix_dpi "$E2E_SCREEN_DPI"
+  E2E_DPI=$E2E_SCREEN_DPI E2E_SHOT_PREFIX="small$E2E_SCREEN_DPI-" \
+    run_case "a ${SMALL_W}x$SMALL_H desktop at $E2E_SCREEN_DPI dpi: every window inside it, plain clicks work" case_small_desktop
 done
 set_prefix_dpi 96
 E2E_DPI=96 E2E_SHOT_PREFIX=""

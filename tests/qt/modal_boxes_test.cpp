@@ -49,6 +49,9 @@ TEST(QtModalBoxes, ABoxOpenedInQtsDispatchStopsNeitherTimersNorPostedWorkAndTerm
     const Millis took = app.Now() - start;
     guard.join();
     if (worker.joinable()) worker.join();
+    // The guard's call, queued after the loop ended, runs while the application still exists
+    // (left queued, the next test's loop would run it on an application long gone).
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(ticks, 5);
     EXPECT_TRUE(posted);

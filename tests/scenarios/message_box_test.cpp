@@ -19,9 +19,9 @@ std::string DragMainTo(sim::SimWorld& w, int x, int y) {
     return "drag main " + std::to_string(x - window.Left()) + " " + std::to_string(y - window.Top()) + "\n";
 }
 
-// "Reset" asks its question in the box centred over the main window, also where that puts the box
-// partly beyond the screen's edge.
-TEST_F(MessageBox, CentredOverTheMainWindowEvenNearTheScreenEdge) {
+// "Reset" asks its question in the box centred over the main window; where that would put the box
+// partly beyond the screen's edge, it is moved just inside.
+TEST_F(MessageBox, CentredOverTheMainWindowAndKeptOnTheScreenNearItsEdge) {
     ASSERT_EQ(Play("start\nplug\nwait 300\n"), 0) << err.str();
     ASSERT_EQ(Play(DragMainTo(World(), 900, 430) + "click main Reset\nstate\nclick hint BUTTON_CANCEL\n"), 0)
         << err.str();
@@ -29,9 +29,9 @@ TEST_F(MessageBox, CentredOverTheMainWindowEvenNearTheScreenEdge) {
     // The box keeps its bounds once it has closed.
     const Form& main = MainForm(World()).MainWindow();
     const TFormHint& hint = *World().FirstRunning()->Program->FormHint;
-    EXPECT_EQ(hint.HintWindow().Left(), 900 + (main.Width() - hint.HintWindow().Width()) / 2);
+    ASSERT_GT(900 + (main.Width() + hint.HintWindow().Width()) / 2, World().SharedDesktop().ScreenWidth());
+    EXPECT_EQ(hint.HintWindow().Left() + hint.HintWindow().Width(), World().SharedDesktop().ScreenWidth());
     EXPECT_EQ(hint.HintWindow().Top(), 430 + (main.Height() - hint.HintWindow().Height()) / 2);
-    EXPECT_GT(hint.HintWindow().Left() + hint.HintWindow().Width(), World().SharedDesktop().ScreenWidth());
     EXPECT_FALSE(hint.HintWindow().Visible());
     EXPECT_EQ(hint.HintSkin(), nullptr);
 }

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/pointer_settings.h"
 #include "platform/shell.h"
+#include "platform/win32/sent_message_wait.h"
 #include "platform/win32/win32_window.h"
 #include "support/shaped_form.h"
 
@@ -303,8 +304,8 @@ void TypeLetters(int count, DWORD startMs, DWORD gapMs) {
     }
 }
 
-// Keys typed while the user-interface thread waits (as it does for the receiver's arrival and for
-// a write to the receiver) are decided by the hook at once, not after the wait; the work they bring
+// Keys typed while the user-interface thread blocks and serves only sent messages are decided by
+// the hook at once, not after the wait; the work they bring
 // follows once the loop runs, every key in order; and a hook call takes well under a millisecond.
 TEST_F(Win32Backend, KeyboardHookAnswersDuringWaitsAndLeavesTheWorkToTheLoop) {
     Form form(desktop);
@@ -324,7 +325,7 @@ TEST_F(Win32Backend, KeyboardHookAnswersDuringWaitsAndLeavesTheWorkToTheLoop) {
     ResetLongestKeyboardHookCall();
     std::thread typist([] { TypeLetters(kKeys, 200, 20); });
     waiting = true;
-    app.Sleep(1500);  // the thread blocks, as in the waits of the device link
+    WaitServingSentMessages(nullptr, 1500);  // the thread blocks, answering only the hook
     waiting = false;
     typist.join();
     EXPECT_TRUE(recorded.empty());  // nothing of the work ran inside the wait

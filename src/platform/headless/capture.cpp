@@ -166,7 +166,7 @@ Bitmap ShowWindow(const Form& form, int dpi, std::vector<std::uint8_t>& inside) 
 
 Bitmap CaptureWindow(const Form& form) {
     std::vector<std::uint8_t> inside;
-    Bitmap out = ShowWindow(form, ModelOf(form.GetDesktop()).Dpi, inside);
+    Bitmap out = ShowWindow(form, WindowDpiOf(ModelOf(form.GetDesktop())), inside);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
             if (!inside[static_cast<std::size_t>(y) * out.width + x]) out.SetPixel(x, y, kDesktopColor);
@@ -175,8 +175,9 @@ Bitmap CaptureWindow(const Form& form) {
 
 Bitmap CaptureDesktop(const Desktop& desktop) {
     DesktopModel& model = ModelOf(desktop);
-    const int dpi = model.Dpi;
-    Bitmap screen(ToDevice(model.ScreenWidth, dpi), ToDevice(model.ScreenHeight, dpi), kDesktopColor);
+    const int dpi = WindowDpiOf(model);
+    const PixelRect pixels = ScreenPixels(model);
+    Bitmap screen(pixels.Width(), pixels.Height(), kDesktopColor);
     auto windows = desktop.VisibleWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const Form& form = **it;
@@ -188,7 +189,7 @@ Bitmap CaptureDesktop(const Desktop& desktop) {
                 if (inside[static_cast<std::size_t>(y) * pic.width + x]) screen.SetPixel(left + x, top + y, pic.Pixel(x, y));
     }
     // The taskbar with the notification area: each visible tray icon at 16 x 16, right to left.
-    screen.Fill({0, screen.height - ToDevice(32, dpi), screen.width, screen.height}, MakeColor(0x20, 0x24, 0x2A));
+    screen.Fill({0, WorkAreaPixels(model).bottom, screen.width, screen.height}, MakeColor(0x20, 0x24, 0x2A));
     int slot = 0;
     const int side = ToDevice(16, dpi);
     for (TrayIcon* tray : model.Trays) {

@@ -56,10 +56,17 @@ struct DesktopModel {
     std::uint16_t UserLanguageId = 0x0409;
     bool HasMessageFilter = true;
     PointerSettingsModel Pointer;
-    int ScreenWidth = 1280;   // logical pixels
+    int ScreenWidth = 1280;   // logical pixels at the screen's dpi (unless ScreenPixels is set)
     int ScreenHeight = 1024;
-    // The screen's dots per inch: windows are shown at Dpi / 96 of their logical size.
+    // The screen's size in device pixels, as a monitor's resolution; when set (both above 0) it
+    // stays when the scale changes, and ScreenWidth and ScreenHeight are not read.
+    int ScreenPixelWidth = 0;
+    int ScreenPixelHeight = 0;
+    // The screen's dots per inch: windows are shown at Dpi / 96 of their logical size, or smaller
+    // while one of them would not fit the work area at that size (WindowDpiLimit).
     int Dpi = kBaseDpi;
+    // The dpi the windows are drawn at is at most this (0: no limit); set when a window shows.
+    int WindowDpiLimit = 0;
     std::filesystem::path ExecutablePath = "Talvaron.exe";
 
     // --- what the programs did, as it happens: "debug: TEXT", "message box: TEXT",
@@ -131,8 +138,17 @@ bool PressKey(Desktop& desktop, std::uint32_t virtualKey, std::uint32_t flags);
 // control has it.
 bool TypeText(Desktop& desktop, const std::u16string& text);
 
-// The screen's dpi changes (its scale was set anew): every window is told, as on a real desktop.
+// The screen's dpi changes (its scale was set anew): every window is told, as on a real desktop,
+// and the windows that show are fitted on the screen again.
 void SetScreenDpi(Desktop& desktop, int dpi);
+
+// The taskbar along the bottom of the screen, in logical pixels at the screen's dpi.
+inline constexpr int kTaskbarHeight = 32;
+// The dpi the windows are drawn at: the screen's, or the lower limit that lets them fit.
+int WindowDpiOf(const DesktopModel& model);
+// The screen and its work area (the screen above the taskbar), in device pixels.
+PixelRect ScreenPixels(const DesktopModel& model);
+PixelRect WorkAreaPixels(const DesktopModel& model);
 
 // Pictures as the user sees them (in the screen's device pixels): one window with its shape (outside it, desktop colour), or the
 // whole screen with every visible window and open menu.

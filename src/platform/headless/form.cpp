@@ -92,7 +92,7 @@ DesktopSession& BackendAccess::Session(const Desktop& desktop) { return *desktop
 
 Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
     impl_->desktop = &desktop;
-    impl_->dpi = desktop.impl_->session->model.Dpi;
+    impl_->dpi = WindowDpiOf(desktop.impl_->session->model);
     desktop.impl_->session->forms.insert(desktop.impl_->session->forms.begin(), this);
 }
 
@@ -113,7 +113,65 @@ void Form::SetBounds(int left, int top, int width, int height) {
     impl_->width = std::max(0, width);
     impl_->height = std::max(0, height);
 }
+int WindowDpiOf(const DesktopModel& model) {
+    return model.WindowDpiLimit > 0 ? std::min(model.Dpi, model.WindowDpiLimit) : model.Dpi;
+}
+
+PixelRect ScreenPixels(const DesktopModel& model) {
+    if (model.ScreenPixelWidth > 0 && model.ScreenPixelHeight > 0)
+        return {0, 0, model.ScreenPixelWidth, model.ScreenPixelHeight};
+    return {0, 0, ToDevice(model.ScreenWidth, model.Dpi), ToDevice(model.ScreenHeight, model.Dpi)};
+}
+
+PixelRect WorkAreaPixels(const DesktopModel& model) {
+    PixelRect area = ScreenPixels(model);
+    area.bottom = std::max(area.top, area.bottom - ToDevice(kTaskbarHeight, model.Dpi));
+    return area;
+}
+
+namespace {
+
+// The windows of every program on the desktop take the screen's scale, or the largest below it
+// at which each of them that shows (and `showing`, when given) fits the work area.
+void FitScale(DesktopSession& session, const Form* showing) {
+    DesktopModel& model = session.model;
+    const PixelRect work = WorkAreaPixels(model);
+    int dpi = model.Dpi;
+    for (Form* f : session.forms)
+        if (f == showing || (f->Visible() && !f->Minimized()))
+            dpi = std::min(dpi, DpiToFit(f->Width(), f->Height(), model.Dpi, work.Width(), work.Height()));
+    model.WindowDpiLimit = dpi < model.Dpi ? dpi : 0;
+    const std::vector<Form*> forms = session.forms;  // a handler may add or remove windows
+    for (Form* f : forms) ChangeDpi(*f, WindowDpiOf(model));
+}
+
+// The window moved wholly inside the work area, as little as it takes.
+void PlaceOnScreen(Form& form, const DesktopModel& model) {
+    const int dpi = WindowDpiOf(model);
+    const PixelRect work = WorkAreaPixels(model);
+    const int w = ToDevice(form.Width(), dpi), h = ToDevice(form.Height(), dpi);
+    const int x = ToDevice(form.Left(), dpi), y = ToDevice(form.Top(), dpi);
+    const Point at = PlaceInsideArea({x, y, x + w, y + h}, work);
+    if (at.x == x && at.y == y) return;
+    // The logical place whose device pixels lie inside, rounding as the screen does.
+    auto logical = [dpi](int device, int length, int low, int high) {
+        int v = LogicalPixelOf(device, dpi);
+        while (ToDevice(v, dpi) + length > high && ToDevice(v, dpi) > low) --v;
+        while (ToDevice(v, dpi) < low) ++v;
+        return v;
+    };
+    form.SetBounds(at.x == x ? form.Left() : logical(at.x, w, work.left, work.right),
+                   at.y == y ? form.Top() : logical(at.y, h, work.top, work.bottom), form.Width(), form.Height());
+}
+
+}  // namespace
+
 void Form::Show() {
+    if (impl_->desktop && (!impl_->visible || impl_->minimized)) {
+        DesktopSession& session = *impl_->desktop->impl_->session;
+        FitScale(session, this);
+        PlaceOnScreen(*this, session.model);
+    }
     impl_->visible = true;
     impl_->minimized = false;
 }
@@ -223,8 +281,14 @@ bool Desktop::IsForeground(const Form& form) const { return impl_->session->fore
 bool Desktop::PrimaryButtonDown() const { return impl_->session->buttons[impl_->session->swapped ? 1 : 0]; }
 bool Desktop::ButtonsSwapped() const { return impl_->session->swapped; }
 
-int Desktop::ScreenWidth() const { return impl_->session->model.ScreenWidth; }
-int Desktop::ScreenHeight() const { return impl_->session->model.ScreenHeight; }
+int Desktop::ScreenWidth() const {
+    const DesktopModel& model = impl_->session->model;
+    return LogicalLength(ScreenPixels(model).Width(), WindowDpiOf(model));
+}
+int Desktop::ScreenHeight() const {
+    const DesktopModel& model = impl_->session->model;
+    return LogicalLength(ScreenPixels(model).Height(), WindowDpiOf(model));
+}
 
 std::vector<Form*> Desktop::VisibleWindows() const {
     std::vector<Form*> out;
@@ -237,10 +301,13 @@ DesktopModel& ModelOf(const Desktop& desktop) { return desktop.impl_->session->m
 
 void SetScreenDpi(Desktop& desktop, int dpi) {
     if (dpi <= 0) return;
-    ModelOf(desktop).Dpi = dpi;
+    DesktopSession& session = BackendAccess::Session(desktop);
+    session.model.Dpi = dpi;
     // Every program's windows on the shared desktop, hidden ones included.
-    const std::vector<Form*> forms = BackendAccess::Session(desktop).forms;
-    for (Form* f : forms) ChangeDpi(*f, dpi);
+    FitScale(session, nullptr);
+    const std::vector<Form*> forms = session.forms;
+    for (Form* f : forms)
+        if (f->Visible() && !f->Minimized()) PlaceOnScreen(*f, session.model);
 }
 
 Form* Desktop::WindowFromPoint(Point screen) const {

@@ -39,6 +39,8 @@ public:
     // A write the kernel gives up on (the device did not take the report within the USB
     // timeout) is TimedOut; any other error or a short write is Failed.
     HidWriteResult Write(std::span<const std::uint8_t> report) override;
+    // write(2) on a hidraw node waits until the device has taken the report (seconds at worst).
+    bool WriteBlocks() const override { return true; }
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 

@@ -181,8 +181,19 @@ void Application::Terminate() {
 }
 
 
+// The time passes with the loop running: the windows paint and take input, posted work and timers
+// run.
 void Application::Sleep(Millis ms) {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms <= 0) return;
+    const Millis end = Now() + ms;
+    QTimer wake;  // ends Qt's wait at the end of the time, whatever else comes
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(static_cast<int>(std::min<Millis>(ms, 0x7FFFFFFF)));
+    while (!Terminated() && Now() < end) {
+        if (impl_->Step()) continue;
+        impl_->QtEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 

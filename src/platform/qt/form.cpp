@@ -321,6 +321,19 @@ void FollowScreen(Form& form) {
     ChangeDpi(form, DpiOfRatio(window->devicePixelRatio()));
 }
 
+// A window that shows lies wholly inside the work area of its screen (off the panels), moved as
+// little as it takes. (Where the window system places windows itself, as on Wayland, the place
+// is its choice.)
+void PlaceInWorkArea(Form::Impl& f) {
+    const QScreen* screen = ScreenOf(QRect(f.left, f.top, std::max(1, f.width), std::max(1, f.height)));
+    if (!screen) return;
+    const QRect work = screen->availableGeometry();
+    const Point at = PlaceInsideArea({f.left, f.top, f.left + f.width, f.top + f.height},
+                                     {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()});
+    f.left = at.x;
+    f.top = at.y;
+}
+
 void ApplyRegion(Form::Impl& f) {
     if (!f.widget) return;
     if (!f.hasRegion) {
@@ -452,6 +465,7 @@ void Form::Show() {
     }
     impl_->visible = true;
     impl_->minimized = false;
+    if (!w->isVisible() || w->isMinimized()) PlaceInWorkArea(*impl_);
     const QRect geometry(impl_->left, impl_->top, std::max(1, impl_->width), std::max(1, impl_->height));
     // Drawn for the screen it opens on before it shows, then following the screen it is on.
     QScreen* screen = ScreenOf(geometry);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 #include "platform/application.h"
 #include "platform/realclock/real_loop.h"
@@ -95,6 +96,30 @@ struct Application::Impl : RealLoop {
         return true;
     }
 
+    // WaitKeepingUiLive for this loop.
+    DWORD WaitLive(HANDLE event, DWORD ms) {
+        const ULONGLONG end = GetTickCount64() + ms;
+        const DWORD handles = event ? 1 : 0;
+        auto signalled = [event] { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; };
+        for (;;) {
+            if (signalled()) return WAIT_OBJECT_0;
+            bool quit = false;
+            while (!terminated && Step(quit)) {
+                if (signalled()) return WAIT_OBJECT_0;
+            }
+            const ULONGLONG now = GetTickCount64();
+            if (now >= end) return WAIT_TIMEOUT;
+            const DWORD left = static_cast<DWORD>(end - now);
+            // A program that is ending runs nothing more: only the hook and sent messages are answered.
+            if (terminated) return WaitServingSentMessages(event, left);
+            if (!posted.LocalEmpty()) continue;  // queued by a hook call inside the last peek
+            const DWORD result = MsgWaitForMultipleObjectsEx(handles, event ? &event : nullptr, std::min(left, WaitTime()),
+                                                             QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            if (event && result == WAIT_OBJECT_0) return WAIT_OBJECT_0;
+            if (result == WAIT_FAILED) return WAIT_FAILED;
+        }
+    }
+
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         switch (msg) {
         case kPostedMessage:
@@ -146,9 +171,12 @@ Application::Application(ClockKind) : impl_(std::make_unique<Impl>()) {
     HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, impl_.get());
     impl_->window = window;
     impl_->queue.OnChange = [impl = impl_.get()] { impl->Arm(); };
+    // The first application of the thread runs the loop the backend's waits keep running.
+    SetLiveWait(this, [impl = impl_.get()](HANDLE event, DWORD ms) { return impl->WaitLive(event, ms); });
 }
 
 Application::~Application() {
+    SetLiveWait(this, nullptr);
     impl_->queue.OnChange = nullptr;
     if (impl_->window) {
         HWND window = impl_->window;
@@ -196,10 +224,12 @@ void Application::Terminate() {
 }
 
 
-// Still answers the keyboard hook and other threads' sent messages while it blocks.
+// The time passes with the loop running: the windows paint and take input, posted work and timers
+// run, and the keyboard hook is answered.
 void Application::Sleep(Millis ms) {
-    if (ms > 0) WaitServingSentMessages(nullptr, static_cast<DWORD>(ms));
+    if (ms > 0) WaitKeepingUiLive(nullptr, static_cast<DWORD>(std::min<Millis>(ms, 0x7FFFFFFE)));
 }
+
 
 
 }  // namespace talvaron

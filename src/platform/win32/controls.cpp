@@ -91,6 +91,21 @@ void ApplyFont(ControlWindow& w, const TextFont& font) {
     if (w.font) DeleteObject(w.font);
     w.font = made;
     w.fontKey = key;
+    // An edit's text line is centred in its box for the new font's height.
+    SetWindowPos(w.window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The height of a line of the control's font, in device pixels (0 when it cannot be told).
+int LineHeight(const ControlWindow& w) {
+    if (!w.font) return 0;
+    HDC dc = GetDC(w.window);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, w.font);
+    TEXTMETRICW tm{};
+    const BOOL got = GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(w.window, dc);
+    return got ? tm.tmHeight : 0;
 }
 
 std::u16string WindowText(HWND window) {
@@ -194,7 +209,8 @@ void Control::Invalidate() {
         w->rowsChanged = false;
         ApplyListViewColours(w->window, back_, enabled_ ? font_.color : GetSysColor(COLOR_GRAYTEXT));
     }
-    InvalidateRect(w->window, nullptr, TRUE);
+    // The frame too: an edit paints the strips around its text line there.
+    RedrawWindow(w->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 // ---- Edit
@@ -229,7 +245,10 @@ void Edit::MouseDown(int, int) {}
 // ---- ListBox
 
 ListBox::ListBox(Form& parent) : Control(parent) {
-    CreateControlWindow(this, L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL);
+    // Drawn by the program (ControlParentMessage): the system draws a row's text at its top, and
+    // the rows are taller than the text at a higher dpi.
+    CreateControlWindow(this, L"LISTBOX",
+                        LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS);
     Invalidate();
 }
 
@@ -458,11 +477,90 @@ LRESULT CALLBACK ControlProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_CONTEXTMENU:
         if (auto* edit = dynamic_cast<Edit*>(control); edit && !edit->ClipboardCommands) return 0;
         break;
+    case WM_NCCALCSIZE:
+        // A single-line edit draws its text at the top of its window: the window's client area is
+        // made one line high, in the middle of the box, and the strips above and below it are
+        // painted with its background (below), so the text sits centred as the box grows with the
+        // dpi.
+        if (dynamic_cast<Edit*>(control)) {
+            const LRESULT result = DefSubclassProc(window, msg, wParam, lParam);
+            RECT& client = wParam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : *reinterpret_cast<RECT*>(lParam);
+            const ControlWindow* w = WindowState(control);
+            const int line = w ? LineHeight(*w) + 2 : 0;  // the edit's own line height, with its margin
+            const int free = (client.bottom - client.top) - line;
+            if (line > 2 && free > 1) {
+                client.top += free / 2;
+                client.bottom = client.top + line;
+            }
+            return result;
+        }
+        break;
+    case WM_NCPAINT:
+        if (dynamic_cast<Edit*>(control)) {
+            const ControlWindow* w = WindowState(control);
+            HDC dc = GetWindowDC(window);
+            if (dc && w && w->background) {
+                RECT whole, client;
+                GetWindowRect(window, &whole);
+                GetClientRect(window, &client);
+                POINT origin{0, 0};
+                ClientToScreen(window, &origin);
+                const int dx = origin.x - whole.left, dy = origin.y - whole.top;
+                ExcludeClipRect(dc, dx, dy, dx + client.right, dy + client.bottom);
+                RECT all{0, 0, whole.right - whole.left, whole.bottom - whole.top};
+                FillRect(dc, &all, w->background);
+            }
+            if (dc) ReleaseDC(window, dc);
+            return 0;
+        }
+        break;
+    case WM_NCHITTEST:
+        // The strips around the text line are the edit's too: a click there puts the caret.
+        if (dynamic_cast<Edit*>(control)) return HTCLIENT;
+        break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(window, ControlProc, kSubclassId);
         break;
     }
     return DefSubclassProc(window, msg, wParam, lParam);
+}
+
+}  // namespace
+
+namespace {
+
+// One row of a list box: the selection colours or the list's own, the text in the row's middle.
+void DrawListRow(const Control& control, const DRAWITEMSTRUCT& dis) {
+    const ControlWindow* w = WindowState(&control);
+    HDC dc = dis.hDC;
+    RECT r = dis.rcItem;
+    const bool selected = (dis.itemState & ODS_SELECTED) != 0;
+    if (selected) {
+        FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    } else if (w && w->background) {
+        FillRect(dc, &r, w->background);
+    }
+    if (dis.itemID != static_cast<UINT>(-1)) {
+        const LRESULT length = SendMessageW(dis.hwndItem, LB_GETTEXTLEN, dis.itemID, 0);
+        std::wstring text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, L'\0');
+        if (length > 0) {
+            SendMessageW(dis.hwndItem, LB_GETTEXT, dis.itemID, reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<std::size_t>(length));
+        } else {
+            text.clear();
+        }
+        HGDIOBJ oldFont = w && w->font ? SelectObject(dc, w->font) : nullptr;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, selected                 ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                         : control.Enabled()      ? static_cast<COLORREF>(control.FontColor())
+                                                  : GetSysColor(COLOR_GRAYTEXT));
+        RECT tr = r;
+        tr.left += ToDevice(2, control.Parent().Dpi());
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | DT_LEFT);
+        if (oldFont) SelectObject(dc, oldFont);
+    }
+    if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) DrawFocusRect(dc, &r);
 }
 
 }  // namespace
@@ -493,6 +591,23 @@ bool ControlParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
             if (list->OnClick) list->OnClick(*list);
         }
         result = 0;
+        return true;
+    }
+    case WM_DRAWITEM: {
+        const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (!dis || dis->CtlType != ODT_LISTBOX) return false;
+        auto it = ControlsByWindow().find(dis->hwndItem);
+        if (it == ControlsByWindow().end()) return false;
+        DrawListRow(*it->second, *dis);
+        result = TRUE;
+        return true;
+    }
+    case WM_MEASUREITEM: {
+        // Sent while the list is made, before the program knows its window: the program sets the
+        // row height itself afterwards (LB_SETITEMHEIGHT).
+        const auto* mis = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+        if (!mis || mis->CtlType != ODT_LISTBOX) return false;
+        result = TRUE;
         return true;
     }
     case WM_CTLCOLOREDIT:

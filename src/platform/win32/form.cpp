@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -117,7 +118,15 @@ using DpiOfSystem = UINT(WINAPI*)();
 
 }  // namespace
 
-int SystemDpi() {
+namespace {
+
+// The scale of the program's windows is at most this dpi (0: no limit): lowered so that its
+// windows fit a monitor too small for them at the monitor's own dpi.
+int dpiLimit = 0;
+
+int Limited(int dpi) { return dpiLimit > 0 ? std::min(dpi, dpiLimit) : dpi; }
+
+int ScreenDpi() {
     static const DpiOfSystem ofSystem = User32Function<DpiOfSystem>("GetDpiForSystem");
     if (ofSystem) return static_cast<int>(ofSystem());
     HDC screen = GetDC(nullptr);
@@ -126,10 +135,27 @@ int SystemDpi() {
     return dpi > 0 ? dpi : kBaseDpi;
 }
 
+// The monitor's own dpi (shcore's GetDpiForMonitor, effective dpi), else the system's.
+int MonitorDpi(HMONITOR monitor) {
+    using DpiOfMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const DpiOfMonitor ofMonitor = [] {
+        HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        return shcore ? reinterpret_cast<DpiOfMonitor>(reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    }();
+    UINT x = 0, y = 0;
+    if (ofMonitor && monitor && ofMonitor(monitor, 0, &x, &y) == S_OK && y > 0) return static_cast<int>(y);
+    return ScreenDpi();
+}
+
+}  // namespace
+
+int SystemDpi() { return Limited(ScreenDpi()); }
+
 int WindowDpi(HWND window) {
     static const DpiOfWindow ofWindow = User32Function<DpiOfWindow>("GetDpiForWindow");
     const UINT dpi = ofWindow && window ? ofWindow(window) : 0;
-    return dpi > 0 ? static_cast<int>(dpi) : SystemDpi();
+    return Limited(dpi > 0 ? static_cast<int>(dpi) : ScreenDpi());
 }
 
 POINT ScreenToDevice(int x, int y) {
@@ -193,10 +219,66 @@ void Form::SetBounds(int left, int top, int width, int height) {
     SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// The form at the dpi its window has now (after a change of the limit): its device top-left stays,
+// its size and pictures follow the dpi.
+void FollowWindowDpi(Form& form) {
+    Form::Impl& f = BackendAccess::Of(form);
+    HWND window = f.window;
+    const int dpi = window ? WindowDpi(window) : SystemDpi();
+    if (dpi == f.dpi) return;
+    const RECT before = DeviceBounds(f);
+    ChangeDpi(form, dpi);
+    f.left = LogicalPixelOf(before.left, dpi);
+    f.top = LogicalPixelOf(before.top, dpi);
+    if (!window) return;
+    ApplyRegion(window, f);
+    const RECT r = DeviceBounds(f);
+    SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+// Before a window shows: the program's windows take the scale of the monitor, or the largest
+// below it at which each of them that shows, and this one, fits the monitor's work area; then
+// this one is moved wholly inside the work area (off the taskbar), as little as it takes.
+void FitOnScreen(Form& form) {
+    Form::Impl& f = BackendAccess::Of(form);
+    HWND window = f.window;
+    RECT bounds = DeviceBounds(f);
+    HMONITOR monitor = MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info)) return;
+    const RECT work = info.rcWork;
+    const int monitorDpi = MonitorDpi(monitor);
+    int dpi = monitorDpi;
+    for (const auto& [w, other] : Windows()) {
+        const Form::Impl& o = BackendAccess::Of(*other);
+        if (other != &form && !(o.visible && IsWindowVisible(w) && !IsIconic(w))) continue;
+        dpi = std::min(dpi, DpiToFit(o.width, o.height, monitorDpi, work.right - work.left, work.bottom - work.top));
+    }
+    const int limit = dpi < monitorDpi ? dpi : 0;
+    if (limit != dpiLimit) {
+        dpiLimit = limit;
+        std::vector<Form*> forms;
+        for (const auto& [w, other] : Windows()) forms.push_back(other);
+        for (Form* other : forms) FollowWindowDpi(*other);
+    }
+    FollowWindowDpi(form);
+    const RECT r = DeviceBounds(f);
+    const Point at = PlaceInsideArea({r.left, r.top, r.right, r.bottom}, {work.left, work.top, work.right, work.bottom});
+    if (at.x != r.left || at.y != r.top)
+        SetWindowPos(window, nullptr, at.x, at.y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 void Form::Show() {
     HWND window = WindowOf(*this);
     if (!window) return;
     SetWindowTextW(window, Wide(Caption).c_str());
+    if (!IsWindowVisible(window) || IsIconic(window)) FitOnScreen(*this);
     impl_->visible = true;
     impl_->minimized = false;
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
@@ -537,11 +619,17 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_DPICHANGED: {
         // Moved to a monitor of another dpi, or its scale changed: pictures and shape for the new
         // dpi, and the size the system suggests.
-        ChangeDpi(*form, HIWORD(wParam));
-        ApplyRegion(window, f);
+        // (At most the program's limit: then its own size at that dpi, at the suggested place.)
+        const int dpi = Limited(HIWORD(wParam));
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        ChangeDpi(*form, dpi);
+        ApplyRegion(window, f);
+        if (dpi == HIWORD(wParam))
+            SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        else
+            SetWindowPos(window, nullptr, suggested->left, suggested->top, ToDevice(f.width, dpi), ToDevice(f.height, dpi),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     }

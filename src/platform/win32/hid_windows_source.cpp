@@ -91,7 +91,8 @@ public:
             SetEvent(stop_.Get());
             reader_.join();
         }
-        // Nothing else can be under way: writes run on the thread that destroys the connection.
+        // Nothing else can be under way: writes run on the thread that destroys the connection, and
+        // a write in progress holds the connection until it returns.
     }
 
     // Starts the reader; false with error set when its events cannot be made.
@@ -116,6 +117,14 @@ public:
     // zeros, a longer one is refused.
     HidWriteResult Write(std::span<const std::uint8_t> report) override {
         if (outputLength_ == 0 || report.empty() || report.size() > outputLength_) return HidWriteResult::Failed;
+        // One write at a time: the wait below runs the program's messages, and a second write
+        // started from them would take over the first one's event.
+        if (writing_) return HidWriteResult::Failed;
+        writing_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{writing_};
         std::vector<std::uint8_t> buffer(outputLength_, 0);
         std::copy(report.begin(), report.end(), buffer.begin());
         OVERLAPPED ov{};
@@ -124,8 +133,10 @@ public:
         DWORD written = 0;
         if (!WriteFile(handle_.Get(), buffer.data(), outputLength_, nullptr, &ov)) {
             if (GetLastError() != ERROR_IO_PENDING) return HidWriteResult::Failed;
-            // The caller is the user-interface thread: the keyboard hook keeps being answered.
-            if (WaitServingSentMessages(ov.hEvent, kWriteTimeoutMs) != WAIT_OBJECT_0) {
+            // The caller is the user-interface thread: while the device takes its time, the windows
+            // keep painting and taking input, and the posted work, the timers and the keyboard
+            // hook go on (the device link's callers keep a second command from starting).
+            if (WaitKeepingUiLive(ov.hEvent, kWriteTimeoutMs) != WAIT_OBJECT_0) {
                 CancelIoEx(handle_.Get(), &ov);
                 // Waits for the cancellation; the write may still have finished meanwhile.
                 if (GetOverlappedResult(handle_.Get(), &ov, &written, TRUE) && written == outputLength_)
@@ -138,6 +149,8 @@ public:
     }
 
 private:
+    bool writing_ = false;
+
     void ReadLoop() {
         std::vector<std::uint8_t> buffer(inputLength_);
         bool failed = false;

@@ -20,10 +20,13 @@ namespace talvaron {
 namespace {
 
 // How often the hook is checked while one is wanted: installed again when it could not be
-// installed, or when the system saw input that the hook was not called for (the system removes a
-// hook without a word when its calls take too long).
+// installed, or when a key was typed that the hook was not called for (the system removes a hook
+// without a word when its calls take too long). Only keys count: the mouse moving says nothing
+// about a keyboard hook, and taking it for a lost hook would remove and install the hook every
+// second while the user only moves the mouse.
 constexpr Millis kHookCheckInterval = 1000;
 constexpr DWORD kHookLostAfterMs = 500;
+constexpr wchar_t kKeyWatchClass[] = L"TalvaronKeyWatch";
 
 struct Hooks {
     std::vector<KeyboardHook*> list;  // most recent first
@@ -34,6 +37,16 @@ struct Hooks {
     std::uint64_t check = 0;  // the scheduled check
     DWORD lastCall = 0;       // tick count of the last hook call
     LONGLONG longestCall = 0; // performance-counter ticks
+    // A message-only window that hears of every key typed anywhere (raw keyboard input, also in
+    // the background). Since the hook was installed (at installedAt), it heard of keysSeen key
+    // events and the hook was called for keysHooked: a key the system gives the programs reaches
+    // the hook first, so more keys seen than hooked means the hook is gone. Null when raw input
+    // cannot be had; then input of any kind counts.
+    HWND keyWatch = nullptr;
+    DWORD installedAt = 0;
+    std::uint64_t keysSeen = 0;
+    std::uint64_t keysHooked = 0;
+    std::uint64_t installs = 0;  // how often the system hook was installed
 };
 
 Hooks& TheHooks() {
@@ -69,6 +82,7 @@ LRESULT CALLBACK LowLevelKeyboard(int code, WPARAM wParam, LPARAM lParam) {
     hooks.lastCall = GetTickCount();
     bool withheld = false;
     if (code == HC_ACTION) {
+        ++hooks.keysHooked;
         const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
         std::uint32_t flags = 0;
         if (key->flags & LLKHF_EXTENDED) flags |= kKeyFlagExtended;
@@ -95,24 +109,81 @@ LRESULT CALLBACK LowLevelKeyboard(int code, WPARAM wParam, LPARAM lParam) {
     return withheld ? 1 : CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+LRESULT CALLBACK KeyWatchProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INPUT) {
+        // Typed before the hook was there: not the hook's to hear.
+        Hooks& hooks = TheHooks();
+        if (static_cast<LONG>(static_cast<DWORD>(GetMessageTime()) - hooks.installedAt) >= 0) ++hooks.keysSeen;
+    }
+    return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+// The window that hears of typed keys, made once the first hook is wanted.
+void StartKeyWatch(Hooks& hooks) {
+    if (hooks.keyWatch) return;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(instance, kKeyWatchClass, &wc)) {
+        wc = WNDCLASSEXW{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = KeyWatchProc;
+        wc.hInstance = instance;
+        wc.lpszClassName = kKeyWatchClass;
+        RegisterClassExW(&wc);
+    }
+    HWND window = CreateWindowExW(0, kKeyWatchClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!window) return;
+    RAWINPUTDEVICE keyboard{};
+    keyboard.usUsagePage = 0x01;  // generic desktop
+    keyboard.usUsage = 0x06;      // keyboard
+    keyboard.dwFlags = RIDEV_INPUTSINK;
+    keyboard.hwndTarget = window;
+    if (!RegisterRawInputDevices(&keyboard, 1, sizeof(keyboard))) {
+        DestroyWindow(window);
+        return;
+    }
+    hooks.keyWatch = window;
+}
+
+void StopKeyWatch(Hooks& hooks) {
+    if (!hooks.keyWatch) return;
+    RAWINPUTDEVICE keyboard{};
+    keyboard.usUsagePage = 0x01;
+    keyboard.usUsage = 0x06;
+    keyboard.dwFlags = RIDEV_REMOVE;
+    keyboard.hwndTarget = nullptr;
+    RegisterRawInputDevices(&keyboard, 1, sizeof(keyboard));
+    DestroyWindow(hooks.keyWatch);
+    hooks.keyWatch = nullptr;
+}
+
+// Whether input came that the hook was not called for: more keys than the hook heard of (any input
+// at all more than kHookLostAfterMs after the hook's last call when keys cannot be told apart).
+bool HookMissedInput(const Hooks& hooks) {
+    if (hooks.keyWatch) return hooks.keysSeen > hooks.keysHooked;
+    LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
+    return GetLastInputInfo(&input) && static_cast<LONG>(input.dwTime - hooks.lastCall) > static_cast<LONG>(kHookLostAfterMs);
+}
+
 void Install(Hooks& hooks) {
     hooks.system = SetWindowsHookExW(WH_KEYBOARD_LL, LowLevelKeyboard, GetModuleHandleW(nullptr), 0);
+    if (hooks.system) ++hooks.installs;
     if (!hooks.system)
         OutputDebugStringW((L"Talvaron: the keyboard hook could not be installed (error " +
                             std::to_wstring(GetLastError()) + L"); trying again")
                                .c_str());
-    hooks.lastCall = GetTickCount();
+    hooks.lastCall = hooks.installedAt = GetTickCount();
+    hooks.keysSeen = hooks.keysHooked = 0;
 }
 
 void CheckHook() {
     Hooks& hooks = TheHooks();
     hooks.check = 0;
     if (hooks.list.empty()) return;
-    LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
-    const bool missed = GetLastInputInfo(&input) && static_cast<LONG>(input.dwTime - hooks.lastCall) > static_cast<LONG>(kHookLostAfterMs);
-    if (!hooks.system || missed) {
-        // Input came that the hook did not hear of (keys, or only the mouse): installed afresh,
-        // which costs nothing when it was still there.
+    if (!hooks.system || HookMissedInput(hooks)) {
+        // Keys came that the hook did not hear of: installed afresh, which costs nothing when it
+        // was still there.
         if (hooks.system) UnhookWindowsHookEx(hooks.system);
         Install(hooks);
     }
@@ -129,12 +200,21 @@ double LongestKeyboardHookCallMicros() {
 
 void ResetLongestKeyboardHookCall() { TheHooks().longestCall = 0; }
 
+std::uint64_t KeyboardHookInstalls() { return TheHooks().installs; }
+
+void LoseKeyboardHookSilently() {
+    Hooks& hooks = TheHooks();
+    if (hooks.system) UnhookWindowsHookEx(hooks.system);
+    // Still taken for installed, as when the system drops a hook without a word.
+}
+
 KeyboardHook::KeyboardHook(Desktop& desktop, Handler decide, KeyHandler after)
     : desktop_(desktop), handler_(std::move(decide)), after_(std::move(after)) {
     Hooks& hooks = TheHooks();
     hooks.list.insert(hooks.list.begin(), this);
     hooks.bySerial[hooks.nextSerial++] = this;
     hooks.app = &desktop.App();
+    StartKeyWatch(hooks);
     if (!hooks.system) Install(hooks);
     if (!hooks.check) hooks.check = hooks.app->Schedule(kHookCheckInterval, CheckHook);
 }
@@ -146,6 +226,7 @@ KeyboardHook::~KeyboardHook() {
     if (!hooks.list.empty()) return;
     if (hooks.system) UnhookWindowsHookEx(hooks.system);
     hooks.system = nullptr;
+    StopKeyWatch(hooks);
     if (hooks.check && hooks.app) hooks.app->CancelScheduled(hooks.check);
     hooks.check = 0;
 }

@@ -194,16 +194,21 @@ Bitmap BehindMenu(const PixelRect& area, bool menuShows, Color fill) {
 }
 
 void PutBitmap(HDC dc, int x, int y, const Bitmap& picture, const PixelRect& part) {
-    if (picture.Empty() || part.IsEmpty()) return;
-    // Rows padded to whole 32-bit words, as device-independent bitmaps keep them.
-    const std::size_t stride = Dib24Stride(picture.width);
-    std::vector<BYTE> rows(stride * static_cast<std::size_t>(picture.height));
-    for (int row = 0; row < picture.height; ++row)
-        std::memcpy(rows.data() + stride * row, picture.Row(row), static_cast<std::size_t>(picture.width) * 3);
-    const BITMAPINFO info = Dib24Info(picture.width, picture.height);
-    // Top-down pictures count the source rows from the top.
-    StretchDIBits(dc, x, y, part.Width(), part.Height(), part.left, part.top, part.Width(), part.Height(), rows.data(),
-                  &info, DIB_RGB_COLORS, SRCCOPY);
+    const PixelRect p{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, picture.width),
+                      std::min(part.bottom, picture.height)};
+    if (picture.Empty() || p.IsEmpty()) return;
+    // Only the part, in rows padded to whole 32-bit words as device-independent bitmaps keep them,
+    // drawn whole: the system takes a source row offset of a top-down picture from its bottom, so
+    // that a strip from the bottom of the picture would come from its top.
+    const int w = p.Width(), h = p.Height();
+    const std::size_t stride = Dib24Stride(w);
+    std::vector<BYTE> rows(stride * static_cast<std::size_t>(h));
+    for (int row = 0; row < h; ++row)
+        std::memcpy(rows.data() + stride * row, picture.Row(p.top + row) + static_cast<std::size_t>(p.left) * 3,
+                    static_cast<std::size_t>(w) * 3);
+    const BITMAPINFO info = Dib24Info(w, h);
+    StretchDIBits(dc, x + (p.left - part.left), y + (p.top - part.top), w, h, 0, 0, w, h, rows.data(), &info,
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace talvaron

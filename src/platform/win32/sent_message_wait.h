@@ -1,10 +1,13 @@
-// A wait of the user-interface thread that keeps answering what other threads and the system send
-// it (the calls of a low-level keyboard hook among them, which Windows silently removes when the
-// thread keeps them waiting), while running none of its posted messages, timers or input: the
-// waiting code is not entered again. Only files of src/platform/win32 include this.
+// The waits of the user-interface thread. WaitServingSentMessages keeps answering what other
+// threads and the system send it (the calls of a low-level keyboard hook among them, which Windows
+// silently removes when the thread keeps them waiting), while running none of its posted messages,
+// timers or input: the waiting code is not entered again. WaitKeepingUiLive runs everything.
+// Only files of src/platform/win32 include this.
 #pragma once
 
 #include <windows.h>
+
+#include <functional>
 
 namespace talvaron {
 
@@ -28,5 +31,14 @@ inline DWORD WaitServingSentMessages(HANDLE event, DWORD ms) {
         return WAIT_TIMEOUT;
     }
 }
+
+// Waits up to ms for the event (or, with none, simply ms) with the program's loop running: its
+// windows paint and take input, posted work, timers and the keyboard hook run as in the main loop.
+// The waiting code may be entered again from what runs, so its callers guard against that. Without
+// an application on this thread it is WaitServingSentMessages. Results as there.
+DWORD WaitKeepingUiLive(HANDLE event, DWORD ms);
+// The application whose loop WaitKeepingUiLive runs on this thread: the first one made on it gives
+// its wait (owner names it); the same owner with no wait takes it back.
+void SetLiveWait(const void* owner, std::function<DWORD(HANDLE, DWORD)> wait);
 
 }  // namespace talvaron

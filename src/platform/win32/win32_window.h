@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,11 @@ bool ForceForeground(HWND window);
 // microseconds (the system allows a hook call only a moment).
 double LongestKeyboardHookCallMicros();
 void ResetLongestKeyboardHookCall();
+// How often the system keyboard hook was installed so far (once, then again only when it was lost).
+std::uint64_t KeyboardHookInstalls();
+// Removes the system hook behind the program's back, as the system does with a hook whose calls
+// took too long: the program must find out by itself that keys no longer reach it.
+void LoseKeyboardHookSilently();
 
 // Queues work from the application's own user-interface thread without any call into the system:
 // the loop runs it (after what is already queued) before it waits again. For the keyboard hook,

@@ -23,6 +23,7 @@
 #include "platform/hid.h"
 #include "platform/text.h"
 #include "platform/win32/hid_windows_source.h"
+#include "support/pipe_receiver_node.h"
 
 namespace talvaron {
 namespace {
@@ -445,33 +446,11 @@ protected:
             std::lock_guard lock(test_.mutex);
             ++test_.listings;
             if (test_.server == INVALID_HANDLE_VALUE) return {};
-            HidSystemNode n;
-            n.Key = n.Path = winhid::Utf8Path(test_.name);
-            n.VendorID = kVid;
-            n.ProductID = kPid;
-            n.UsesReportIds = true;
-            n.DescriptorOk = true;
-            n.Collections.resize(1);
-            HidSystemCollection& c = n.Collections[0];
-            c.Caps.UsagePage = kReceiverUsagePage;
-            c.Caps.Usage = kReceiverUsage;
-            c.Caps.InputReportByteLength = kReceiverInputReportLength;
-            c.Caps.OutputReportByteLength = kReceiverOutputReportLength;
-            HidValueCap field;
-            field.ReportID = kReceiverReportId;
-            c.InputValueCaps = c.OutputValueCaps = {field};
-            c.InputReportIds = {kReceiverReportId};
-            return {n};
+            return {test::PipeReceiverNode(test_.name, kVid, kPid)};
         }
         std::unique_ptr<HidSystemConnection> Open(const HidSystemNode& node, ReportHandler onReport,
                                                   GoneHandler onGone, std::string& error) override {
-            HANDLE h = CreateFileW(winhid::WidePath(node.Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-            if (h == INVALID_HANDLE_VALUE) {
-                error = "cannot open " + node.Path + ": " + winhid::ErrorText(GetLastError());
-                return nullptr;
-            }
-            return winhid::OpenConnection(h, node.Collections[0].Caps, std::move(onReport), std::move(onGone), error);
+            return test::OpenPipeReceiver(node, std::move(onReport), std::move(onGone), error);
         }
         void Watch(std::function<void()> onChange) override { ASSERT_TRUE(watcher_.Start(std::move(onChange))); }
         HWND Window() const { return watcher_.Window(); }
