@@ -7,6 +7,10 @@
 ;   INSTALL_FILES    File lines of the program folder
 ;   UNINSTALL_FILES  Delete/RMDir lines of the same files
 ;   ICON             the program icon
+;   TEXTS            the installer's texts in the program's four languages and its choice of
+;                    language, made from the program's language tables
+; The installer and the uninstaller speak the language the program itself would show: the one stored
+; in the program folder's config.ini, else the one of the Windows user language.
 ; Silent use: Talvaron-Setup.exe /S [/D=folder]; Uninstall.exe /S [/REMOVECONFIG].
 
 ; A 64-bit installer for the 64-bit program (Wine's wine64 runs it without a 32-bit Wine).
@@ -41,6 +45,9 @@ VIAddVersionKey "LegalCopyright" "${PRODUCT}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Talvaron.exe"
+; The program starts in the notification area: the finish page says where to find it.
+!define MUI_FINISHPAGE_TEXT "$(MUI_TEXT_FINISH_INFO_TEXT)$\r$\n$\r$\n$(TextWaitsInTray)"
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_COMPONENTSPAGE_NODESC
 
 !insertmacro MUI_PAGE_DIRECTORY
@@ -52,20 +59,72 @@ VIAddVersionKey "LegalCopyright" "${PRODUCT}"
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
+; English first: the language of a user whose language is none of these.
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "SimpChinese"
+!insertmacro MUI_LANGUAGE "TradChinese"
+!insertmacro MUI_LANGUAGE "Russian"
+!include "${TEXTS}"
 
-; Ends a copy of the program that runs from $INSTDIR: the program's own "Destroy" hand-over asks the
-; running copy to close (and ends it by force when it does not), and this waits for that.
-!macro EndRunningCopy
-  ${If} ${FileExists} "$INSTDIR\Talvaron.exe"
+; Sets $LANGUAGE as the program chooses its language table: the Windows user language, unless the
+; program folder's config.ini stores a language.
+!macro ChooseLanguage UN
+  System::Call 'kernel32::GetUserDefaultLangID() i .r0'
+  IntOp $0 $0 & 0xFFFF
+  ClearErrors
+  ReadINIStr $1 "$INSTDIR\config.ini" "Setting" "Language"
+  ${If} ${Errors}
+    StrCpy $1 ""
+  ${EndIf}
+  Call ${UN}TalvaronChooseLanguage
+!macroend
+
+; Ends a copy of the program that runs before its files are replaced or removed (a running
+; executable cannot be written or deleted): the program's own "Destroy" hand-over asks the running
+; copy to close and ends it by force when it does not; then this waits until the executable is free.
+; When it stays in use (a copy that cannot be reached), the user is asked to close it; cancelling,
+; or a silent run, stops without touching the files.
+!macro EndRunningCopyFunction UN
+Function ${UN}EndRunningCopy
+  ${IfNot} ${FileExists} "$INSTDIR\Talvaron.exe"
+    Return
+  ${EndIf}
+  again:
+  ; Only when a copy runs: a copy started with "Destroy" reads (and so may create) config.ini.
+  FindWindow $0 "TForm1" "${PRODUCT_TITLE}"
+  ${If} $0 <> 0
     ExecWait '"$INSTDIR\Talvaron.exe" Destroy'
   ${EndIf}
+  ; A copy ended by force lets go of its executable a moment after.
+  StrCpy $1 0
+  ${Do}
+    ClearErrors
+    FileOpen $2 "$INSTDIR\Talvaron.exe" a
+    ${IfNot} ${Errors}
+      FileClose $2
+      Return
+    ${EndIf}
+    ${If} $1 >= 100
+      ${ExitDo}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    Sleep 100
+  ${Loop}
+  MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(TextStillRunning)" /SD IDCANCEL IDRETRY again
+  Abort
+FunctionEnd
 !macroend
+!insertmacro EndRunningCopyFunction ""
+!insertmacro EndRunningCopyFunction "un."
+
+Function .onInit
+  !insertmacro ChooseLanguage ""
+FunctionEnd
 
 Section "${PRODUCT}" SecProgram
   SectionIn RO
   SetShellVarContext current
-  !insertmacro EndRunningCopy
+  Call EndRunningCopy
   !include "${INSTALL_FILES}"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -85,7 +144,7 @@ Section "${PRODUCT}" SecProgram
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
 
-Section "Start with Windows" SecAutostart
+Section "$(TextStartWithWindows)" SecAutostart
   ; Started hidden: the program waits in the tray.
   WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\Talvaron.exe" Hide'
 SectionEnd
@@ -101,7 +160,7 @@ SectionEnd
 Section "un.${PRODUCT}" UnSecProgram
   SectionIn RO
   SetShellVarContext current
-  !insertmacro EndRunningCopy
+  Call un.EndRunningCopy
   !include "${UNINSTALL_FILES}"
   Delete "$INSTDIR\Uninstall.exe"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
@@ -110,7 +169,7 @@ Section "un.${PRODUCT}" UnSecProgram
 SectionEnd
 
 ; Off unless chosen (or /REMOVECONFIG): the profiles, macros and settings stay for a later install.
-Section /o "un.Remove my settings (profiles, macros, settings)" UnSecSettings
+Section /o "un.$(TextRemoveSettings)" UnSecSettings
   RMDir /r "$INSTDIR\config"
   Delete "$INSTDIR\config.ini"
   Delete "$INSTDIR\currentDpi.ini"
@@ -122,6 +181,7 @@ Section "-un.RemoveFolder"
 SectionEnd
 
 Function un.onInit
+  !insertmacro ChooseLanguage "un."
   ${GetParameters} $R0
   ClearErrors
   ${GetOptions} $R0 "/REMOVECONFIG" $R1

@@ -11,6 +11,8 @@ PACKAGES=(
   # coverage of the fuzz targets (llvm-profdata, llvm-cov)
   llvm
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 xvfb xauth imagemagick xdotool x11-apps x11-utils nsis dpkg-dev nasm
+  # the installer's tests compile the locales of the languages they run it in
+  locales
   # the Debian package and its checks
   fakeroot lintian desktop-file-utils appstream udev man-db dbus-daemon
   # gio launch: the autostart entry started the way a session starts it

@@ -129,19 +129,24 @@ enum TextId : int {
     kTextNotConnected = 117,  // "Receiver not connected" (the tray's word)
     kTextNoTrayHost = 118,  // "There is no notification area on this desktop. ..."
     kTextRecorderStop = 119,  // "Hold Esc 1 s to stop recording"
+    // The Windows installer's own texts (it builds its language strings from these tables).
+    kTextStartWithWindows = 120,  // "Start with Windows" (the installer's component)
+    kTextRemoveSettings = 121,  // "Remove my settings (profiles, macros, settings)" (the uninstaller's)
+    kTextWaitsInTray = 122,  // "The program waits in the notification area ..." (the finish page)
+    kTextStillRunning = 123,  // "Talvaron is still running and could not be closed. ..."
     // Names that screen readers give the controls that are only pictures.
-    kTextCloseControl = 120,  // "Close"
-    kTextMinimiseControl = 121,  // "Minimise"
-    kTextHelpControl = 122,  // "Help"
-    kTextWebsiteControl = 123,  // "Website"
-    kTextBatteryGauge = 124,  // "Battery"
-    kTextDpiColourSwatch = 125,  // "Colour of DPI level %s"
-    kTextLightColourSwatch = 126,  // "Breathing light colour"
-    kTextScrollOnePage = 127,  // "Scroll one page"
-    kTextScrollByLines = 128,  // "Scroll by lines"
+    kTextCloseControl = 124,  // "Close"
+    kTextMinimiseControl = 125,  // "Minimise"
+    kTextHelpControl = 126,  // "Help"
+    kTextWebsiteControl = 127,  // "Website"
+    kTextBatteryGauge = 128,  // "Battery"
+    kTextDpiColourSwatch = 129,  // "Colour of DPI level %s"
+    kTextLightColourSwatch = 130,  // "Breathing light colour"
+    kTextScrollOnePage = 131,  // "Scroll one page"
+    kTextScrollByLines = 132,  // "Scroll by lines"
 };
 
-inline constexpr int kTextCount = 129;
+inline constexpr int kTextCount = 133;
 
 // The active language's text for a number (empty for a number without one).
 using TextSource = std::function<std::u16string(int)>;

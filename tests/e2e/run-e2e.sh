@@ -17,8 +17,8 @@ source "$ROOT/scripts/common.sh"
 BUILD="$(cd "${1:-$ROOT/build/mingw}" && pwd)" || exit 2
 DIST="$BUILD/dist"
 SETUP="$BUILD/Talvaron-Setup.exe"
-require_files "build the Windows targets Talvaron, dist and installer first" "$DIST/Talvaron.exe" "$DIST/talvaronctl.exe" "$SETUP"
-require_tools xdotool xwininfo import convert
+require_files "build the Windows targets Talvaron, dist, installer and window-texts first" "$DIST/Talvaron.exe" "$DIST/talvaronctl.exe" "$SETUP" "$BUILD/tests/e2e/window-texts.exe"
+require_tools xdotool xwininfo import convert localedef
 
 own_wine=0
 if [[ -z "${WINEPREFIX:-}" || -z "${DISPLAY:-}" || -z "${WINE:-}" ]]; then
@@ -330,6 +330,187 @@ case_installer() {
   wait_gone 60 test -e "$custom" || fail "the uninstall with /REMOVECONFIG left $(ls -A "$custom" | tr '\n' ' ')" || return 1
 }
 
+# ---- the installer in the user's language, and over a running program
+
+WINDOW_TEXTS="$BUILD/tests/e2e/window-texts.exe"
+# The texts the installer's (or the program's) windows show, one "kind<TAB>text" a line.
+setup_texts() { WINEDEBUG=-all timeout 20 "$WINE" "$WINDOW_TEXTS" "Talvaron Wireless Gaming Mouse" 2>/dev/null | tr -d '\r'; }
+# shows TEXT: the lines of the windows that show TEXT (in one of their texts), or fails.
+shows() { setup_texts | SHOWN="$1" awk -F '\t' 'index($2, ENVIRON["SHOWN"]) { print; found = 1 } END { exit !found }'; }
+
+# The user's language of a Windows program is the one of its Unix locale: the test's own locales,
+# compiled into the work folder (Debian's locales package has their sources), so that nothing of
+# the machine's changes.
+LOCALES="$E2E_WORK/locales"
+make_locale() {  # NAME (ru_RU, zh_CN...)
+  [[ -d "$LOCALES/$1.UTF-8" ]] && return 0
+  mkdir -p "$LOCALES"
+  localedef -i "$1" -f UTF-8 "$LOCALES/$1.UTF-8" >/dev/null 2>&1
+  [[ -d "$LOCALES/$1.UTF-8" ]]
+}
+# The environment of a Windows program whose user language is that of E2E_LOCALE (none: the
+# test's own).
+locale_env() { [[ -z "${E2E_LOCALE:-}" ]] || printf '%s\n' "LOCPATH=$LOCALES" "LC_ALL=$E2E_LOCALE.UTF-8"; }
+
+# The lines the "Destroy" hand-over writes on the debugger output (Wine's warn+seh channel) tell
+# how the running copy ended: WAIT_OBJECT_0 when it closed itself on the exit message, WAIT_TIMEOUT
+# when it had to be ended by force.
+DESTROY_LOG="$E2E_WORK/destroy.log"
+handed_over_cleanly() {
+  grep -aq 'RuvWindow_IsProcessExist---return WAIT_OBJECT_0' "$DESTROY_LOG" &&
+    ! grep -aq 'RuvWindow_IsProcessExist---return WAIT_TIMEOUT' "$DESTROY_LOG"
+}
+# run_logged SECONDS EXE [ARGS...]: wine_run with the debugger output of the program and of the
+# programs it starts in DESTROY_LOG (written anew).
+run_logged() {
+  local secs="$1"; shift
+  local env; mapfile -t env < <(locale_env)
+  env "${env[@]}" WINEDEBUG=-all,warn+seh timeout "$secs" "$WINE" "$@" >"$DESTROY_LOG" 2>&1
+}
+
+# page LOCALE NAME TEXT: waits until the installer shows TEXT, then keeps the screenshot
+# installer-LOCALE-NAME of its window.
+page() {
+  wait_for 30 shows "$3" || fail "the $1 installer's $2 page does not show '$3': $(setup_texts | cut -f2 | tr '\n' '|')" || return 1
+  sleep 0.5
+  shot_window "installer-$1-$2" "$(window_named "Talvaron Wireless Gaming Mouse" | head -1)"
+}
+
+# interactive_install LOCALE CAPTION FOLDER_PAGE COMPONENT FINISH_NOTE: the installer, started by a user of that language,
+# shows its caption, the folder page, the component "Start with Windows" and the finish page in the
+# language (each looked at); Enter takes every page's default, so the finish page runs the program.
+interactive_install() {
+  local l="$1" caption="$2" folder_page="$3" component="$4" finish_note="$5" pid
+  local env; mapfile -t env < <(E2E_LOCALE="$l" locale_env)
+  env "${env[@]}" TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=0 WINEDEBUG=-all "$WINE" "$SETUP" >>"$E2E_WORK/wine.log" 2>&1 &
+  pid=$!
+  running_pids+=("$pid")
+  wait_for 30 window_named "^$caption ?\$" || fail "no installer window titled '$caption' for $l: $(visible_windows | cut -d' ' -f6- | tr '\n' '|')" || return 1
+  page "$l" directory "$folder_page" || return 1
+  xdotool key Return
+  page "$l" components "$component" || return 1
+  xdotool key Return
+  page "$l" finish "$finish_note" || return 1
+  xdotool key Return
+  wait_exit "$pid" 30 || fail "the $l installer did not end on Finish" || return 1
+  wait_for 40 main_window || fail "the finish page did not start the program" || return 1
+}
+
+RU_NOTE='Программа ждёт в области уведомлений и открывает своё окно, когда подключён приёмник мыши.'
+ZH_NOTE='程序在通知区域中等待，插入鼠标接收器时会打开其窗口。'
+
+# Russian: install by hand, then uninstall by hand while the program runs; the uninstaller speaks
+# Russian too, ends the running copy, and with the settings chosen for removal leaves nothing
+# behind. (On a bare X server the copy's own exit takes Wine some 2 s, as it waits for a window
+# manager to take its windows away, so the hand-over ends it by force here; the virtual desktop
+# case below sees the clean end.)
+case_installer_in_russian() {
+  make_locale ru_RU || fail "cannot make the ru_RU locale (Debian's locales package)" || return 1
+  interactive_install ru_RU "Установка Talvaron Wireless Gaming Mouse" "Выбор папки установки" "Запускать вместе с Windows" "$RU_NOTE" || return 1
+  local dir
+  dir="$(local_appdata)/Talvaron"
+  [[ -f "$dir/config.ini" ]] || fail "the program the installer started wrote no settings" || return 1
+
+  E2E_LOCALE=ru_RU run_logged 60 "$dir/Uninstall.exe" /REMOVECONFIG
+  wait_for 30 window_named '^Удаление Talvaron Wireless Gaming Mouse ?$' || fail "no Russian uninstaller window" || return 1
+  page ru_RU uninstall-confirm "Удаление Talvaron Wireless Gaming Mouse" || return 1
+  xdotool key Return
+  page ru_RU uninstall-components "Удалить настройки (профили, макросы, параметры)" || return 1
+  xdotool key Return
+  wait_gone 30 main_window || fail "the uninstaller did not end the running program" || return 1
+  page ru_RU uninstall-done "Готово" || return 1
+  xdotool key Return
+  wait_gone 30 window_named '^Удаление Talvaron' || fail "the uninstaller did not close" || return 1
+  grep -aq 'RuvWindow_IsProcessExist---return' "$DESTROY_LOG" || fail "the uninstaller did not hand over to the running copy" || return 1
+  wait_gone 30 test -e "$dir" || fail "the uninstall left $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ')" || return 1
+}
+
+# Simplified Chinese: install by hand; installing again over the running program ends it first and
+# replaces it; a language stored in the program's settings wins over the system's (the
+# uninstaller then speaks Russian); a silent uninstall with the settings leaves nothing.
+case_installer_in_simplified_chinese() {
+  make_locale zh_CN || fail "cannot make the zh_CN locale (Debian's locales package)" || return 1
+  interactive_install zh_CN "Talvaron Wireless Gaming Mouse 安装" "选择安装位置" "随 Windows 启动" "$ZH_NOTE" || return 1
+  local dir
+  dir="$(local_appdata)/Talvaron"
+  # The installed executable made different (as an older one would be, written from outside Wine,
+  # which does not stop it): the install over the running copy must replace it.
+  printf 'older' >>"$dir/Talvaron.exe"
+  E2E_LOCALE=zh_CN run_logged 180 "$SETUP" /S || fail "the install over the running program failed ($?)" || return 1
+  wait_gone 20 main_window || fail "the install did not end the running program" || return 1
+  cmp -s "$dir/Talvaron.exe" "$DIST/Talvaron.exe" || fail "the install over the running program did not replace Talvaron.exe" || return 1
+
+  # The stored language: Russian.
+  sed -i 's/^Language=.*/Language=5/' "$dir/config.ini"
+  grep -q '^Language=5' "$dir/config.ini" || printf 'Language=5\r\n' >>"$dir/config.ini"
+  E2E_LOCALE=zh_CN run_logged 60 "$dir/Uninstall.exe"
+  wait_for 30 window_named '^Удаление Talvaron Wireless Gaming Mouse ?$' ||
+    fail "with Language=5 stored, the uninstaller on a Chinese system is not in Russian: $(visible_windows | cut -d' ' -f6- | tr '\n' '|')" || return 1
+  page zh_CN uninstall-stored-russian "Удаление Talvaron Wireless Gaming Mouse" || return 1
+  xdotool key Escape
+  wait_gone 30 window_named '^Удаление Talvaron' || fail "the uninstaller did not close on Cancel" || return 1
+  [[ -f "$dir/Talvaron.exe" ]] || fail "a cancelled uninstall removed the program" || return 1
+
+  E2E_LOCALE=zh_CN run_logged 60 "$dir/Uninstall.exe" /S /REMOVECONFIG || fail "the silent uninstall failed ($?)" || return 1
+  wait_gone 30 test -e "$dir" || fail "the uninstall left $(cd "$dir" && find . -mindepth 1 | tr '\n' ' ')" || return 1
+}
+
+# In a Wine virtual desktop (where a program's windows go away at once, as on Windows): installing
+# over the running program and uninstalling it while it runs both end it by its own hand-over
+# (it closes within the 2 s it is given, not by force); the install replaces Talvaron.exe, the
+# uninstall with the settings leaves nothing.
+SETUP_DESKTOP_ARG="/desktop=talvaron-setup,1280x900"
+in_setup_desktop() { local secs="$1"; shift; run_logged "$secs" explorer "$SETUP_DESKTOP_ARG" "$@"; }
+case_installer_over_the_running_program() {
+  local custom="$WINEPREFIX/drive_c/TalvaronRunning" pid
+  rm -rf "$custom"
+  in_setup_desktop 180 "$SETUP" /S '/D=C:\TalvaronRunning'
+  wait_for 60 test -f "$custom/Uninstall.exe" || fail "the silent install into C:\\TalvaronRunning failed" || return 1
+  TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=0 wine_start pid explorer "$SETUP_DESKTOP_ARG" 'C:\TalvaronRunning\Talvaron.exe'
+  running_pids+=("$pid")
+  wait_for 40 window_named '^talvaron-setup - Wine desktop$' || fail "no Wine virtual desktop" || return 1
+  local E2E_DESKTOP="${WAITED%% *}"
+  wait_for 40 main_window || fail "the program did not show its window in the virtual desktop" || return 1
+  shot_window desktop-before-reinstall "$(main_window)"
+
+  printf 'older' >>"$custom/Talvaron.exe"
+  in_setup_desktop 180 "$SETUP" /S '/D=C:\TalvaronRunning'
+  wait_gone 30 main_window || fail "the install did not end the running program" || return 1
+  wait_for 60 cmp -s "$custom/Talvaron.exe" "$DIST/Talvaron.exe" || fail "the install over the running program did not replace Talvaron.exe" || return 1
+  handed_over_cleanly || fail "the install ended the running copy by force: $(grep -a RuvWindow "$DESTROY_LOG" | tr '\n' '|')" || return 1
+
+  TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=0 wine_start pid explorer "$SETUP_DESKTOP_ARG" 'C:\TalvaronRunning\Talvaron.exe'
+  running_pids+=("$pid")
+  wait_for 40 main_window || fail "the reinstalled program did not show its window" || return 1
+  [[ -f "$custom/config.ini" ]] || fail "the program wrote no settings" || return 1
+  in_setup_desktop 60 'C:\TalvaronRunning\Uninstall.exe' /S /REMOVECONFIG
+  wait_gone 30 main_window || fail "the uninstall did not end the running program" || return 1
+  wait_gone 60 test -e "$custom" || fail "the uninstall of the running program left $(cd "$custom" && find . -mindepth 1 | tr '\n' ' ')" || return 1
+  handed_over_cleanly || fail "the uninstall ended the running copy by force: $(grep -a RuvWindow "$DESTROY_LOG" | tr '\n' '|')" || return 1
+}
+
+# A running copy the hand-over cannot reach (its windows are on another desktop): the silent
+# install waits for Talvaron.exe to be free, then stops with an error and changes nothing.
+case_installer_stops_when_the_program_stays() {
+  local custom="$WINEPREFIX/drive_c/TalvaronLocked" pid
+  rm -rf "$custom"
+  wine_run 180 "$SETUP" /S '/D=C:\TalvaronLocked' || fail "the silent install into C:\\TalvaronLocked failed" || return 1
+  printf 'older' >>"$custom/Talvaron.exe"
+  local before; before="$(md5sum <"$custom/Talvaron.exe")"
+  TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=0 wine_start pid explorer "$SETUP_DESKTOP_ARG" 'C:\TalvaronLocked\Talvaron.exe'
+  running_pids+=("$pid")
+  wait_for 40 window_named '^talvaron-setup - Wine desktop$' || fail "no Wine virtual desktop" || return 1
+  local E2E_DESKTOP="${WAITED%% *}"
+  wait_for 40 main_window || fail "the program did not show its window in the virtual desktop" || return 1
+  wine_run 120 "$SETUP" /S '/D=C:\TalvaronLocked'
+  local rc=$?
+  ((rc != 0 && rc != 124)) || fail "the install over a copy it cannot end reported $rc" || return 1
+  [[ "$(md5sum <"$custom/Talvaron.exe")" == "$before" ]] || fail "the stopped install changed Talvaron.exe" || return 1
+  in_setup_desktop 40 'C:\TalvaronLocked\Talvaron.exe' Destroy
+  wait_gone 20 main_window || fail "'Destroy' in the virtual desktop did not end the program" || return 1
+  rm -rf "$custom"
+}
+
 winepath_w() { WINEDEBUG=-all "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 e2e_log "Talvaron.exe from $DIST under $("$WINE" --version 2>/dev/null) on display $DISPLAY"
@@ -446,6 +627,10 @@ E2E_DPI=96 E2E_SHOT_PREFIX=""
 
 run_case "a low battery raises the tray icon's balloon once" case_low_battery_balloon
 run_case "the installer installs, the program runs from its folder, the uninstaller removes it" case_installer
+run_case "the installer in Russian, and uninstalling the running program leaves nothing" case_installer_in_russian
+run_case "the installer in Simplified Chinese, over the running program, and in the stored language" case_installer_in_simplified_chinese
+run_case "virtual desktop: installing over and uninstalling the running program end it by its own hand-over" case_installer_over_the_running_program
+run_case "the installer stops, changing nothing, when a running copy cannot be ended" case_installer_stops_when_the_program_stays
 
 ((E2E_FAILED)) && e2e_log "failed: $(printf '%s; ' "${E2E_FAILURES[@]}")"
 echo "e2e: $E2E_PASSED passed, $E2E_FAILED failed"

@@ -70,6 +70,9 @@ TEST_F(SmallScreen, WindowsAreDrawnAtTheLargestScaleThatFitsAndLieInsideTheWorkA
     const Form* main = World().SharedDesktop().VisibleWindows().front();
     EXPECT_EQ(CaptureWindow(*main).height, ToDevice(620, dpi));
     ExpectAllInside("main window");
+    // Centred on the screen as the program opened it, drawn smaller around its middle.
+    const PixelRect shown = Shown(*main);
+    EXPECT_NEAR(shown.left, work.right - shown.right, 2);
 
     // Btn5 opens its menu where it shows, and the message box and the macro manager open inside.
     out.str("");

@@ -133,7 +133,7 @@ namespace {
 
 // The windows of every program on the desktop take the screen's scale, or the largest below it
 // at which each of them that shows (and `showing`, when given) fits the work area.
-void FitScale(DesktopSession& session, const Form* showing) {
+void FitScale(DesktopSession& session, Form* showing) {
     DesktopModel& model = session.model;
     const PixelRect work = WorkAreaPixels(model);
     int dpi = model.Dpi;
@@ -141,8 +141,19 @@ void FitScale(DesktopSession& session, const Form* showing) {
         if (f == showing || (f->Visible() && !f->Minimized()))
             dpi = std::min(dpi, DpiToFit(f->Width(), f->Height(), model.Dpi, work.Width(), work.Height()));
     model.WindowDpiLimit = dpi < model.Dpi ? dpi : 0;
+    const int now = WindowDpiOf(model);
+    // Drawn smaller or larger, the window about to show keeps its middle where it was on the
+    // screen (a window centred on the screen stays centred).
+    if (showing && StateOf(*showing).dpi != now) {
+        Form& f = *showing;
+        const int was = StateOf(f).dpi;
+        const int cx = ToDevice(f.Left(), was) + ToDevice(f.Width(), was) / 2;
+        const int cy = ToDevice(f.Top(), was) + ToDevice(f.Height(), was) / 2;
+        f.SetBounds(LogicalPixelOf(cx - ToDevice(f.Width(), now) / 2, now),
+                    LogicalPixelOf(cy - ToDevice(f.Height(), now) / 2, now), f.Width(), f.Height());
+    }
     const std::vector<Form*> forms = session.forms;  // a handler may add or remove windows
-    for (Form* f : forms) ChangeDpi(*f, WindowDpiOf(model));
+    for (Form* f : forms) ChangeDpi(*f, now);
 }
 
 // The window moved wholly inside the work area, as little as it takes.

@@ -224,8 +224,9 @@ void Form::SetBounds(int left, int top, int width, int height) {
 
 namespace {
 
-// The form at the dpi its window has now (after a change of the limit): its device top-left stays,
-// its size and pictures follow the dpi.
+// The form at the dpi its window has now (after a change of the limit): its size and pictures
+// follow the dpi, and it keeps its middle where it was on the screen (a window centred on the
+// screen stays centred).
 void FollowWindowDpi(Form& form) {
     Form::Impl& f = BackendAccess::Of(form);
     HWND window = f.window;
@@ -233,8 +234,8 @@ void FollowWindowDpi(Form& form) {
     if (dpi == f.dpi) return;
     const RECT before = DeviceBounds(f);
     ChangeDpi(form, dpi);
-    f.left = LogicalPixelOf(before.left, dpi);
-    f.top = LogicalPixelOf(before.top, dpi);
+    f.left = LogicalPixelOf((before.left + before.right) / 2 - ToDevice(f.width, dpi) / 2, dpi);
+    f.top = LogicalPixelOf((before.top + before.bottom) / 2 - ToDevice(f.height, dpi) / 2, dpi);
     if (!window) return;
     ApplyRegion(window, f);
     const RECT r = DeviceBounds(f);
