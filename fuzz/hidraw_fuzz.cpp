@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/linux/hidraw_descriptor.h"
+#include "platform/linux/hidraw/hidraw_descriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     talvaron::hidraw::DescriptorInfo info;

@@ -106,5 +106,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(!error.empty() && s.LastDeviceDpi == -1);
     }
+    // The reader the profile loader is handed gives the level just saved, or fails as the load did.
+    error.clear();
+    int reported = -2;
+    const bool readable = talvaron::DeviceDpiReaderFor(s, error)(reported);
+    FUZZ_CHECK(readable == error.empty());
+    if (readable) FUZZ_CHECK(reported == s.LastDeviceDpi);
+
+    // One input in four again in a folder whose files cannot be written (folders in their place):
+    // refused with the reason, never taken for the defaults.
+    if (size % 4 == 0) {
+        const fs::path locked = folder / "locked";
+        fs::create_directories(locked / "config.ini");
+        fs::create_directories(locked / "currentDpi.ini");
+        if (second != std::string::npos) WriteTextTo(locked / "config-set.ini", factory);
+        error.clear();
+        FUZZ_CHECK(!Load(locked, s, profiles, error) && !error.empty());
+        error.clear();
+        FUZZ_CHECK(!talvaron::LoadDeviceDpi(s, error) && !error.empty());
+    }
     return 0;
 }

@@ -1,15 +1,18 @@
 // A skin from any description and any picture: the description is read, its state pictures,
 // mask and control pictures all name the one fuzzed picture file, the controls are configured
 // the way the program's windows do it (push buttons, radio groups, check boxes, colour swatches,
-// spins, sliders, gauges, static pictures, captions, picture buttons), and the skin is drawn
-// and driven by mouse events and the leave timer.
+// spins, sliders, gauges, static pictures, captions, picture buttons, colours, linked areas), and
+// the skin is drawn and driven by mouse events and the leave timer, moved between screen
+// densities, given another character set, and hidden and shown again.
 //
 // Input: two bytes (little-endian) giving the description's length, two giving the picture's,
 // one byte of flags (bit 0: the picture is a JPEG file, otherwise a BMP file; bit 1: the skin
-// has no window), then the description, the picture, and the bytes that choose the configuration
-// and the mouse events. Pictures above 128 x 128 pixels are skipped to keep each run short (the
+// has no window; bit 2: its pictures are decoded when it is shown), then the description, the
+// picture, and the bytes that choose the configuration and the mouse events. Pictures above 128 x 128 pixels are skipped to keep each run short (the
 // decoders' own fuzz targets take the large ones).
 #include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
 
 #include "fuzz_support.h"
 #include "platform/application.h"
@@ -45,10 +48,18 @@ PixelRect SomeRect(FuzzedDataProvider& in) {
     return r;
 }
 
+// The name of one of the skin's controls, or now and then one it has not.
+std::string SomeName(const TSkin& skin, FuzzedDataProvider& in) {
+    std::vector<std::string> names;
+    for (const TSkinButton& b : skin.Controls()) names.push_back(b.Name);
+    const std::size_t pick = in.ConsumeIntegralInRange<std::size_t>(0, names.size());
+    return pick < names.size() ? names[pick] : "none";
+}
+
 // One control configured as one of the program's windows would.
 void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, const fs::path& folder,
                const std::string& picture) {
-    switch (in.ConsumeIntegralInRange<int>(0, 11)) {
+    switch (in.ConsumeIntegralInRange<int>(0, 15)) {
     case 0: break;  // a push button
     case 1: skin.SetRadioGroup(name, in.ConsumeIntegralInRange<int>(0, 3)); break;
     case 2: skin.SetButtonChecked(name, in.ConsumeBool()); break;
@@ -90,6 +101,14 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
         break;
     case 10: skin.SetButtonEnabled(name, in.ConsumeBool()); break;
     case 11: skin.SetButtonText(name, SomeText(in)); break;
+    case 12: {
+        const Color text = in.ConsumeIntegral<Color>(), base = in.ConsumeIntegral<Color>();
+        skin.SetButtonColors(name, text, base, in.ConsumeBool());
+        break;
+    }
+    case 13: skin.SetGaugeThreshold(name, in.ConsumeIntegral<int>()); break;
+    case 14: skin.LinkExtraArea(name, SomeName(skin, in)); break;
+    case 15: skin.UncheckAll({name, SomeName(skin, in)}); break;
     }
 }
 
@@ -97,15 +116,16 @@ void Configure(TSkin& skin, const std::string& name, FuzzedDataProvider& in, con
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SeedMode([](const fs::path& folder) {
-        // Small skins in the style of the skin set: every kind of entry on a 96 x 64 picture.
+        // Small skins in the style of the skin set: every kind of entry on a 64 x 40 picture, small
+        // enough for the kept corpus (a seed above its size limit is never kept).
         const std::string ini =
             "[SCREEN]\r\nMask=p.bmp\r\nNormal=p.bmp\r\nOver=p.bmp\r\nDown=p.bmp\r\nDisable=p.bmp\r\n"
-            "StartPosi=240,150\r\n[BUTTONPOS]\r\n1=Caption Title,4,2,80,12\r\n2=BUTTON_EXIT,84,2,10,10\r\n"
-            "3=Spin,4,16,30,14\r\n4=Slider,40,16,50,40,65,36,24,12,50,55,80,55\r\n5=Gauge,4,34,30,8\r\n"
-            "6=Swatch,4,46,12,12\r\n7=Radio A,20,46,12,12\r\n8=Radio B,34,46,12,12\r\n";
-        Bitmap picture(96, 64, MakeColor(30, 60, 90));
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 96; x += 7) picture.SetPixel(x, y, MakeColor(255, 255, 255));
+            "StartPosi=240,150\r\n[BUTTONPOS]\r\n1=Caption Title,4,2,40,8\r\n2=BUTTON_EXIT,50,2,10,10\r\n"
+            "3=Spin,4,12,20,10\r\n4=Slider,28,12,30,24,39,22,14,7,30,33,48,33\r\n5=Gauge,4,24,20,6\r\n"
+            "6=Swatch,4,32,6,6\r\n7=Radio A,14,32,6,6\r\n8=Radio B,24,32,6,6\r\n";
+        Bitmap picture(64, 40, MakeColor(30, 60, 90));
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 64; x += 7) picture.SetPixel(x, y, MakeColor(255, 255, 255));
         const fs::path bmp = folder / "picture.bmp";
         SaveBmpFile(bmp, picture);
         const fuzz::Bytes pictureBytes = fuzz::ReadBytesFrom(bmp);
@@ -119,6 +139,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             for (int i = 0; i < 8; ++i) seed.insert(seed.end(), {configuration, 7, 200, 3, 1, 9, 100, 100});
             for (int i = 0; i < 16; ++i) seed.insert(seed.end(), {static_cast<std::uint8_t>(i * 6), 20, 1, 1});
             fuzz::WriteBytesTo(folder / ("skin" + std::to_string(configuration)), seed);
+            seed[4] = 4;  // the same, its pictures decoded when shown
+            fuzz::WriteBytesTo(folder / ("skin-on-show" + std::to_string(configuration)), seed);
         }
     });
     return 0;
@@ -151,7 +173,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Image image{form};
     const bool windowless = flags & 2;
     int clicks = 0;
-    TSkin skin(folder, "skin.ini", SkinOptions{.ownerForm = windowless ? nullptr : &form, .pictureControl = windowless ? nullptr : &image, .onClick = [&clicks](TSkin&, TSkinButton&) { ++clicks; }, .charset = in.ConsumeIntegralInRange<int>(0, 255)});
+    // Bit 2: the pictures are decoded when the window shows, as the program's own windows do (the
+    // skin then keeps its files, lets the pictures go when hidden and decodes them again).
+    TSkin skin(folder, "skin.ini",
+               SkinOptions{.ownerForm = windowless ? nullptr : &form,
+                           .pictureControl = windowless ? nullptr : &image,
+                           .onClick = [&clicks](TSkin&, TSkinButton&) { ++clicks; },
+                           .charset = in.ConsumeIntegralInRange<int>(0, 255),
+                           .pictures = (flags & 4) ? SkinPictures::OnShow : SkinPictures::Now});
+    if (flags & 4) skin.Restore();
     std::vector<std::string> names;
     for (const TSkinButton& b : skin.Controls()) names.push_back(b.Name);
     for (const std::string& name : names) {
@@ -175,6 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((how & 0x18) == 0x18) skin.SetGaugeValue(name, value);
         }
         if (how & 0x20) skin.ReleaseHover();
+        // The window moved to a screen of another density, or hidden to the tray and shown again.
+        if (how & 0x40) skin.SetDpi(std::array{96, 120, 144, 192}[in.ConsumeIntegralInRange<std::size_t>(0, 3)]);
+        if ((how & 0x41) == 0x41) skin.SetCharset(in.ConsumeIntegralInRange<int>(0, 255), in.ConsumeBool());
+        if (how & 0x80) {
+            skin.Release();
+            skin.Restore();
+        }
         // What the window shows is the composite, though only the drawn areas were handed over.
         if (!windowless && !skin.PresentPending())
             FUZZ_CHECK(image.Picture().pixels == skin.CompositePicture().pixels);

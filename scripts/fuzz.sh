@@ -11,6 +11,13 @@
 # scripts/fuzz.sh --merge folds the working corpus into the kept one with libFuzzer's -merge=1:
 # only inputs that add coverage are kept, and only files of at most FUZZ_KEEP_BYTES (default 16384).
 #
+# scripts/fuzz.sh --coverage measures what each kept corpus reaches: it builds the targets with
+# clang's source-based coverage (no sanitizers) in build/fuzz-coverage, runs every kept input of each
+# target once, and prints a table: target, the source files the target exists for, and the lines
+# and branches of those files that ran. build/fuzz-coverage/<target>.uncovered.txt lists the lines
+# that did not run, with their text; FUZZ_COVERAGE_CORPUS=working measures the working corpus
+# build/fuzz/corpus/<target> (with the kept one) instead.
+#
 # FUZZ_TARGETS="a b" runs only those targets; FUZZ_ASAN_OPTIONS replaces the AddressSanitizer options;
 # FUZZ_BUILD=0 runs the targets as they were last built (a long run in the background while the
 # tree changes); FUZZ_WORKERS=N runs N processes of each target side by side, on a machine with the
@@ -18,8 +25,9 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-MERGE=0
+MERGE=0 COVERAGE=0
 if [[ "${1:-}" == --merge ]]; then MERGE=1; shift; fi
+if [[ "${1:-}" == --coverage ]]; then COVERAGE=1; shift; fi
 SECONDS_PER_TARGET="${1:-60}"
 DIR="$ROOT/build/fuzz"
 KEPT="$ROOT/fuzz/corpus"
@@ -32,6 +40,78 @@ read -r -a TARGETS <<<"${FUZZ_TARGETS:-${ALL_TARGETS[*]}}"
 # A second build of the tree: ccache makes it cheap when the tree has not changed.
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+# The source files each target exists for: what its coverage is measured on.
+declare -A TARGET_FILES=(
+  [bmp_fuzz]="src/skin/bmp_io.cpp"
+  [jpeg_fuzz]="src/skin/jpeg_io.cpp"
+  [ini_fuzz]="src/platform/ini.cpp"
+  [macro_fuzz]="src/macros/macro_store.cpp src/cli/macro_commands.cpp"
+  [hidraw_fuzz]="src/platform/linux/hidraw/hidraw_descriptor.cpp"
+  [skin_fuzz]="src/skin/skin.cpp src/skin/skin_file.cpp src/skin/skin_draw.cpp src/skin/skin_mouse.cpp
+               src/skin/skin_geometry.cpp src/skin/skin_pictures.cpp src/skin/resample_cache.cpp"
+  [settings_fuzz]="src/settings/settings.cpp"
+  [profile_fuzz]="src/device/profile_files.cpp src/device/button_text.cpp"
+  [macro_store_fuzz]="src/macros/macro_store.cpp"
+  [link_fuzz]="src/device/transport.cpp src/device/command_set.cpp src/device/device_reports.cpp"
+  [script_fuzz]="src/sim/script.cpp"
+)
+
+if ((COVERAGE)); then
+  CDIR="$ROOT/build/fuzz-coverage"
+  if [[ "${FUZZ_BUILD:-1}" != 0 ]]; then
+    "$ROOT/scripts/setup.sh"
+    mkdir -p "$CDIR"
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$CDIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVARON_FUZZ_COVERAGE=ON \
+      -DTALVARON_BENCHMARKS=OFF "${LAUNCHER[@]}" >"$CDIR.configure.log" 2>&1 || { cat "$CDIR.configure.log" >&2; exit 1; }
+    cmake --build "$CDIR" -j"$JOBS" --target "${TARGETS[@]}" >"$CDIR.build.log" 2>&1 ||
+      { grep -E 'error' "$CDIR.build.log" | head -40 >&2; exit 1; }
+  fi
+  status=0
+  printf '%-17s %-8s %-8s %s\n' target lines branches "files (lines, branches)"
+  for t in "${TARGETS[@]}"; do
+    prof="$CDIR/profiles/$t"
+    rm -rf "$prof" && mkdir -p "$prof"
+    corpora=("$KEPT/$t")
+    [[ "${FUZZ_COVERAGE_CORPUS:-kept}" == working ]] && corpora+=("$DIR/corpus/$t")
+    # Every input once, as the replay of the kept corpus runs it; %p: one profile per process.
+    if ! find "${corpora[@]}" -type f -print0 2>/dev/null | (cd "$CDIR" && LLVM_PROFILE_FILE="$prof/%p.profraw" \
+          xargs -0 -r "./fuzz/$t" >"$CDIR/$t.replay.log" 2>&1); then
+      echo "$t: an input failed, see $CDIR/$t.replay.log" >&2
+      status=1
+    fi
+    if ! compgen -G "$prof/*.profraw" >/dev/null; then
+      echo "$t: no input ran" >&2
+      status=1
+      continue
+    fi
+    llvm-profdata merge -sparse "$prof"/*.profraw -o "$prof/merged.profdata"
+    read -r -d '' -a files <<<"${TARGET_FILES[$t]}" || true  # the list may span lines
+    paths=()
+    for f in "${files[@]}"; do
+      [[ -f "$ROOT/$f" ]] || { echo "$t: $f is not in the tree (moved? update TARGET_FILES in $0)" >&2; status=1; }
+      paths+=("$ROOT/$f")
+    done
+    report=$(llvm-cov report "$CDIR/fuzz/$t" --instr-profile="$prof/merged.profdata" "${paths[@]}" 2>/dev/null \
+             | sed -e "s|$ROOT/||")
+    # Columns: file, regions, missed, cover, functions, missed, executed, lines, missed, cover,
+    # branches, missed, cover.
+    per_file=$(awk -v n="${#files[@]}" 'NF >= 13 && $1 ~ /\.cpp$/ {
+                 printf "%s%s %s %s", sep, $1, $10, $13; sep = "; " }' <<<"$report")
+    total=$(awk -v n="${#files[@]}" 'NF >= 13 && ($1 == "TOTAL" || (n == 1 && $1 ~ /\.cpp$/)) {
+              printf "%s/%s %s/%s", $8 - $9, $8, $11 - $12, $11; exit }' <<<"$report")
+    read -r lines branches <<<"$total"
+    printf '%-17s %-8s %-8s %s\n' "$t" "$(awk -F/ '{ printf "%.1f%%", $2 ? 100 * $1 / $2 : 0 }' <<<"$lines")" \
+      "$(awk -F/ '{ printf "%.1f%%", $2 ? 100 * $1 / $2 : 0 }' <<<"$branches")" "$per_file"
+    printf '%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$t" "$lines" "$branches" >>"$CDIR/coverage.tsv"
+    # The lines that never ran, with their text.
+    llvm-cov show "$CDIR/fuzz/$t" --instr-profile="$prof/merged.profdata" "${paths[@]}" 2>/dev/null | sed -e "s|$ROOT/||" |
+      awk -v file="${files[0]}" '/^[^ ].*\.cpp:$/ { file = $0; sub(/:$/, "", file) }
+           /^ *[0-9]+\| *0\|/ { split($0, a, "|"); sub(/^ */, "", a[1]); print file ":" a[1] ":" substr($0, index($0, a[3])) }' \
+      >"$CDIR/$t.uncovered.txt"
+  done
+  exit $status
+fi
 
 if [[ "${FUZZ_BUILD:-1}" != 0 ]]; then
   "$ROOT/scripts/setup.sh"

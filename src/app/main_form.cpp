@@ -133,8 +133,8 @@ TForm1::TForm1(ProgramContext& context)
     TntPopupMenuTrayIcon.Items.Add("Exit", u"Exit").OnClick = [this](MenuItem&) { ExitClick(); };
 
     // Later copies may reach this window even from a lower integrity level.
-    ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterAdd);
-    ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterAdd);
+    AcceptMessageFromLowerRights(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterAdd);
+    AcceptMessageFromLowerRights(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterAdd);
     SkinsFolder = ProgramFolder() / "skins";
     SelectLanguageTable();
     PrepareLanguageMenu();
@@ -195,8 +195,8 @@ void TForm1::FormDestroy() {
     if (trayHostCheck_) ctx_.App.CancelScheduled(std::exchange(trayHostCheck_, 0));
     GeneralPage.reset();
     ProfileFileActions.reset();
-    ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterRemove);
-    ChangeWindowMessageFilter(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterRemove);
+    AcceptMessageFromLowerRights(ctx_.Desk, WM_INSTANCE_EXIT, kMessageFilterRemove);
+    AcceptMessageFromLowerRights(ctx_.Desk, WM_INSTANCE_SHOW, kMessageFilterRemove);
     MainSkin.reset();
     ButtonPageSkin.reset();
     DpiPageSkin.reset();
@@ -223,8 +223,8 @@ bool TForm1::CheckSingleInstance() {
     MarkerResult marker = MarkerResult::Failed;
     semaphore_ = NamedMarker::Create(ctx_.Desk, kInstanceSemaphoreName, marker);
     if (marker == MarkerResult::AlreadyExists) {
-        WindowRef app = FindWindowByClass(ctx_.Desk, kApplicationWindowClass, kAppTitle);
-        WindowRef main = FindWindowByClass(ctx_.Desk, kMainWindowClass, kAppTitle);
+        WindowRef app = FindProgramWindow(ctx_.Desk, kApplicationWindowClass, kAppTitle);
+        WindowRef main = FindProgramWindow(ctx_.Desk, kMainWindowClass, kAppTitle);
         if (app && main) {
             if (destroy) {
                 // Opened only with the rights to wait for it, tell what it runs and end it.
@@ -469,7 +469,7 @@ void TForm1::ResetSkinStates() {
 
 // The window's pictures are decoded only while it is shown: hidden in the tray, the program keeps
 // the skins' files and the controls' state, and showing it draws them anew. Of the two pages only
-// the one on top is drawn; the other is when it is first chosen.
+// the one on top is drawn; the other is when it is chosen.
 void TForm1::ShowWindow() {
     for (TSkin* s : {MainSkin.get(), SelectedPageSkin()})
         if (s) s->Restore();
@@ -531,6 +531,10 @@ void TForm1::SelectPage(int index) {
     if (!page) return;
     if (!MainSkin->Released()) page->Restore();
     page->ShowOnTop();
+    // The page underneath cannot be seen: its pictures go until it is chosen again, so that it
+    // takes no memory and a change of screen density does not resample it.
+    TSkin* other = SelectedPage == kPageDpi ? ButtonPageSkin.get() : DpiPageSkin.get();
+    if (other && other != page) other->Release();
 }
 
 void TForm1::SelectProfile(int index) {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/autostart.h"
+#include "platform/linux/desktop/autostart.h"
 #include "desktop_run.h"
 #include "platform/os.h"
 #include "platform/qt/settings_folder.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     const bool installed = data != executable.parent_path();
     run.ChooseFolder = [data, installed](Desktop&, std::filesystem::path& folder, std::string& error) {
         SettingsFolderChoice choice;
-        if (!ChooseSettingsFolder(data, installed, ConfigHome(), choice, error)) return false;
+        if (!ChooseSettingsFolder(data, installed, UserConfigHome(), choice, error)) return false;
         folder = choice.Folder;
         return true;
     };

@@ -4,6 +4,14 @@
 
 namespace talvaron {
 
+// Every backend's loop: one message at a time until Terminate, each backend's HandleMessage
+// waiting in its own way when nothing is there.
+void Application::Run() {
+    while (!Terminated()) {
+        if (!HandleMessage()) break;
+    }
+}
+
 bool Application::RunUntilIdle(Millis limit) {
     const Millis end = Now() + limit;
     for (;;) {

@@ -1,6 +1,8 @@
 // The members of forms and picture controls that only read or set the state every backend keeps.
 #include "platform/form_state.h"
 
+#include "platform/application.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -104,6 +106,28 @@ void Form::Close() {
     if (StateOf(*this).modal && ModalResult == 0) ModalResult = kModalCancel;
 }
 
+int Form::ShowModal() {
+    FormState& s = StateOf(*this);
+    if (!s.desktop) return kModalCancel;
+    Application& app = s.desktop->App();
+    ModalSteps steps;
+    if (!EnterModal(*this, steps)) return kModalCancel;
+    ModalResult = 0;
+    s.modal = true;
+    Show();
+    BringToFront();
+    if (steps.shown) steps.shown();
+    while (ModalResult == 0 && s.visible && !app.Terminated()) {
+        if (!app.HandleMessage()) break;
+    }
+    if (steps.leaving) steps.leaving();
+    s.modal = false;
+    Hide();
+    if (steps.left) steps.left();
+    if (ModalResult == 0) ModalResult = kModalCancel;
+    return ModalResult;
+}
+
 // ---- Image
 
 Form& Image::Parent() const { return *StateOf(*this).parent; }
@@ -113,6 +137,35 @@ int Image::Width() const { return StateOf(*this).width; }
 int Image::Height() const { return StateOf(*this).height; }
 bool Image::Enabled() const { return StateOf(*this).enabled; }
 void Image::SetEnabled(bool on) { StateOf(*this).enabled = on; }
+
+// The place, size and visibility of a control: what it covered and what it covers now are
+// painted again, and an auto-sized parent follows.
+void Image::SetPosition(int left, int top) {
+    ImageState& s = StateOf(*this);
+    if (left == s.left && top == s.top) return;
+    RepaintControlArea(*this);
+    s.left = left;
+    s.top = top;
+    RepaintControlArea(*this);
+    if (s.parent) UpdateAutoSize(*s.parent);
+}
+
+void Image::SetSize(int width, int height) {
+    ImageState& s = StateOf(*this);
+    RepaintControlArea(*this);
+    s.width = std::max(0, width);
+    s.height = std::max(0, height);
+    RepaintControlArea(*this);
+    if (s.parent) UpdateAutoSize(*s.parent);
+}
+
+void Image::SetVisible(bool on) {
+    ImageState& s = StateOf(*this);
+    if (s.visible == on) return;
+    s.visible = on;
+    RepaintControlArea(*this);
+    if (s.parent) UpdateAutoSize(*s.parent);
+}
 bool Image::Visible() const { return StateOf(*this).visible; }
 const Bitmap& Image::Picture() const { return StateOf(*this).picture; }
 int Image::PictureDpi() const { return StateOf(*this).pictureDpi; }

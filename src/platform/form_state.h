@@ -3,6 +3,7 @@
 // only read or set this state are written once, in form_state.cpp.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -57,6 +58,19 @@ Point PictureSize(const ImageState& image);
 // The window is now on a screen of `dpi` (its size is set already): the controls' and then the
 // form's OnDpiChanged run. Nothing happens when the dpi stays.
 void ChangeDpi(Form& form, int dpi);
+
+// The backend's steps of a modal showing (Form::ShowModal, one loop for every backend). EnterModal
+// runs before the form shows and says whether it can (false: ShowModal gives kModalCancel at
+// once); `shown` runs once it is in front, `leaving` when the loop has ended, before the form
+// hides, and `left` after it has hidden.
+struct ModalSteps {
+    std::function<void()> shown, leaving, left;
+};
+bool EnterModal(Form& form, ModalSteps& steps);
+
+// The backend's step of the control setters below: the part of the parent window the control
+// covers (its size or its picture's, whichever is larger) is painted again.
+void RepaintControlArea(const Image& image);
 
 // Placing a window on its screen. The largest dpi, at most `dpi`, at which a window of `width` by
 // `height` logical pixels takes no more than `areaWidth` by `areaHeight` device pixels (the work

@@ -41,7 +41,7 @@ using WindowRef = std::uint64_t;  // 0 = no window
 // loop; the handler returns true when it handled the message.
 class FindableWindow {
 public:
-    using Handler = std::function<bool(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)>;
+    using Handler = std::function<bool(unsigned msg, std::uintptr_t first, std::intptr_t second)>;
     FindableWindow(Desktop& desktop, std::u16string className, std::u16string title, Handler handler);
     ~FindableWindow();
     FindableWindow(const FindableWindow&) = delete;
@@ -56,9 +56,10 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-WindowRef FindWindowByClass(Desktop& desktop, const std::u16string& className, const std::u16string& title);
+// The window of a copy of the program with that class name and title; 0 when there is none.
+WindowRef FindProgramWindow(Desktop& desktop, const std::u16string& className, const std::u16string& title);
 // Queues the message for the window's program and returns at once.
-bool SendNotifyMessage(Desktop& desktop, WindowRef window, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
+bool SendNotifyMessage(Desktop& desktop, WindowRef window, unsigned msg, std::uintptr_t first, std::intptr_t second);
 
 enum class WaitResult { Signalled, Timeout, Abandoned, Failed, Other };
 
@@ -68,6 +69,8 @@ class ProcessHandle {
 public:
     static std::unique_ptr<ProcessHandle> OpenOwnerOf(Desktop& desktop, WindowRef window);
     virtual ~ProcessHandle() = default;
+    // rawResult: the system's own code for a wait that ended some other way (WaitResult::Other),
+    // for diagnostics; a backend may leave it as it is for the named results.
     virtual WaitResult Wait(std::int64_t ms, std::uint32_t& rawResult) = 0;
     virtual bool Terminate(int exitCode) = 0;
     // The executable the process runs; empty when it cannot be told.

@@ -20,11 +20,12 @@ void ShowPlainMessage(Desktop& desktop, const std::u16string& text);
 // One line for an attached debugger.
 void DebugOutput(Desktop& desktop, const std::u16string& line);
 
-// The window message filter of newer systems, looked up at run time.
+// Whether this program's windows take `message` from programs of lower rights (another copy
+// started with fewer privileges): kMessageFilterAdd lets it through, kMessageFilterRemove stops
+// it again. False when the system keeps no such filter (then nothing happens).
 inline constexpr int kMessageFilterAdd = 1;
 inline constexpr int kMessageFilterRemove = 2;
-// False when the system has no message filter (then nothing happens).
-bool ChangeWindowMessageFilter(Desktop& desktop, unsigned message, int flag);
+bool AcceptMessageFromLowerRights(Desktop& desktop, unsigned message, int flag);
 
 // Makes the window the foreground window, shown (restored when minimised). True when it is the
 // foreground window afterwards.

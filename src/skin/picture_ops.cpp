@@ -204,6 +204,57 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
     std::vector<std::uint16_t> across(ring * span);
     int doneLo = 0, doneHi = 0;  // the source rows the ring holds
     auto acrossRow = [&](int y) { return across.data() + static_cast<std::size_t>(y - rowLo) % ring * span; };
+    // Growing (the pictures of a screen above 96 dpi): at most two taps a pixel on both axes. The
+    // same sums in straight lines, two rows at a time without an accumulator or a loop over taps;
+    // the result is the same to the bit.
+    const auto atMostTwoTaps = [](const AxisPlan& plan) {
+        for (std::size_t i = 0; i + 1 < plan.begin.size(); ++i)
+            if (plan.begin[i + 1] - plan.begin[i] > 2) return false;
+        return true;
+    };
+    bool everyColumn = true;
+    for (std::size_t i = 0; i < vw && everyColumn; ++i) everyColumn = !columns.Empty(i);
+    if (everyColumn && atMostTwoTaps(columns) && atMostTwoTaps(rows)) {
+        struct Pair {
+            std::uint32_t at0, at1;  // byte offsets in the source row
+            std::int32_t w0, w1;
+        };
+        std::vector<Pair> pairs(vw);
+        for (std::size_t i = 0; i < vw; ++i) {
+            const FixedTap* t = columns.From(i);
+            const bool two = columns.To(i) - t == 2;
+            pairs[i] = {static_cast<std::uint32_t>(t[0].index) * 3, static_cast<std::uint32_t>(t[two ? 1 : 0].index) * 3,
+                        t[0].weight, two ? t[1].weight : 0};
+        }
+        auto resamplePairs = [&](int y) {
+            std::uint16_t* out = acrossRow(y);
+            const std::uint8_t* row = src.Row(y);
+            for (std::size_t i = 0; i < vw; ++i, out += 3) {
+                const Pair& p = pairs[i];
+                const std::uint8_t* a = row + p.at0;
+                const std::uint8_t* b = row + p.at1;
+                for (int c = 0; c < 3; ++c)
+                    out[c] = static_cast<std::uint16_t>((p.w0 * a[c] + p.w1 * b[c] + (1 << 5)) >> 6);
+            }
+        };
+        for (int y = visible.top; y < visible.bottom; ++y) {
+            const std::size_t r = static_cast<std::size_t>(y - visible.top);
+            if (rows.Empty(r)) continue;
+            const FixedTap* t = rows.From(r);
+            const bool two = rows.To(r) - t == 2;
+            const int first = t[0].index, last = t[two ? 1 : 0].index + 1;
+            if (first >= doneHi || first < doneLo) doneLo = doneHi = first;
+            doneLo = first;
+            for (; doneHi < last; ++doneHi) resamplePairs(doneHi);
+            const std::uint16_t* a = acrossRow(t[0].index);
+            const std::uint16_t* b = acrossRow(t[two ? 1 : 0].index);
+            const std::int32_t w0 = t[0].weight, w1 = two ? t[1].weight : 0;
+            std::uint8_t* out = PixelAt(dst, visible.left, y);
+            for (std::size_t k = 0; k < span; ++k)
+                out[k] = static_cast<std::uint8_t>(std::min<std::int32_t>(255, (w0 * a[k] + w1 * b[k] + (1 << 21)) >> 22));
+        }
+        return true;
+    }
     auto resampleRow = [&](int y) {
         std::uint16_t* out = acrossRow(y);
         const std::uint8_t* row = src.Row(y);

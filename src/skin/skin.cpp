@@ -141,7 +141,14 @@ void TSkin::Restore() {
     if (regionPending_) ApplyWindowRegion(regionKey_);
     for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
     for (const PictureRequest& r : pictureRequests_) CutButtonPictures(*r.button, r.files);
-    if (pictures_.Decode()) {
+    // The first drawing shows checked controls in the down picture and disabled ones in the
+    // disabled picture: those decode meanwhile on threads of their own.
+    bool downSoon = false, disableSoon = false;
+    for (const auto& b : Buttons) {
+        downSoon = downSoon || b->Checked;
+        disableSoon = disableSoon || !b->Enabled;
+    }
+    if (pictures_.Decode(downSoon, disableSoon)) {
         for (const auto& [button, picture] : staticShown_) PutStaticPicture(*button, picture);
         Composite = *AtDpi(pictures_.Normal());
     }

@@ -1,5 +1,6 @@
 #include "skin/skin_pictures.h"
 
+#include <system_error>
 #include <utility>
 
 namespace talvaron {
@@ -45,7 +46,10 @@ const std::optional<Bitmap>& SkinPictureSet::Get(SkinState state) {
     auto decoded = [](Kept& kept, std::optional<Bitmap>& picture) -> const std::optional<Bitmap>& {
         if (kept.pending) {
             kept.pending = false;
-            DecodeInto(kept.file, picture);
+            if (kept.soon.valid())
+                picture = kept.soon.get();
+            else
+                DecodeInto(kept.file, picture);
         }
         return picture;
     };
@@ -66,13 +70,34 @@ const std::optional<Bitmap>& SkinPictureSet::Peek(SkinState state) const {
     }
 }
 
-bool SkinPictureSet::Decode() {
+void SkinPictureSet::StartSoon(Kept& kept) {
+    if (kept.file.Empty()) return;
+    try {
+        kept.soon = std::async(std::launch::async, [&file = kept.file] {
+            std::optional<Bitmap> picture;
+            DecodeInto(file, picture);
+            return picture;
+        });
+    } catch (const std::system_error&) {  // no thread to be had: decoded when first needed
+    }
+}
+
+void SkinPictureSet::FinishSoon() {
+    for (Kept* kept : {&downFile_, &disableFile_})
+        if (kept->soon.valid()) kept->soon.wait(), kept->soon = {};
+}
+
+bool SkinPictureSet::Decode(bool downSoon, bool disableSoon) {
+    FinishSoon();
+    if (downSoon) StartSoon(downFile_);
+    if (disableSoon) StartSoon(disableFile_);
     DecodeInto(normalFile_.file, normal_);
     overFile_.pending = downFile_.pending = disableFile_.pending = true;
     return normal_.has_value();
 }
 
 void SkinPictureSet::Release() {
+    FinishSoon();
     overFile_.pending = downFile_.pending = disableFile_.pending = false;
     normal_.reset();
     over_.reset();

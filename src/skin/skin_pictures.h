@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string_view>
 
@@ -38,8 +39,11 @@ public:
     const std::optional<Bitmap>& Peek(SkinState state) const;
 
     // Decodes the normal picture from its file again and lets the other three decode on their
-    // first need; false when the normal picture does not decode.
-    bool Decode();
+    // first need; false when the normal picture does not decode. The down and disabled pictures
+    // are decoded on threads of their own meanwhile when downSoon or disableSoon says the first
+    // drawing needs them (checked, disabled controls): a window then opens in the time of its
+    // largest decode rather than of all of them. The pictures are the same either way.
+    bool Decode(bool downSoon = false, bool disableSoon = false);
     // Drops every decoded picture; the files' bytes stay.
     void Release();
     void DropNormal() { normal_.reset(); }
@@ -48,7 +52,12 @@ private:
     struct Kept {
         SkinPictureFile file;
         bool pending = false;  // decoded on first need
+        // Being decoded on another thread (Decode); declared after the file it reads, so that it
+        // ends first.
+        std::future<std::optional<Bitmap>> soon;
     };
+    static void StartSoon(Kept& kept);
+    void FinishSoon();
     std::optional<Bitmap> normal_, over_, down_, disable_;
     Kept normalFile_, overFile_, downFile_, disableFile_;
     bool keepFiles_ = false;

@@ -1,6 +1,6 @@
-// The Qt backend's windows and loop on Qt's offscreen platform: what a form paints and its shape,
-// where the mouse goes, timers and posted work inside modal loops, the skinned popup menus, and
-// keys on their way through the hooks to the control with the focus.
+// What only the Qt backend shows, on Qt's offscreen platform: a modal window's modality, the
+// skinned popup menus, the composed screen, and keys on their way through the hooks to the control
+// with the focus. The promises every backend keeps are backend_contract_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,9 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "platform/application.h"
 #include "platform/controls.h"
@@ -33,71 +31,10 @@ protected:
     Desktop desktop{app};
 };
 
-using test::ShapedForm;
-
 Color PixelOf(const QImage& image, int x, int y) {
     const QColor c = image.pixelColor(x, y);
     return MakeColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
                      static_cast<std::uint8_t>(c.blue()));
-}
-
-TEST_F(QtBackend, ShapedFormPaintsItsPictureInsideItsMask) {
-    ShapedForm f(desktop);
-    f.form.Show();
-    QWidget* w = WidgetOf(f.form);
-    ASSERT_TRUE(w->isVisible());
-    EXPECT_EQ(w->geometry(), QRect(200, 150, 120, 90));
-    const QImage shot = w->grab().toImage();
-    EXPECT_EQ(PixelOf(shot, 40, 50), kRed);
-    EXPECT_EQ(PixelOf(shot, 100, 50), kGreen);
-    EXPECT_FALSE(w->mask().contains(QPoint(10, 10)));
-    EXPECT_TRUE(w->mask().contains(QPoint(40, 10)));
-    EXPECT_TRUE(f.form.ContainsScreenPoint({240, 160}));
-    EXPECT_FALSE(f.form.ContainsScreenPoint({210, 160}));
-    // A partial update shows at once, in the picture's place.
-    Bitmap changed = f.picture.Picture();
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) changed.SetPixel(70 + x, 40 + y, kRed);
-    f.picture.UpdatePicture(changed, {70, 40, 80, 50});
-    EXPECT_EQ(PixelOf(w->grab().toImage(), 75, 45), kRed);
-    f.form.ClearRegion();
-    EXPECT_TRUE(w->mask().isEmpty());
-    f.form.Hide();
-    EXPECT_FALSE(w->isVisible());
-}
-
-TEST_F(QtBackend, MouseGoesToTheTopmostEnabledControlAndStaysWithItWhileHeld) {
-    Form form(desktop);
-    Image back(form), front(form);  // front was made last: it is in front
-    back.SetPicture(Bitmap(100, 100, kRed));
-    front.SetPicture(Bitmap(50, 50, kGreen));
-    front.SetPosition(20, 20);
-    form.SetBounds(0, 0, 100, 100);
-    form.Show();
-    std::vector<std::string> seen;
-    auto record = [&seen](const char* name) {
-        return [&seen, name](Image&, MouseButton b, int x, int y, bool primaryDown) {
-            seen.push_back(std::string(name) + (b == MouseButton::Right ? " right " : " left ") + std::to_string(x) +
-                           "," + std::to_string(y) + (primaryDown ? " held" : ""));
-        };
-    };
-    back.OnMouseDown = record("back down");
-    front.OnMouseDown = record("front down");
-    front.OnMouseUp = record("front up");
-    back.OnMouseUp = record("back up");
-    QWidget* w = WidgetOf(form);
-    // The handlers run from the program's loop, after Qt's dispatch of the input: by then both
-    // events of a click are in, and each still tells the button's state as of itself.
-    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
-    EXPECT_TRUE(seen.empty());
-    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(90, 80));  // released over back
-    app.ProcessMessages();
-    front.SetEnabled(false);
-    QTest::mousePress(w, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
-    QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
-    app.ProcessMessages();
-    EXPECT_EQ(seen, (std::vector<std::string>{"front down left 10,20 held", "front up left 70,60", "back down right 30,40",
-                                              "back up right 30,40"}));
 }
 
 // Keys reach the window's OnKey with the modifiers as they were at the event, before the control
@@ -123,45 +60,19 @@ TEST_F(QtBackend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl) {
     EXPECT_EQ(edit.Text(), u"a");
 }
 
-TEST_F(QtBackend, TimersAndPostedWorkRunInsideAModalLoopWhichEndsWithItsResult) {
+// The loop's promises inside a modal window are the backend contract's (backend_contract.h); here
+// what only Qt shows: the window blocks the others while it runs, and afterwards it does not.
+TEST_F(QtBackend, ModalWindowBlocksTheOthersOnlyWhileItRuns) {
     Form dialog(desktop);
     dialog.SetBounds(10, 10, 50, 50);
-    Timer timer(app, 20);
-    int ticks = 0;
-    timer.OnTimer = [&](Timer&) {
-        if (++ticks == 3) dialog.ModalResult = kModalOk;
-    };
-    std::atomic<bool> posted{false};
-    std::thread worker([&] { app.Post([&] { posted = true; }); });
-    const Millis start = app.Now();
+    Qt::WindowModality during = Qt::NonModal;
+    app.Schedule(20, [&] {
+        during = WidgetOf(dialog)->windowModality();
+        dialog.ModalResult = kModalOk;
+    });
     EXPECT_EQ(dialog.ShowModal(), kModalOk);
-    worker.join();
-    EXPECT_EQ(ticks, 3);
-    EXPECT_TRUE(posted);
-    EXPECT_GE(app.Now() - start, 55);
-    EXPECT_FALSE(dialog.Visible());
-    // While it ran, the window blocked the others; afterwards it does not.
+    EXPECT_EQ(during, Qt::ApplicationModal);
     EXPECT_EQ(WidgetOf(dialog)->windowModality(), Qt::NonModal);
-
-    // Closing a modal window gives "cancel"; a close the handler refuses keeps it open.
-    int refusals = 1;
-    dialog.OnClose = [&](bool& allow) { allow = refusals-- <= 0; };
-    app.Schedule(10, [&] { WidgetOf(dialog)->close(); });
-    app.Schedule(30, [&] {
-        EXPECT_TRUE(dialog.Visible());
-        WidgetOf(dialog)->close();
-    });
-    EXPECT_EQ(dialog.ShowModal(), kModalCancel);
-}
-
-TEST_F(QtBackend, TerminateFromAnotherThreadEndsRun) {
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        app.Terminate();
-    });
-    app.Run();
-    stopper.join();
-    EXPECT_TRUE(app.Terminated());
 }
 
 // A menu look that paints each level in one colour, the highlighted row black, and remembers
@@ -409,23 +320,6 @@ TEST_F(QtBackend, KeysPassTheHooksThenReachTheEditWithTheFocus) {
     app.ProcessMessages();
     EXPECT_EQ(edit.Text(), u"acd");
     EXPECT_EQ(seen.back(), "69 up");
-}
-
-TEST_F(QtBackend, ClickOnAListRowSelectsIt) {
-    Form form(desktop);
-    form.SetBounds(0, 0, 100, 100);
-    ListBox list(form);
-    list.SetBounds(0, 0, 100, 64);
-    list.Items = {u"one", u"two", u"three"};
-    list.ItemsChanged();
-    form.Show();
-    int clicks = 0;
-    list.OnClick = [&](ListBox&) { ++clicks; };
-    QTest::mouseClick(WidgetOf(form), Qt::LeftButton, Qt::NoModifier, QPoint(20, list.ItemHeight + 3));
-    app.ProcessMessages();
-    EXPECT_EQ(list.Selected(), 1);
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(list.Focused());
 }
 
 }  // namespace

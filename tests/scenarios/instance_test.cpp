@@ -138,7 +138,7 @@ TEST_F(Instances, InstanceMessagesNeedBothGuardValues) {
     sim::ProgramCopy* copy = World().FirstRunning();
     ASSERT_NE(copy, nullptr);
     TForm1& form = *copy->Program->Form1;
-    const WindowRef main = FindWindowByClass(*copy->Desk, kMainWindowClass, kAppTitle);
+    const WindowRef main = FindProgramWindow(*copy->Desk, kMainWindowClass, kAppTitle);
     ASSERT_NE(main, 0u);
     struct Case {
         unsigned msg;

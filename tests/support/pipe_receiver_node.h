@@ -9,7 +9,7 @@
 
 #include "device/device_link.h"
 #include "platform/hid_system_source.h"
-#include "platform/win32/hid_windows_source.h"
+#include "platform/win32_hid/hid_windows_source.h"
 
 namespace talvaron::test {
 

@@ -1,6 +1,7 @@
-// The Windows backend on a live desktop: what a form shows and where, the loop's timers and
-// posted work inside nested and system modal loops, modal forms, mouse delivery and the
-// low-level keyboard hook.
+// What only the Windows backend shows, on a live desktop: the loop's timers and posted work inside
+// nested and system modal loops, modal forms disabling the others, the mouse capture outside the
+// window, the low-level keyboard hook, the controls. The promises every backend keeps are
+// backend_contract_test.cpp's.
 #include <windows.h>
 #include <commctrl.h>
 #include <oleacc.h>
@@ -42,13 +43,6 @@ int EnvMillis(const char* name) {
 // Runs the loop for ms of real time.
 void Pump(Application& app, Millis ms) { app.AdvanceBy(ms); }
 
-Color ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
-    return static_cast<Color>(c);
-}
-
 class Win32Backend : public ::testing::Test {
 protected:
     Application app{ClockKind::Real};
@@ -63,42 +57,6 @@ protected:
 };
 
 using test::ShapedForm;
-
-TEST_F(Win32Backend, ShapedFormShowsItsPictureAtItsPlace) {
-    ShapedForm shaped(desktop);
-    EXPECT_EQ(shaped.form.Width(), 120);
-    EXPECT_EQ(shaped.form.Height(), 90);
-    shaped.form.Show();
-    Pump(app, 300);
-    if (int hold = EnvMillis("TALVARON_TEST_HOLD_MS")) Pump(app, hold);
-
-    HWND window = FindWindowW(L"TalvaronForm", L"Talvaron backend test");
-    ASSERT_NE(window, nullptr);
-    RECT r;
-    GetWindowRect(window, &r);
-    EXPECT_EQ(r.left, 200);
-    EXPECT_EQ(r.top, 150);
-    EXPECT_EQ(r.right - r.left, 120);
-    EXPECT_EQ(r.bottom - r.top, 90);
-
-    EXPECT_EQ(ScreenPixel(200 + 10, 150 + 50), kRed);
-    EXPECT_EQ(ScreenPixel(200 + 100, 150 + 10), kGreen);
-    // Outside the shape the desktop shows through.
-    EXPECT_NE(ScreenPixel(200 + 5, 150 + 5), kRed);
-    EXPECT_TRUE(shaped.form.ContainsScreenPoint({200 + 40, 150 + 5}));
-    EXPECT_FALSE(shaped.form.ContainsScreenPoint({200 + 5, 150 + 5}));
-    EXPECT_EQ(desktop.WindowFromPoint({200 + 40, 150 + 40}), &shaped.form);
-
-    // A new picture repaints.
-    shaped.picture.SetPicture(Bitmap(120, 90, kGreen));
-    Pump(app, 200);
-    EXPECT_EQ(ScreenPixel(200 + 10, 150 + 50), kGreen);
-
-    shaped.form.Hide();
-    Pump(app, 100);
-    EXPECT_FALSE(IsWindowVisible(window));
-    EXPECT_EQ(desktop.WindowFromPoint({200 + 40, 150 + 40}), nullptr);
-}
 
 TEST_F(Win32Backend, MainWindowIsFoundByItsClassName) {
     Form form(desktop);
@@ -182,46 +140,31 @@ TEST_F(Win32Backend, ModalFormDisablesTheOtherWindowsUntilItCloses) {
     EXPECT_TRUE(IsWindowEnabled(WindowOf(main)));
 }
 
-TEST_F(Win32Backend, MouseGoesToTheTopmostEnabledControlAndFollowsTheCapture) {
+// Where the mouse goes is the backend contract's (backend_contract.h); here what only Windows
+// does: a button released outside the window still reaches the control that holds the mouse.
+TEST_F(Win32Backend, ReleaseOutsideTheWindowReachesTheControlThatHoldsTheMouse) {
     ShapedForm shaped(desktop);
-    Image front(shaped.form);  // over the left half, but disabled
-    front.SetPosition(0, 0);
-    front.SetPicture(Bitmap(60, 90, kGreen));
-    front.SetEnabled(false);
     shaped.form.Show();
     shaped.form.BringToFront();
     Pump(app, 100);
     std::vector<std::string> seen;
     auto record = [&](const char* what) {
-        return [&, what](Image& image, MouseButton button, int x, int y, bool primaryDown) {
-            seen.push_back(std::string(what) + (&image == &front ? " front " : " picture ") +
-                           std::to_string(static_cast<int>(button)) + " " + std::to_string(x) + "," +
-                           std::to_string(y) + (primaryDown ? " held" : ""));
+        return [&, what](Image&, MouseButton, int x, int y, bool primaryDown) {
+            seen.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) +
+                           (primaryDown ? " held" : ""));
         };
     };
-    for (Image* image : {&shaped.picture, &front}) {
-        image->OnMouseDown = record("down");
-        image->OnMouseUp = record("up");
-    }
+    shaped.picture.OnMouseDown = record("down");
+    shaped.picture.OnMouseUp = record("up");
     desktop.MoveCursor(200 + 40, 150 + 50);
     Pump(app, 50);
     desktop.PressButton(MouseButton::Left);
     Pump(app, 50);
-    // Released outside the window: the capture still brings it to the picture.
     desktop.MoveCursor(200 + 300, 150 + 50);
     Pump(app, 50);
     desktop.ReleaseButton(MouseButton::Left);
     Pump(app, 100);
-    // A quick click: the press and the release are both queued before the program handles the
-    // press, which still reads as a press.
-    desktop.MoveCursor(200 + 40, 150 + 50);
-    Pump(app, 50);
-    desktop.PressButton(MouseButton::Left);
-    desktop.ReleaseButton(MouseButton::Left);
-    Pump(app, 100);
-    std::vector<std::string> want{"down picture 0 40,50 held", "up picture 0 300,50", "down picture 0 40,50 held",
-                                  "up picture 0 40,50"};
-    EXPECT_EQ(seen, want);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 40,50 held", "up 300,50"}));
 }
 
 // The hook sees keys typed anywhere on the desktop, and a key it withholds reaches no window.
@@ -592,12 +535,9 @@ TEST_F(Win32Controls, TextSetFromOnChangeShowsAndClipboardCanBeRefused) {
     EXPECT_EQ(first.Text(), u"42");
 }
 
-TEST_F(Win32Controls, ClickOnAListRowSelectsItAndListViewShowsItsRows) {
-    int clicks = 0;
-    list.OnClick = [&](ListBox&) { ++clicks; };
-    Click(20, 60 + list.ItemHeight + 5);
-    EXPECT_EQ(list.Selected(), 1);
-    EXPECT_EQ(clicks, 1);
+// A click on a row is the backend contract's; here the list scrolled to a row and the list view's
+// rows as Windows holds them.
+TEST_F(Win32Controls, ListScrollsToTheSelectedRowAndListViewShowsItsRows) {
     list.Select(5);  // scrolled into view
     EXPECT_GT(list.TopIndex(), 0);
     EXPECT_EQ(list.ItemRect(5).top, (5 - list.TopIndex()) * list.ItemHeight);
@@ -650,15 +590,6 @@ TEST_F(Win32Backend, ApplicationEventsFollowTheActivation) {
     std::vector<std::string> want{"deactivate", "activate"};
     EXPECT_EQ(events, want);
     EXPECT_EQ(desktop.Foreground(), &form);
-}
-
-TEST_F(Win32Backend, TerminateFromAnotherThreadEndsRun) {
-    std::thread stopper;
-    app.Schedule(10, [&] { stopper = std::thread([&] { app.Terminate(); }); });
-    app.Run();
-    stopper.join();
-    EXPECT_TRUE(app.Terminated());
-    EXPECT_FALSE(app.HandleMessage());
 }
 
 TEST_F(Win32Backend, PointerSettingsReadBackWhatWasSet) {

@@ -420,6 +420,8 @@ void BlendGlyph(const Ink& ink, const CachedGlyph& image, int x, int baseline) {
     const int col1 = static_cast<int>(std::clamp<long long>(clip.right - left, 0, image.width));
     const int row0 = static_cast<int>(std::clamp<long long>(clip.top - top, 0, image.rows));
     const int row1 = static_cast<int>(std::clamp<long long>(clip.bottom - top, 0, image.rows));
+    // A glyph wholly outside the clip (far left of it, say): nothing to point at in the target.
+    if (col0 >= col1 || row0 >= row1) return;
     const std::uint8_t blue = BlueOf(color), green = GreenOf(color), red = RedOf(color);
     for (int row = row0; row < row1; ++row) {
         const unsigned char* src = image.coverage.data() + static_cast<std::ptrdiff_t>(row) * image.width;

@@ -114,12 +114,6 @@ bool Application::HandleMessage() {
     }
 }
 
-void Application::Run() {
-    while (!Terminated()) {
-        if (!HandleMessage()) break;
-    }
-}
-
 void Application::Terminate() {
     impl_->terminated = true;
     impl_->wake.notify_all();

@@ -188,24 +188,15 @@ void Form::Show() {
 }
 void Form::Hide() { impl_->visible = false; }
 
-int Form::ShowModal() {
-    if (!impl_->desktop) return kModalCancel;
-    auto session = impl_->desktop->impl_->session;
-    Application& app = impl_->desktop->App();
-    ModalResult = 0;
-    impl_->modal = true;
-    session->modal.push_back(this);
-    Show();
-    BringToFront();
-    impl_->desktop->SetForeground(this);
-    while (ModalResult == 0 && impl_->visible && !app.Terminated()) {
-        if (!app.HandleMessage()) break;
-    }
-    session->modal.erase(std::remove(session->modal.begin(), session->modal.end(), this), session->modal.end());
-    impl_->modal = false;
-    Hide();
-    if (ModalResult == 0) ModalResult = kModalCancel;
-    return ModalResult;
+bool EnterModal(Form& form, ModalSteps& steps) {
+    Desktop* desktop = StateOf(form).desktop;
+    DesktopSession& session = BackendAccess::Session(*desktop);
+    session.modal.push_back(&form);
+    steps.shown = [desktop, &form] { desktop->SetForeground(&form); };
+    steps.leaving = [&session, &form] {
+        session.modal.erase(std::remove(session.modal.begin(), session.modal.end(), &form), session.modal.end());
+    };
+    return true;
 }
 
 void Form::BringToFront() {
@@ -241,20 +232,8 @@ Image::~Image() {
         if (desktop->impl_->session->capture == this) desktop->impl_->session->capture = nullptr;
 }
 
-void Image::SetPosition(int left, int top) {
-    impl_->left = left;
-    impl_->top = top;
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-void Image::SetSize(int width, int height) {
-    impl_->width = std::max(0, width);
-    impl_->height = std::max(0, height);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-void Image::SetVisible(bool on) {
-    impl_->visible = on;
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
+// The in-memory desktop draws a window whole when it is captured: nothing to repaint.
+void RepaintControlArea(const Image&) {}
 
 void Image::SetPicture(const Bitmap& picture, int dpi) {
     ShowPicture(*impl_, picture, dpi);

@@ -114,7 +114,7 @@ FindableWindow::~FindableWindow() {
                   windows.end());
 }
 
-WindowRef FindWindowByClass(Desktop& desktop, const std::u16string& className, const std::u16string& title) {
+WindowRef FindProgramWindow(Desktop& desktop, const std::u16string& className, const std::u16string& title) {
     for (const WindowEntry& w : ModelOf(desktop).Windows)
         if (w.ClassName == className && w.Title == title) return w.Handle;
     return 0;

@@ -25,7 +25,7 @@ void DebugOutput(Desktop& desktop, const std::u16string& line) {
     ModelOf(desktop).Report("debug: " + Utf16ToUtf8(line));
 }
 
-bool ChangeWindowMessageFilter(Desktop& desktop, unsigned message, int flag) {
+bool AcceptMessageFromLowerRights(Desktop& desktop, unsigned message, int flag) {
     DesktopModel& model = ModelOf(desktop);
     if (!model.HasMessageFilter) return false;
     model.FilterChanges.push_back(std::string(flag == kMessageFilterAdd ? "add " : "remove ") + std::to_string(message));

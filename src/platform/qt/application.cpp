@@ -162,12 +162,6 @@ bool Application::HandleMessage() {
     return !Terminated();
 }
 
-void Application::Run() {
-    while (!Terminated()) {
-        if (!HandleMessage()) break;
-    }
-}
-
 void Application::Terminate() {
     impl_->terminated = true;
     // Wakes a loop that sleeps in processEvents.

@@ -70,7 +70,7 @@ fs::path DocumentsFolder() {
 fs::path StartFolder(const fs::path& initial) {
     std::error_code ec;
     if (!LastFolder().empty() && fs::is_directory(LastFolder(), ec)) return LastFolder();
-    if (!initial.empty() && !Inside(initial, ConfigHome())) return initial;
+    if (!initial.empty() && !Inside(initial, UserConfigHome())) return initial;
     return DocumentsFolder();
 }
 

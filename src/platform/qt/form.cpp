@@ -493,24 +493,15 @@ void Form::Hide() {
     impl_->widget->hide();
 }
 
-int Form::ShowModal() {
-    if (!impl_->desktop) return kModalCancel;
-    Application& app = impl_->desktop->App();
-    ModalResult = 0;
-    impl_->modal = true;
+bool EnterModal(Form& form, ModalSteps& steps) {
+    QWidget* widget = WidgetOf(form);
     // The program's other windows take no input while this one is open.
-    impl_->widget->setWindowModality(Qt::ApplicationModal);
-    Show();
-    BringToFront();
-    while (ModalResult == 0 && impl_->visible && !app.Terminated()) {
-        if (!app.HandleMessage()) break;
-    }
-    impl_->modal = false;
-    Hide();
-    impl_->widget->setWindowModality(Qt::NonModal);
-    ReturnActivation(Owner);
-    if (ModalResult == 0) ModalResult = kModalCancel;
-    return ModalResult;
+    widget->setWindowModality(Qt::ApplicationModal);
+    steps.left = [widget, &form] {
+        widget->setWindowModality(Qt::NonModal);
+        ReturnActivation(form.Owner);
+    };
+    return true;
 }
 
 void Form::BringToFront() {
@@ -563,28 +554,7 @@ Image::~Image() {
     RemoveControl(parent->impl_->controls, this);
 }
 
-void Image::SetPosition(int left, int top) {
-    RepaintWhole(*impl_);
-    impl_->left = left;
-    impl_->top = top;
-    RepaintWhole(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-
-void Image::SetSize(int width, int height) {
-    RepaintWhole(*impl_);
-    impl_->width = std::max(0, width);
-    impl_->height = std::max(0, height);
-    RepaintWhole(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-
-void Image::SetVisible(bool on) {
-    if (impl_->visible == on) return;
-    impl_->visible = on;
-    RepaintWhole(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
+void RepaintControlArea(const Image& image) { RepaintWhole(StateOf(image)); }
 
 void Image::SetPicture(const Bitmap& picture, int dpi) {
     // A picture of another size leaves uncovered what the old one showed.

@@ -30,7 +30,8 @@
 #include "platform/form.h"
 #include "platform/instance_link.h"
 #include "platform/os.h"
-#include "platform/qt/instance_paths.h"
+#include "platform/linux/socket/instance_paths.h"
+#include "platform/linux/socket/instance_socket.h"
 #include "platform/text.h"
 
 namespace talvaron {
@@ -39,109 +40,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kWaitObject0 = 0x0;
-constexpr std::uint32_t kWaitTimeout = 0x102;
-constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
-
-// One message on the wire.
-struct Record {
-    std::uint32_t magic;
-    std::uint32_t msg;
-    std::uint64_t wParam;
-    std::int64_t lParam;
-};
-constexpr std::uint32_t kRecordMagic = 0x54564C4E;
-
-int g_lastError = 0;
-
 // The socket paths of windows found so far, by the reference handed out for them.
 std::map<WindowRef, std::string>& FoundWindows() {
     static std::map<WindowRef, std::string> found;
     return found;
 }
 
-// A connected socket to the window at path; -1 (and the error kept) when nobody listens there.
-int ConnectTo(const std::string& path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(addr.sun_path)) {
-        g_lastError = ENAMETOOLONG;
-        return -1;
-    }
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        g_lastError = errno;
-        return -1;
-    }
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        g_lastError = errno;
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 int ConnectToRef(WindowRef window) {
     auto it = FoundWindows().find(window);
     return it == FoundWindows().end() ? -1 : ConnectTo(it->second);
 }
-
-class PosixProcess : public ProcessHandle {
-public:
-    explicit PosixProcess(pid_t pid) : pid_(pid) {
-        pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    }
-    ~PosixProcess() override {
-        if (pidfd_ >= 0) close(pidfd_);
-    }
-
-    WaitResult Wait(std::int64_t ms, std::uint32_t& raw) override {
-        if (pidfd_ >= 0) {
-            pollfd p{pidfd_, POLLIN, 0};
-            const int n = poll(&p, 1, static_cast<int>(ms));
-            if (n > 0) {
-                raw = kWaitObject0;
-                return WaitResult::Signalled;
-            }
-            if (n == 0) {
-                raw = kWaitTimeout;
-                return WaitResult::Timeout;
-            }
-            g_lastError = errno;
-            raw = kWaitFailed;
-            return WaitResult::Failed;
-        }
-        // Without process descriptors: look every 20 ms, sleeping in between.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            if (kill(pid_, 0) != 0 && errno == ESRCH) {
-                raw = kWaitObject0;
-                return WaitResult::Signalled;
-            }
-            if (std::chrono::steady_clock::now() >= end) {
-                raw = kWaitTimeout;
-                return WaitResult::Timeout;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
-    bool Terminate(int) override {
-        if (pidfd_ >= 0) return syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) == 0;
-        return kill(pid_, SIGKILL) == 0;
-    }
-
-    fs::path ExecutablePath() override {
-        std::error_code ec;
-        fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", ec);
-        return ec ? fs::path() : exe;
-    }
-
-private:
-    pid_t pid_;
-    int pidfd_ = -1;
-};
 
 }  // namespace
 
@@ -162,12 +70,12 @@ std::unique_ptr<NamedMarker> NamedMarker::Create(Desktop& desktop, const std::u1
     result = MarkerResult::Failed;
     const fs::path path = InstanceFilePath(name, ".lock");
     if (path.empty()) {
-        g_lastError = errno;
+        LastInstanceError() = errno;
         return nullptr;
     }
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        g_lastError = errno;
+        LastInstanceError() = errno;
         return nullptr;
     }
     // Alone on it: this copy made the marker. Then every holder keeps a shared lock.
@@ -257,7 +165,7 @@ struct FindableWindow::Impl {
         if (!whole || r.magic != kRecordMagic) return;
         // On the owner's loop, after Qt's dispatch (see application.cpp).
         if (auto h = handler)
-            app->Post([h, r] { h(r.msg, static_cast<std::uintptr_t>(r.wParam), static_cast<std::intptr_t>(r.lParam)); });
+            app->Post([h, r] { h(r.msg, static_cast<std::uintptr_t>(r.first), static_cast<std::intptr_t>(r.second)); });
     }
 
     void DropSilent() {
@@ -304,7 +212,7 @@ FindableWindow::~FindableWindow() {
     }
 }
 
-WindowRef FindWindowByClass(Desktop&, const std::u16string& className, const std::u16string& title) {
+WindowRef FindProgramWindow(Desktop&, const std::u16string& className, const std::u16string& title) {
     const fs::path path = InstanceFilePath(className + u"\n" + title, ".sock");
     if (path.empty()) return 0;
     const int fd = ConnectTo(path.string());
@@ -321,7 +229,7 @@ bool SendNotifyMessage(Desktop&, WindowRef window, unsigned msg, std::uintptr_t 
     if (fd < 0) return false;
     const Record r{kRecordMagic, msg, wParam, lParam};
     const bool ok = write(fd, &r, sizeof(r)) == static_cast<ssize_t>(sizeof(r));
-    if (!ok) g_lastError = errno;
+    if (!ok) LastInstanceError() = errno;
     close(fd);
     return ok;
 }
@@ -332,15 +240,15 @@ std::unique_ptr<ProcessHandle> ProcessHandle::OpenOwnerOf(Desktop&, WindowRef wi
     ucred peer{};
     socklen_t size = sizeof(peer);
     const bool known = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
-    if (!known) g_lastError = errno;
+    if (!known) LastInstanceError() = errno;
     close(fd);
     // Only a copy run by the same user.
     if (!known || peer.pid <= 0 || peer.uid != getuid()) return nullptr;
-    return std::make_unique<PosixProcess>(peer.pid);
+    return OpenProcessById(peer.pid);
 }
 
 fs::path CurrentExecutablePath(Desktop&) { return os::ExecutablePath(); }
 
-std::u16string LastErrorText(Desktop&) { return Utf8ToUtf16(std::strerror(g_lastError)); }
+std::u16string LastErrorText(Desktop&) { return Utf8ToUtf16(std::strerror(LastInstanceError())); }
 
 }  // namespace talvaron

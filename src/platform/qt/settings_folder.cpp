@@ -31,17 +31,15 @@ fs::path DataFolderOf(const fs::path& executable) {
     return own;
 }
 
-fs::path ConfigHome() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) return xdg;
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/") / ".config";
-}
-
 bool ChooseSettingsFolder(const fs::path& dataFolder, bool installed, const fs::path& configHome,
                           SettingsFolderChoice& choice, std::string& error) {
     if (!installed && Writable(dataFolder)) {
         choice = {dataFolder, false};
         return true;
+    }
+    if (configHome.empty()) {
+        error = "No folder for the settings: neither XDG_CONFIG_HOME nor HOME names one";
+        return false;
     }
     const fs::path user = configHome / "talvaron";
     if (!PrepareUserFolder(dataFolder, user, error)) return false;

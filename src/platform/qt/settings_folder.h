@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/linux/desktop/config_home.h"
+
 namespace talvaron {
 
 struct SettingsFolderChoice {
@@ -20,9 +22,6 @@ struct SettingsFolderChoice {
 // The data folder of an executable: its own folder when that holds skins/, else the installed
 // layout's ../share/talvaron.
 std::filesystem::path DataFolderOf(const std::filesystem::path& executable);
-
-// The user's configuration home: $XDG_CONFIG_HOME when set to an absolute path, else ~/.config.
-std::filesystem::path ConfigHome();
 
 // Applies the rule above. An installed data folder (not the executable's own folder) is never
 // written, even when this user could (root): the package owns it. False with error set (naming

@@ -53,7 +53,7 @@ void DebugOutput(Desktop&, const std::u16string& line) {
 }
 
 // Linux has no message filter between programs.
-bool ChangeWindowMessageFilter(Desktop&, unsigned, int) { return false; }
+bool AcceptMessageFromLowerRights(Desktop&, unsigned, int) { return false; }
 
 bool BringToFront(Form& form) {
     form.Restore();

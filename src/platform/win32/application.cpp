@@ -212,12 +212,6 @@ bool Application::HandleMessage() {
     }
 }
 
-void Application::Run() {
-    while (!Terminated()) {
-        if (!HandleMessage()) break;
-    }
-}
-
 void Application::Terminate() {
     impl_->terminated = true;
     if (impl_->window) PostMessageW(impl_->window, kWakeMessage, 0, 0);

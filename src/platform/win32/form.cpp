@@ -294,18 +294,15 @@ void Form::Hide() {
     if (impl_->window) ShowWindow(impl_->window, SW_HIDE);
 }
 
-int Form::ShowModal() {
-    if (!impl_->desktop) return kModalCancel;
-    HWND window = WindowOf(*this);
-    if (!window) return kModalCancel;
-    Application& app = impl_->desktop->App();
-    ModalResult = 0;
-    impl_->modal = true;
+bool EnterModal(Form& form, ModalSteps& steps) {
+    HWND window = WindowOf(form);
+    if (!window) return false;
     // The program's other windows take no input while this one is open.
     struct Disabling {
         HWND self;
         std::vector<HWND> windows;
-    } disabling{window, {}};
+    };
+    auto disabling = std::make_shared<Disabling>(Disabling{window, {}});
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND w, LPARAM param) -> BOOL {
@@ -316,19 +313,13 @@ int Form::ShowModal() {
             }
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&disabling));
-    Show();
-    BringToFront();
-    while (ModalResult == 0 && impl_->visible && !app.Terminated()) {
-        if (!app.HandleMessage()) break;
-    }
+        reinterpret_cast<LPARAM>(disabling.get()));
     // Enabled again before this one hides, so that the activation goes back to them.
-    for (HWND w : disabling.windows)
-        if (IsWindow(w)) EnableWindow(w, TRUE);
-    impl_->modal = false;
-    Hide();
-    if (ModalResult == 0) ModalResult = kModalCancel;
-    return ModalResult;
+    steps.leaving = [disabling] {
+        for (HWND w : disabling->windows)
+            if (IsWindow(w)) EnableWindow(w, TRUE);
+    };
+    return true;
 }
 
 void Form::BringToFront() {
@@ -689,30 +680,6 @@ Image::~Image() {
         if (desktop->impl_->session->capture == this) desktop->impl_->session->capture = nullptr;
 }
 
-void Image::SetPosition(int left, int top) {
-    if (left == impl_->left && top == impl_->top) return;
-    InvalidateArea(*impl_);
-    impl_->left = left;
-    impl_->top = top;
-    InvalidateArea(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-
-void Image::SetSize(int width, int height) {
-    InvalidateArea(*impl_);
-    impl_->width = std::max(0, width);
-    impl_->height = std::max(0, height);
-    InvalidateArea(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-
-void Image::SetVisible(bool on) {
-    if (on == impl_->visible) return;
-    impl_->visible = on;
-    InvalidateArea(*impl_);
-    if (impl_->parent) UpdateAutoSize(*impl_->parent);
-}
-
 namespace {
 
 // Copies the area of the picture into the same place of the system's copy.
@@ -724,6 +691,8 @@ void CopyToDib(std::vector<std::uint8_t>& dib, const Bitmap& picture, const Pixe
 }
 
 }  // namespace
+
+void RepaintControlArea(const Image& image) { InvalidateArea(BackendAccess::Of(image)); }
 
 void Image::SetPicture(const Bitmap& picture, int dpi) {
     impl_->picture = picture;

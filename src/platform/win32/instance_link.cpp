@@ -135,7 +135,7 @@ FindableWindow::~FindableWindow() {
     DestroyWindow(impl_->wnd);
 }
 
-WindowRef FindWindowByClass(Desktop&, const std::u16string& className, const std::u16string& title) {
+WindowRef FindProgramWindow(Desktop&, const std::u16string& className, const std::u16string& title) {
     // Every top-level window of that class and title, in z-order. A findable window wins over
     // another window that merely looks the same (this program's own main form has the class name
     // and title of the findable main window); a copy that marks nothing is found as the system

@@ -30,7 +30,7 @@ void ShowPlainMessage(Desktop&, const std::u16string& text) {
 
 void DebugOutput(Desktop&, const std::u16string& line) { OutputDebugStringW(Wide(line).c_str()); }
 
-bool ChangeWindowMessageFilter(Desktop&, unsigned message, int flag) {
+bool AcceptMessageFromLowerRights(Desktop&, unsigned message, int flag) {
     using FilterFn = BOOL(WINAPI*)(UINT, DWORD);
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
     auto change = user32 ? reinterpret_cast<FilterFn>(

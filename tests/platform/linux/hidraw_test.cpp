@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/hid.h"
-#include "platform/linux/hidraw.h"
-#include "platform/linux/hidraw_descriptor.h"
+#include "platform/linux/hidraw/hidraw.h"
+#include "platform/linux/hidraw/hidraw_descriptor.h"
 #include "support/test_support.h"
 
 namespace talvaron {

@@ -22,7 +22,7 @@
 #include "emulator/receiver_emulator.h"
 #include "platform/hid.h"
 #include "platform/text.h"
-#include "platform/win32/hid_windows_source.h"
+#include "platform/win32_hid/hid_windows_source.h"
 #include "support/pipe_receiver_node.h"
 
 namespace talvaron {

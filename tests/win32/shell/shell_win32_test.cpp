@@ -183,8 +183,8 @@ TEST_F(FindableWindowTest, LookupPrefersTheFindableWindowOverALookalikeOfTheSame
             ASSERT_NE(ref, 0u);
             if (!lookalikeFirst) lookalike = Lookalike(cls);
             ASSERT_NE(lookalike, nullptr) << "the program's own class of that name can still be registered";
-            EXPECT_EQ(FindWindowByClass(desktop, cls, kTitle), ref);
-            EXPECT_EQ(FindWindowByClass(desktop, cls, u"another title"), 0u);
+            EXPECT_EQ(FindProgramWindow(desktop, cls, kTitle), ref);
+            EXPECT_EQ(FindProgramWindow(desktop, cls, u"another title"), 0u);
 
             ASSERT_TRUE(SendNotifyMessage(desktop, ref, WM_APP + 5, 0x7A1C, 0x54A1B0C5));
             EXPECT_TRUE(received.empty()) << "delivered from the message loop, not during the call";
@@ -201,7 +201,7 @@ TEST_F(FindableWindowTest, LookupPrefersTheFindableWindowOverALookalikeOfTheSame
         }
         EXPECT_FALSE(SendNotifyMessage(desktop, ref, WM_APP + 5, 0, 0)) << "the window is gone";
         // With no findable window left, the lookalike is what the system finds.
-        EXPECT_EQ(FindWindowByClass(desktop, cls, kTitle), static_cast<WindowRef>(reinterpret_cast<std::uintptr_t>(lookalike)));
+        EXPECT_EQ(FindProgramWindow(desktop, cls, kTitle), static_cast<WindowRef>(reinterpret_cast<std::uintptr_t>(lookalike)));
     }
 }
 
