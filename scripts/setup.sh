@@ -25,6 +25,8 @@ PACKAGES=(
   # ... with GIO's GSettings, and its test against real desktop parts: xfce4-panel's notification
   # area, the trayer XEmbed tray, the dunst notification daemon, dbus-monitor
   libglib2.0-dev xfce4-panel trayer dunst dbus-bin
+  # ... and its screen-reader interface, tested through the real accessibility bus
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

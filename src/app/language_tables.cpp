@@ -136,6 +136,15 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 121 */ u"Remove my settings (profiles, macros, settings)",
     /* 122 */ u"The program waits in the notification area and opens its window when the mouse's receiver is plugged in.",
     /* 123 */ u"Talvaron is still running and could not be closed. Close it, then choose Retry.",
+    /* 124 */ u"Close",
+    /* 125 */ u"Minimise",
+    /* 126 */ u"Help",
+    /* 127 */ u"Website",
+    /* 128 */ u"Battery",
+    /* 129 */ u"Colour of DPI level %s",
+    /* 130 */ u"Breathing light colour",
+    /* 131 */ u"Scroll one page",
+    /* 132 */ u"Scroll by lines",
 };
 
 // Simplified Chinese.
@@ -264,6 +273,15 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 121 */ u"删除我的设置（配置文件、宏、设置）",
     /* 122 */ u"程序在通知区域中等待，插入鼠标接收器时会打开其窗口。",
     /* 123 */ u"Talvaron 仍在运行，无法关闭。请关闭它，然后选择“重试”。",
+    /* 124 */ u"关闭",
+    /* 125 */ u"最小化",
+    /* 126 */ u"帮助",
+    /* 127 */ u"网站",
+    /* 128 */ u"电池",
+    /* 129 */ u"DPI 档位 %s 的颜色",
+    /* 130 */ u"呼吸灯颜色",
+    /* 131 */ u"一次滚动一页",
+    /* 132 */ u"按行滚动",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -392,6 +410,15 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 121 */ u"刪除我的設定（設定檔、巨集、設定）",
     /* 122 */ u"程式在通知區域中等待，插入滑鼠接收器時會開啟其視窗。",
     /* 123 */ u"Talvaron 仍在執行，無法關閉。請關閉它，然後選擇「重試」。",
+    /* 124 */ u"關閉",
+    /* 125 */ u"最小化",
+    /* 126 */ u"說明",
+    /* 127 */ u"網站",
+    /* 128 */ u"電池",
+    /* 129 */ u"DPI 檔位 %s 的顏色",
+    /* 130 */ u"呼吸燈顏色",
+    /* 131 */ u"一次捲動一頁",
+    /* 132 */ u"按行捲動",
 };
 
 // Russian.
@@ -520,6 +547,15 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 121 */ u"Удалить настройки (профили, макросы, параметры)",
     /* 122 */ u"Программа ждёт в области уведомлений и открывает своё окно, когда подключён приёмник мыши.",
     /* 123 */ u"Talvaron всё ещё работает, и его не удалось закрыть. Закройте его и нажмите «Повтор».",
+    /* 124 */ u"Закрыть",
+    /* 125 */ u"Свернуть",
+    /* 126 */ u"Справка",
+    /* 127 */ u"Веб-сайт",
+    /* 128 */ u"Батарея",
+    /* 129 */ u"Цвет уровня DPI %s",
+    /* 130 */ u"Цвет дыхания подсветки",
+    /* 131 */ u"Прокрутка на страницу",
+    /* 132 */ u"Прокрутка по строкам",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

@@ -119,6 +119,7 @@ TForm1::TForm1(ProgramContext& context)
     Window.ClassName = kMainWindowClass;
     Window.OnClose = [this](bool& allow) { FormClose(allow); };
     Keys.Skins = [this] { return std::vector<TSkin*>{MainSkin.get(), SelectedPageSkin()}; };
+    PrepareAccessibility();
     CoolTrayIcon1.Menu = &TntPopupMenuTrayIcon;
     CoolTrayIcon1.OnDblClick = [this] { CoolTrayIcon1DblClick(); };
     MenuItem& config = TntPopupMenuTrayIcon.Items.Add("Config", u"Control panel");
@@ -646,6 +647,7 @@ void TForm1::SetLanguage(std::int32_t code) {
 }
 
 void TForm1::ApplyLanguageTexts() {
+    Keys.NamesChanged();
     if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Config")) item->Caption = LanguageText(kTextTrayControlPanel);
     if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("Exit")) item->Caption = LanguageText(kTextTrayExit);
     if (MenuItem* item = TntPopupMenuTrayIcon.Items.Find("StartWithDesktop")) item->Caption = LanguageText(kTextStartWithDesktop);

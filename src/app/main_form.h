@@ -202,6 +202,9 @@ private:
     std::uint64_t trayHostCheck_ = 0;
     void PrepareMenus();
     static MenuSkinStyle MainWindowMenuStyle();
+    // Screen readers (main_form_access.cpp).
+    void PrepareAccessibility();
+    std::u16string AccessibleNameOf(const TSkinButton& button) const;
     void CreatePages();
     void ConnectAssignDialog();
     void PrepareFileDialogs();

@@ -14,6 +14,16 @@ void TFormSetup::SetupKeyboard() {
     };
     Keys.OnWindowKey = [this](const KeyInput& key) { return SetupKey(key); };
     Keys.EnterPressesChecks = false;
+    // Pictures and drawn controls to a screen reader: the close control, the key field, the lists.
+    Keys.AccessibleName = [this](const TSkin&, const TSkinButton& b) {
+        return b.Name == "BUTTON_EXIT" || b.Name == "Exit" ? Text(kTextCloseControl) : std::u16string();
+    };
+    Keys.ControlName = [this](const Control& c) {
+        if (&c == &JvEditKeyboard) return Text(kTextSingleKey);
+        if (&c == &TntListBoxMacro) return Text(kTextMacroDefinitions);
+        if (&c == &TntListViewMacroData) return Text(kTextKeySequence);
+        return std::u16string();
+    };
     EscHold.OnTimer = [this](Timer& t) {
         t.SetEnabled(false);
         EscHeldLong();

@@ -14,6 +14,10 @@ TFormHint::TFormHint(Desktop& desktop, Environment env)
     Keys.Skins = [this] { return std::vector<TSkin*>{Skin.get()}; };
     Keys.OnWindowKey = [this](const KeyInput& key) { return BoxKey(key); };
     Keys.EnterPressesChecks = false;
+    // The close control is only a picture: a screen reader calls it "Close".
+    Keys.AccessibleName = [this](const TSkin&, const TSkinButton& b) {
+        return b.Name == "BUTTON_EXIT" && env_.Text ? env_.Text(kTextCloseControl) : std::u16string();
+    };
     Window.Owner = env_.MainWindow;
     Window.Hide();
     Window.SetDoubleBuffered(true);
@@ -45,6 +49,8 @@ int TFormHint::ShowSkinMessage(const std::string& skinFile, const std::u16string
 
     auto text = [this](int i) { return env_.Text ? env_.Text(i) : std::u16string(); };
     Skin->SetTextStyle("Caption Title", {.text = title.empty() ? text(kTextWarningTitle) : title, .align = 0, .fontSize = 14, .color = kWhite, .disable = true});
+    // The system's and the screen reader's name of the box: its title.
+    Window.Caption = title.empty() ? text(kTextWarningTitle) : title;
     Skin->SetTextStyle("Caption Message", {.text = message, .align = -1, .fontSize = 12, .color = kWhite, .disable = true, .wordWrap = true});
     Skin->SetTextStyle("Caption Message1", {.text = secondLine, .align = 0, .fontSize = 10, .color = kWhite, .disable = true});
     Skin->SetTextStyle("BUTTON_OK1", {.text = text(kTextOk), .align = 0, .fontSize = 10, .color = kWhite});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/accessible.h"
 #include "platform/bitmap.h"
 
 namespace talvaron {
@@ -114,6 +115,8 @@ public:
     // control with the focus (an edit, a list) gets them: true when the window used the key, and
     // then the control does not get it.
     std::function<bool(const KeyInput&)> OnKey;
+    // What the window tells screen readers about the controls it draws (see accessible.h).
+    AccessibleWindow Accessible;
     // Shows the window modally: the other windows of the program stop taking input and a nested
     // message loop runs until ModalResult becomes non-zero, the window closes or the program ends.
     // Returns the modal result (kModalCancel when the loop ended without one).

@@ -134,9 +134,19 @@ enum TextId : int {
     kTextRemoveSettings = 121,  // "Remove my settings (profiles, macros, settings)" (the uninstaller's)
     kTextWaitsInTray = 122,  // "The program waits in the notification area ..." (the finish page)
     kTextStillRunning = 123,  // "Talvaron is still running and could not be closed. ..."
+    // Names that screen readers give the controls that are only pictures.
+    kTextCloseControl = 124,  // "Close"
+    kTextMinimiseControl = 125,  // "Minimise"
+    kTextHelpControl = 126,  // "Help"
+    kTextWebsiteControl = 127,  // "Website"
+    kTextBatteryGauge = 128,  // "Battery"
+    kTextDpiColourSwatch = 129,  // "Colour of DPI level %s"
+    kTextLightColourSwatch = 130,  // "Breathing light colour"
+    kTextScrollOnePage = 131,  // "Scroll one page"
+    kTextScrollByLines = 132,  // "Scroll by lines"
 };
 
-inline constexpr int kTextCount = 124;
+inline constexpr int kTextCount = 133;
 
 // The active language's text for a number (empty for a number without one).
 using TextSource = std::function<std::u16string(int)>;

@@ -368,6 +368,7 @@ void SimWorld::DoStep(const std::vector<std::string>& w) {
         {"activate", 0, &SimWorld::StepActivate},
         {"scale", 2, &SimWorld::StepScale},
         {"close", 2, &SimWorld::StepClose},
+        {"press", 3, &SimWorld::StepPress},
     };
     const std::string& verb = w[0];
     for (const Verb& v : kVerbs) {
@@ -620,6 +621,10 @@ void SimWorld::StepState(const std::vector<std::string>&) {
 void SimWorld::StepShow(const std::vector<std::string>& w) {
     if (w.size() == 3 && w[1] == "keys") {
         ShowKeys(w[2]);
+        return;
+    }
+    if (w.size() == 3 && w[1] == "access") {
+        ShowAccess(w[2]);
         return;
     }
     if (w.size() != 2) throw StepError{"'show' needs one word"};

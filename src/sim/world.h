@@ -151,6 +151,10 @@ private:
     void ShowSetupControls();
     // `show keys WINDOW`: the window's focus order, the stop with the focus marked.
     void ShowKeys(const std::string& window);
+    // `show access WINDOW`: what the window tells a screen reader, one control a line.
+    void ShowAccess(const std::string& window);
+    // `press WINDOW ITEM`: a screen reader runs the item's default action.
+    void StepPress(const std::vector<std::string>& w);
     // `close WINDOW`: the system closes the window (Alt+F4, the window list).
     void StepClose(const std::vector<std::string>& w);
     ColorDialog& OpenColorDialog();

@@ -156,6 +156,37 @@ void SimWorld::ShowKeys(const std::string& window) {
     }
 }
 
+void SimWorld::ShowAccess(const std::string& window) {
+    const Form* form = WindowNamed(window == "setup" || window == "hint" ? window : "main", true).form;
+    if (!form->Accessible.Items) throw StepError{"window '" + window + "' tells a screen reader nothing"};
+    Print("window \"" + Utf16ToUtf8(form->Caption) + "\"");
+    for (const AccessibleItem& item : form->Accessible.Items()) {
+        std::string line = std::string("  ") + AccessRoleName(item.role) + " \"" + Utf16ToUtf8(item.name) + "\"";
+        if (item.checked) line += " checked";
+        if (item.disabled) line += " disabled";
+        if (item.focused) line += " focused";
+        if (item.pressed) line += " pressed";
+        if (item.hasValue) line += " value=" + std::to_string(item.value) + " (" + std::to_string(item.minimum) + ".." +
+                                   std::to_string(item.maximum) + ")";
+        if (!item.valueText.empty()) line += " text=\"" + Utf16ToUtf8(item.valueText) + "\"";
+        if (item.hasDefaultAction) line += " action=press";
+        Print(line);
+    }
+}
+
+void SimWorld::StepPress(const std::vector<std::string>& w) {
+    const Form* form = WindowNamed(w[1] == "setup" || w[1] == "hint" ? w[1] : "main", true).form;
+    if (!form->Accessible.Items) throw StepError{"window '" + w[1] + "' tells a screen reader nothing"};
+    const std::vector<AccessibleItem> items = form->Accessible.Items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (Utf16ToUtf8(items[i].name) == w[2]) {
+            if (!items[i].hasDefaultAction || !form->Accessible.DoDefaultAction(i))
+                throw StepError{"'" + w[2] + "' cannot be pressed now"};
+            return;
+        }
+    throw StepError{"window '" + w[1] + "' tells of no control named '" + w[2] + "'"};
+}
+
 void SimWorld::StepClose(const std::vector<std::string>& w) {
     const Form* target = WindowNamed(w[1], true).form;
     for (Form* shown : desktop_.VisibleWindows())

@@ -95,11 +95,23 @@ std::vector<FocusStop> SkinStops(TSkin& skin) {
 
 }  // namespace
 
+void SortStopsByLayout(std::vector<FocusStop>& stops) { SortByLayout(stops); }
+
 WindowKeyboard::WindowKeyboard(Form& form) : form_(form) {
     form_.OnKey = [this](const KeyInput& key) { return Key(key); };
+    form_.Accessible.Items = [this] { return AccessibleItems(); };
+    form_.Accessible.DoDefaultAction = [this](std::size_t index) {
+        const std::vector<FocusStop> stops = AccessibleStops();
+        if (index >= stops.size() || !stops[index].skin) return false;
+        return stops[index].skin->PressButton(stops[index].name);
+    };
 }
 
-WindowKeyboard::~WindowKeyboard() { form_.OnKey = nullptr; }
+WindowKeyboard::~WindowKeyboard() {
+    form_.OnKey = nullptr;
+    form_.Accessible.Items = nullptr;
+    form_.Accessible.DoDefaultAction = nullptr;
+}
 
 std::vector<FocusStop> WindowKeyboard::Order() const {
     std::vector<FocusStop> stops;
@@ -171,6 +183,7 @@ bool WindowKeyboard::Focus(const FocusStop& stop) {
     } else if (stop.control) {
         stop.control->SetFocus();
     }
+    Tell(AccessibleWindow::Change::Focus, focused_);
     return true;
 }
 
@@ -231,7 +244,7 @@ bool WindowKeyboard::SkinKey(const KeyInput& key) {
         else if (vk == kVkHome) step = SkinStep::First;
         else if (vk == kVkEnd) step = SkinStep::Last;
         else return false;
-        skin.StepButton(b->Name, step);
+        if (skin.StepButton(b->Name, step)) Tell(AccessibleWindow::Change::Value, focused_);
         return true;  // at an end the key still belongs to the control
     }
     case skCheck:

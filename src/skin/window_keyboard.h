@@ -16,6 +16,7 @@ namespace talvaron {
 
 class Control;
 class TSkin;
+class TSkinButton;
 
 // One place the focus can be: a skin's control (by name) or a platform control.
 struct FocusStop {
@@ -25,6 +26,9 @@ struct FocusStop {
     PixelRect rect;  // in the window's client coordinates
     bool operator==(const FocusStop& o) const { return skin == o.skin && name == o.name && control == o.control; }
 };
+
+// Sorts stops as the eye reads a window (see window_keyboard.cpp).
+void SortStopsByLayout(std::vector<FocusStop>& stops);
 
 class WindowKeyboard {
 public:
@@ -43,6 +47,18 @@ public:
     // Whether Enter presses a focused check box or radio button as Space does (a window without a
     // default button), or goes to the window (a dialog, where Enter is OK).
     bool EnterPressesChecks = true;
+    // The name a screen reader gives a skin control: by default its caption; the owner names the
+    // controls that are only pictures (close, minimise, colour swatches, the battery gauge).
+    std::function<std::u16string(const TSkin&, const TSkinButton&)> AccessibleName;
+    // The name of a platform control (a list, an edit) of the window.
+    std::function<std::u16string(const Control&)> ControlName;
+    // The skin controls that a screen reader calls page tabs (radio buttons that switch a page).
+    std::vector<std::string> PageTabs;
+    // Every control the window shows, for screen readers (Form::Accessible reads this), in the
+    // reading order of the layout: focus stops and the labels and gauges between them.
+    std::vector<AccessibleItem> AccessibleItems() const;
+    // Tells the window's screen reader that the names changed (another language).
+    void NamesChanged();
 
     // The focus order: each skin control that takes the focus, each visible enabled platform
     // control; a group of radio buttons is one stop, at its checked button.
@@ -65,6 +81,9 @@ private:
     bool SkinKey(const KeyInput& key);
     void Move(bool forward);
     void ForgetGone();
+    // The controls behind AccessibleItems, in the same order.
+    std::vector<FocusStop> AccessibleStops() const;
+    void Tell(AccessibleWindow::Change change, const FocusStop& stop);
 };
 
 }  // namespace talvaron

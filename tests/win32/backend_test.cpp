@@ -4,6 +4,7 @@
 // backend_contract_test.cpp's.
 #include <windows.h>
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,87 @@ TEST_F(Win32Backend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl
     Pump(app, 300);
     EXPECT_EQ(seen, (std::vector<std::string>{"9 down shift", "9 up shift", "66 down", "66 up"}));
     EXPECT_EQ(edit.Text(), u"b");
+}
+
+// A screen reader's view of a form, as a client of its accessible object: AccessibleObjectFromWindow
+// on the window's client area, AccessibleChildren, and each child's name, role, state and value;
+// the default action presses the control. (The client runs in the program's own process: it goes
+// through the same WM_GETOBJECT and IAccessible as a reader's, without Wine's cross-process
+// marshalling of the interface.)
+TEST_F(Win32Backend, ScreenReadersReadTheDrawnControlsThroughMsaa) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    Form form(desktop);
+    int pressed = -1;
+    form.Accessible.Items = [] {
+        return std::vector<AccessibleItem>{
+            {.role = AccessRole::PushButton, .name = u"Restore", .hasDefaultAction = true, .rect = {10, 10, 60, 30}},
+            {.role = AccessRole::CheckBox, .name = u"Enhance Pointer Precision", .checked = true, .hasDefaultAction = true,
+             .rect = {10, 40, 30, 60}},
+            {.role = AccessRole::Slider, .name = u"Mouse Point Speed", .focused = true, .hasValue = true, .value = 3,
+             .minimum = -4, .maximum = 5, .rect = {10, 70, 110, 80}},
+        };
+    };
+    form.Accessible.DoDefaultAction = [&](std::size_t i) {
+        pressed = static_cast<int>(i);
+        return true;
+    };
+    ShowInFront(form, u"Talvaron accessible test");
+    IAccessible* acc = nullptr;
+    const HRESULT fromWindow = AccessibleObjectFromWindow(WindowOf(form), static_cast<DWORD>(OBJID_CLIENT),
+                                                          IID_IAccessible, reinterpret_cast<void**>(&acc));
+    if (fromWindow == E_NOINTERFACE) {
+        // Wine hands the object from WM_GETOBJECT over only through COM marshalling, which it
+        // cannot do for IAccessible: the same object is then read in-process, made as WM_GETOBJECT
+        // makes it.
+        std::printf("AccessibleObjectFromWindow: E_NOINTERFACE (no marshalling of IAccessible here); reading the "
+                    "window's object in-process\n");
+        ASSERT_EQ(CreateFormAccessible(WindowOf(form), &acc), S_OK);
+    } else {
+        ASSERT_EQ(fromWindow, S_OK);
+    }
+    ASSERT_NE(acc, nullptr);
+    long count = 0;
+    EXPECT_EQ(acc->get_accChildCount(&count), S_OK);
+    EXPECT_EQ(count, 3);
+    VARIANT kids[3];
+    LONG got = 0;
+    ASSERT_EQ(AccessibleChildren(acc, 0, 3, kids, &got), S_OK);
+    ASSERT_EQ(got, 3);
+    const std::u16string names[] = {u"Restore", u"Enhance Pointer Precision", u"Mouse Point Speed"};
+    const LONG roles[] = {ROLE_SYSTEM_PUSHBUTTON, ROLE_SYSTEM_CHECKBUTTON, ROLE_SYSTEM_SLIDER};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(kids[i].vt, VT_I4);
+        BSTR name = nullptr;
+        ASSERT_EQ(acc->get_accName(kids[i], &name), S_OK);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name), SysStringLen(name)), names[i]);
+        SysFreeString(name);
+        VARIANT role;
+        ASSERT_EQ(acc->get_accRole(kids[i], &role), S_OK);
+        EXPECT_EQ(role.lVal, roles[i]);
+    }
+    VARIANT state;
+    ASSERT_EQ(acc->get_accState(kids[1], &state), S_OK);
+    EXPECT_NE(state.lVal & STATE_SYSTEM_CHECKED, 0);
+    ASSERT_EQ(acc->get_accState(kids[2], &state), S_OK);
+    EXPECT_NE(state.lVal & STATE_SYSTEM_FOCUSED, 0);
+    BSTR value = nullptr;
+    ASSERT_EQ(acc->get_accValue(kids[2], &value), S_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(value), SysStringLen(value)), u"3");
+    SysFreeString(value);
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR title = nullptr;
+    ASSERT_EQ(acc->get_accName(self, &title), S_OK);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title), SysStringLen(title)), u"Talvaron accessible test");
+    SysFreeString(title);
+    EXPECT_EQ(acc->accDoDefaultAction(kids[0]), S_OK);
+    Pump(app, 100);
+    EXPECT_EQ(pressed, 0);
+    acc->Release();
+    form.Accessible.Items = nullptr;
+    CoUninitialize();
 }
 
 // Types the letters A, B, ... (count of them, each pressed and released) through the system's

@@ -507,6 +507,8 @@ Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) impl_->dpi = DpiOfRatio(screen->devicePixelRatio());
     impl_->widget = new FormWidget(*this);
     Forms().push_back(this);
+    InstallFormAccessibility();
+    Accessible.Notify = [this](AccessibleWindow::Change change, std::size_t index) { TellAccessibility(*this, change, index); };
 }
 
 Form::~Form() {
@@ -517,6 +519,7 @@ Form::~Form() {
     }
     auto& forms = Forms();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    ForgetFormAccessibility(impl_->widget);
     delete impl_->widget;
 }
 

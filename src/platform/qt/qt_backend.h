@@ -72,6 +72,13 @@ QWidget* DialogParent();
 // not an activation.
 void ReturnActivation(const Form* owner = nullptr);
 
+// Screen readers (accessible.cpp): the forms' windows and the controls they draw as accessible
+// objects; a form's window forgets its children when it goes; the owner's news (focus, value,
+// names) raised as Qt's accessibility events.
+void InstallFormAccessibility();
+void ForgetFormAccessibility(const QWidget* window);
+void TellAccessibility(Form& form, AccessibleWindow::Change change, std::size_t index);
+
 // A key that reached one of our windows: the program's keyboard hooks see it first (as virtual
 // key numbers); unless one withholds it, it goes on to the control with the form's focus.
 void DeliverKey(Form& form, QKeyEvent* event, bool down);

@@ -184,6 +184,9 @@ RECT DeviceBounds(const Form::Impl& f) {
 Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
     impl_->desktop = &desktop;
     impl_->dpi = SystemDpi();
+    Accessible.Notify = [this](AccessibleWindow::Change change, std::size_t index) {
+        TellAccessibility(impl_->window, change, index);
+    };
 }
 
 Form::~Form() {
@@ -604,6 +607,9 @@ LRESULT CALLBACK FormWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
         // Destroyed with its owner: the form keeps no handle that the system may give out again.
         Windows().erase(window);
         f.window = nullptr;
+        break;
+    case WM_GETOBJECT:
+        if (LRESULT answer = 0; AnswerGetObject(window, wParam, lParam, answer)) return answer;
         break;
     case WM_CLOSE:
         form->Close();  // hides (or stays); the window itself lives as long as the form

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/accessible.h"
 #include "platform/win32/dpi.h"
 
 namespace talvaron {
@@ -60,6 +61,14 @@ bool ControlParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& resul
 // Hands a key message (WM_KEYDOWN, WM_KEYUP) of the form or of one of its controls to the form's
 // OnKey; true when the form used it.
 bool FormKey(Form& form, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Screen readers (accessible.cpp): answers WM_GETOBJECT for a form's client area with an
+// IAccessible over Form::Accessible (false: not ours to answer), and raises the focus, value and
+// name events the owner tells of.
+bool AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result);
+void TellAccessibility(HWND window, AccessibleWindow::Change change, std::size_t index);
+// The accessible object WM_GETOBJECT hands out, made directly (one reference, the caller's).
+HRESULT CreateFormAccessible(HWND window, struct IAccessible** out);
 
 // Our texts are UTF-16 and so are the system's wide strings.
 inline std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }

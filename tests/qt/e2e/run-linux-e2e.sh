@@ -87,8 +87,9 @@ wait_for 10 grep -q '^watching' "$E2E_WORK/watcher.out" || { echo "e2e: the Stat
 
 PROGRAM_PID=""
 start_program() {
+  # Qt's accessibility bridge is on as a screen reader's desktop asks for it.
   (cd "$PROG" && TALVARON_DEMO=1 TALVARON_DEMO_ARRIVE_MS=$ARRIVE_MS TALVARON_DEMO_LOG="$FRAMES" \
-    exec ./talvaron "$@" >>"$E2E_WORK/program.log" 2>&1) &
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec ./talvaron "$@" >>"$E2E_WORK/program.log" 2>&1) &
   PROGRAM_PID=$!
   running_pids+=($PROGRAM_PID)
 }
@@ -273,6 +274,44 @@ case_language_switching() {
   [[ "$(window_picture "$(main_window)")" == "$english" ]] || fail_later "the window does not look as before after English was chosen again"
 }
 
+# A screen reader on the session's accessibility bus (at-spi2-core, read with pyatspi): the main
+# window lists its controls with their roles and names, the focus it reports follows Tab, and a
+# press on "Restore" through the reader opens the message box, whose buttons it reads as well.
+ATSPI="$ROOT/tests/qt/e2e/atspi_read.py"
+atspi() { /usr/bin/python3 "$ATSPI" "$PROGRAM_PID" "$@" 2>>"$E2E_WORK/atspi.err"; }
+case_screen_reader() {
+  main_click BUTTON_EXIT
+  wait_gone 10 main_window || fail "the close button did not hide the window" || return 1
+  sni_call Activate || fail "the tray item did not take Activate" || return 1
+  wait_for 10 main_window || fail "Activate did not open the window" || return 1
+  local tree
+  tree="$(atspi tree)" || fail "the reader found no main window: $(tail -2 "$E2E_WORK/atspi.err")" || return 1
+  printf '%s\n' "$tree" >"$E2E_WORK/atspi-tree.txt"
+  local want
+  for want in $'push button\tClose' $'push button\tMinimise' $'push button\tWebsite' $'page tab\tGENERAL' \
+    $'page tab\tProfile1' $'push button\tMiddle Button' $'radio button\t125 Hz' $'check box\tEnhance Pointer Precision' \
+    $'slider\tMouse Point Speed' $'spin button\tMouse Point Speed' $'label\tPOLLING RATE' $'progress bar\tBattery' \
+    $'push button\tRestore' $'push button\tApply'; do
+    grep -q "^$want"$'\t' <<<"$tree" || fail_later "the reader's tree has no '${want//$'\t'/ }': $(head -c 300 <<<"$tree" | tr '\n\t' '| ')"
+  done
+  grep -q $'^page tab\tGENERAL\t.*checked' <<<"$tree" || fail_later "the shown page's tab does not read as checked"
+  # The focus, as the reader sees it, follows Tab.
+  xdotool windowfocus --sync "$(main_window | cut -d' ' -f1)" 2>/dev/null
+  xdotool key Tab; sleep 0.5
+  [[ "$(atspi focused)" == "Website" ]] || fail_later "after Tab the reader sees the focus on '$(atspi focused)', not Website"
+  xdotool key Tab; sleep 0.5
+  [[ "$(atspi focused)" == "English" ]] || fail_later "after a second Tab the reader sees the focus on '$(atspi focused)', not the language"
+  # A press through the reader on Restore asks first, in the message box.
+  atspi press Restore || fail "the reader could not press Restore: $(tail -2 "$E2E_WORK/atspi.err")" || return 1
+  wait_for 10 window_sized "$HINT_W" "$HINT_H" || fail "no message box after the reader pressed Restore" || return 1
+  local box="$WAITED"
+  box_read() { atspi windows | grep -v "^Talvaron Wireless Gaming Mouse: " | grep -q 'push button OK, push button Cancel'; }
+  wait_for 10 box_read || fail_later "the reader does not read the message box's buttons: $(atspi windows | tr '\n' '|')"
+  xdotool windowfocus --sync "${box%% *}" 2>/dev/null
+  xdotool key Escape
+  wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "Esc did not close the message box"
+}
+
 case_destroy_ends_the_running_copy() {
   (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail "the Destroy copy did not end" || return 1
   wait_gone 10 process_alive "$PROGRAM_PID" || fail "the running copy did not end"
@@ -363,6 +402,7 @@ program_cases=(
   "the colour dialog opens and returns" case_colour_dialog
   "the save and open dialogs open and return" case_file_dialogs
   "the language switched to Russian and back" case_language_switching
+  "a screen reader reads the main window, follows Tab and presses Restore" case_screen_reader
   "'Destroy' ends the running copy" case_destroy_ends_the_running_copy
 )
 run_program_cases "${program_cases[@]}"

@@ -1,0 +1,115 @@
+// What a skinned window tells screen readers: every control it shows, with its role, name,
+// states, value and default action, in the reading order of the layout.
+#include <algorithm>
+
+#include "platform/controls.h"
+#include "skin/skin.h"
+#include "skin/window_keyboard.h"
+
+namespace talvaron {
+
+namespace {
+
+// Whether a skin control is something to tell: shown, and either something to work, a level
+// bar, or a label with a text.
+bool Told(const TSkinButton& b) {
+    if (!b.Active || b.Main.Rect.IsEmpty()) return false;
+    return TSkin::TakesFocus(b) || b.Kind == skGauge || !b.Caption.empty() || (b.Kind != skStatic && b.Enabled);
+}
+
+}  // namespace
+
+std::vector<FocusStop> WindowKeyboard::AccessibleStops() const {
+    std::vector<FocusStop> stops;
+    if (Skins)
+        for (TSkin* skin : Skins()) {
+            const Image* picture = skin ? skin->Picture() : nullptr;
+            if (!picture || !picture->Visible()) continue;
+            for (const TSkinButton& b : skin->Controls())
+                if (Told(b))
+                    stops.push_back({skin, b.Name, nullptr,
+                                     {b.Main.Rect.left + picture->Left(), b.Main.Rect.top + picture->Top(),
+                                      b.Main.Rect.right + picture->Left(), b.Main.Rect.bottom + picture->Top()}});
+        }
+    if (Controls)
+        for (Control* c : Controls())
+            if (c && c->Visible() && c->Width() > 0 && c->Height() > 0)
+                stops.push_back({nullptr, {}, c, {c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()}});
+    SortStopsByLayout(stops);
+    return stops;
+}
+
+std::vector<AccessibleItem> WindowKeyboard::AccessibleItems() const {
+    std::vector<AccessibleItem> items;
+    for (const FocusStop& s : AccessibleStops()) {
+        AccessibleItem item;
+        item.rect = s.rect;
+        item.focused = s == focused_;
+        if (s.control) {
+            item.role = dynamic_cast<const Edit*>(s.control) ? AccessRole::Edit : AccessRole::List;
+            item.disabled = !s.control->Enabled();
+            item.focused = s.control->Focused();
+            if (ControlName) item.name = ControlName(*s.control);
+            if (const auto* edit = dynamic_cast<const Edit*>(s.control)) item.valueText = edit->Text();
+            items.push_back(std::move(item));
+            continue;
+        }
+        const TSkinButton& b = *s.skin->FindButton(s.name);
+        item.disabled = !b.Enabled;
+        item.checked = b.Checked;
+        item.pressed = b.Main.Down && !b.Checked;
+        switch (b.Kind) {
+        case skCheck:
+            if (std::find(PageTabs.begin(), PageTabs.end(), b.Name) != PageTabs.end())
+                item.role = AccessRole::PageTab;
+            else
+                item.role = b.Group >= 0 ? AccessRole::RadioButton : AccessRole::CheckBox;
+            break;
+        case skSlider:
+            item.role = AccessRole::Slider;
+            item.hasValue = true;
+            item.value = b.Slider.Value;
+            item.minimum = b.Slider.Min;
+            item.maximum = b.Slider.Max;
+            break;
+        case skSpin:
+            item.role = AccessRole::SpinBox;
+            item.hasValue = true;
+            item.value = b.Spin.Value;
+            item.minimum = b.Spin.Min;
+            item.maximum = b.Spin.Max;
+            item.valueText = b.Caption;
+            break;
+        case skGauge:
+            item.role = AccessRole::ProgressBar;
+            item.hasValue = b.Gauge.Value >= 0;
+            item.value = item.hasValue ? GaugeTextPercent(b.Gauge.Value, b.Gauge.Min, b.Gauge.Max) : 0;
+            item.maximum = 100;
+            if (item.hasValue) item.valueText = b.Caption.empty() ? std::u16string() : b.Caption;
+            break;
+        default:
+            // A label: a caption that takes no press.
+            item.role = !b.Enabled && !b.Caption.empty() && b.Kind == skPush ? AccessRole::StaticText : AccessRole::PushButton;
+            break;
+        }
+        if (item.role == AccessRole::StaticText) item.disabled = false;
+        item.hasDefaultAction = TSkin::TakesFocus(b) && b.Kind != skSlider && b.Kind != skSpin;
+        item.name = AccessibleName ? AccessibleName(*s.skin, b) : std::u16string();
+        if (item.name.empty() && b.Kind != skSpin) item.name = b.Caption;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void WindowKeyboard::Tell(AccessibleWindow::Change change, const FocusStop& stop) {
+    if (!form_.Accessible.Notify) return;
+    const std::vector<FocusStop> stops = AccessibleStops();
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        if (stops[i] == stop) form_.Accessible.Notify(change, i);
+}
+
+void WindowKeyboard::NamesChanged() {
+    if (form_.Accessible.Notify) form_.Accessible.Notify(AccessibleWindow::Change::Names, 0);
+}
+
+}  // namespace talvaron
