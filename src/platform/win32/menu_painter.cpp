@@ -5,6 +5,14 @@
 // background prepared from what lies behind the window as it shows). Everything runs on the
 // thread that installed the painter; only one menu can be tracked at a time, so the per-run data
 // are plain globals.
+//
+// The painter is attached from outside the menu component on purpose: it takes over this module's
+// import of TrackPopupMenu, so every menu the program's own code tracks through that import is
+// painted (PopupMenu's, and any other code of the module that calls TrackPopupMenu), while menus
+// of other modules (the system edit's context menu, dialogs of the system) are left as they are.
+// The saved address of the real function is also one of the three pieces (atom, hook, address)
+// whose presence together says the painter is installed; without any of them the menus fall back
+// to plain owner-drawn items.
 #include <windows.h>
 
 #include <algorithm>
