@@ -220,7 +220,14 @@ dialog_answered() {
   window_painted "$WAITED" || fail_later "the dialog $title shows one flat colour"
   xdotool key --delay 50 "$@"
   wait_gone 10 window_named "$title" || fail "the dialog $title did not close on $*" || return 1
-  main_window >/dev/null || fail "the main window went away"
+  main_window >/dev/null || fail "the main window went away" || return 1
+  # The bare X server has no window manager to hand the focus back on a click: the program gives
+  # it back to the main window itself when the dialog closes, and a press that reaches the window
+  # before it is the active one is not a click (as on any desktop). A person sees the window become
+  # active before clicking again; so does the next step.
+  local main; main="$(main_window | cut -d' ' -f1)"
+  focus_on_main() { [[ "$(printf '0x%x' "$(xdotool getwindowfocus 2>/dev/null)")" == "$main" ]]; }
+  wait_for 10 focus_on_main || fail "the input focus did not come back to the main window after $title closed"
 }
 
 case_colour_dialog() {
