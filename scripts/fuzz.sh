@@ -57,16 +57,22 @@ declare -A TARGET_FILES=(
   [script_fuzz]="src/sim/script.cpp"
 )
 
+# build_targets DIR OPTION: configures DIR with clang and that build option and builds the chosen
+# targets (nothing under FUZZ_BUILD=0); stops the script when either step fails.
+build_targets() {
+  local dir="$1" option="$2"
+  [[ "${FUZZ_BUILD:-1}" != 0 ]] || return 0
+  "$ROOT/scripts/setup.sh"
+  mkdir -p "$dir"
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" \
+    -DTALVARON_BENCHMARKS=OFF "${LAUNCHER[@]}" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log" >&2; exit 1; }
+  cmake --build "$dir" -j"$JOBS" --target "${TARGETS[@]}" >"$dir.build.log" 2>&1 ||
+    { grep -E 'error' "$dir.build.log" | head -40 >&2; exit 1; }
+}
+
 if ((COVERAGE)); then
   CDIR="$ROOT/build/fuzz-coverage"
-  if [[ "${FUZZ_BUILD:-1}" != 0 ]]; then
-    "$ROOT/scripts/setup.sh"
-    mkdir -p "$CDIR"
-    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$CDIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVARON_FUZZ_COVERAGE=ON \
-      -DTALVARON_BENCHMARKS=OFF "${LAUNCHER[@]}" >"$CDIR.configure.log" 2>&1 || { cat "$CDIR.configure.log" >&2; exit 1; }
-    cmake --build "$CDIR" -j"$JOBS" --target "${TARGETS[@]}" >"$CDIR.build.log" 2>&1 ||
-      { grep -E 'error' "$CDIR.build.log" | head -40 >&2; exit 1; }
-  fi
+  build_targets "$CDIR" -DTALVARON_FUZZ_COVERAGE=ON
   status=0
   printf '%-17s %-8s %-8s %s\n' target lines branches "files (lines, branches)"
   for t in "${TARGETS[@]}"; do
@@ -113,14 +119,7 @@ if ((COVERAGE)); then
   exit $status
 fi
 
-if [[ "${FUZZ_BUILD:-1}" != 0 ]]; then
-  "$ROOT/scripts/setup.sh"
-  mkdir -p "$ROOT/build"
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVARON_FUZZ=ON \
-    -DTALVARON_BENCHMARKS=OFF "${LAUNCHER[@]}" >"$DIR.configure.log" 2>&1 || { cat "$DIR.configure.log" >&2; exit 1; }
-  cmake --build "$DIR" -j"$JOBS" --target "${TARGETS[@]}" >"$DIR.build.log" 2>&1 ||
-    { grep -E 'error' "$DIR.build.log" | head -40 >&2; exit 1; }
-fi
+build_targets "$DIR" -DTALVARON_FUZZ=ON
 
 # Seeds from the project's own files: the skin set's pictures and settings.
 seed() {  # target pattern...
