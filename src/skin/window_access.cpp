@@ -10,6 +10,15 @@ namespace talvaron {
 
 namespace {
 
+// A slider's or a spin's value and range, as a reader announces them.
+template <class Range>
+void TakeRange(AccessibleItem& item, const Range& r) {
+    item.hasValue = true;
+    item.value = r.Value;
+    item.minimum = r.Min;
+    item.maximum = r.Max;
+}
+
 // Whether a skin control is something to tell: shown, and either something to work, a level
 // bar, or a label with a text.
 bool Told(const TSkinButton& b) {
@@ -67,17 +76,11 @@ std::vector<AccessibleItem> WindowKeyboard::AccessibleItems() const {
             break;
         case skSlider:
             item.role = AccessRole::Slider;
-            item.hasValue = true;
-            item.value = b.Slider.Value;
-            item.minimum = b.Slider.Min;
-            item.maximum = b.Slider.Max;
+            TakeRange(item, b.Slider);
             break;
         case skSpin:
             item.role = AccessRole::SpinBox;
-            item.hasValue = true;
-            item.value = b.Spin.Value;
-            item.minimum = b.Spin.Min;
-            item.maximum = b.Spin.Max;
+            TakeRange(item, b.Spin);
             item.valueText = b.Caption;
             break;
         case skGauge:
