@@ -155,18 +155,19 @@ void TSkin::Restore() {
     RedrawAll();
 }
 
-void TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
+PixelRect TSkin::PutStaticPicture(const TSkinButton& b, const Bitmap& picture) {
     const PixelRect& r = b.Main.Rect;
     CopyPictureArea(*pictures_.Normal(), picture, {.toX = r.left, .toY = r.top, .width = r.Width(), .height = r.Height()});
     // The normal picture at the dpi, when it was made already, and the composite take the same
     // area, resampled from the picture alone (nothing of its surroundings bleeds in).
     const PixelRect shown{0, 0, std::min(r.Width(), picture.width), std::min(r.Height(), picture.height)};
-    if (shown.IsEmpty()) return;
+    if (shown.IsEmpty()) return {};
     const PixelRect at = ToDevice(PixelRect{r.left, r.top, r.left + shown.right, r.top + shown.bottom}, dpi_);
     resampled_.ForEachCopyOf(*pictures_.Normal(), [&](Bitmap& copy) { StretchCopy(copy, at, picture, shown); });
-    if (Composite.Empty()) return;
+    if (Composite.Empty()) return {};
     if (dpi_ == kBaseDpi) CopyPictureArea(Composite, picture, {.toX = r.left, .toY = r.top, .width = r.Width(), .height = r.Height()});
     else StretchCopy(Composite, at, picture, shown);
+    return at;
 }
 
 TSkin::~TSkin() {
@@ -451,8 +452,10 @@ void TSkin::ShowStaticPicture(std::string_view name, const std::filesystem::path
         staticShown_.emplace_back(b, *picture);
     }
     if (released_) return;
-    PutStaticPicture(*b, *picture);
-    Present(true);
+    // Only the picture's area is handed over and repainted: with the window open, each new
+    // battery picture would otherwise repaint (and convert for the screen) the whole window.
+    MarkDrawn(PutStaticPicture(*b, *picture));
+    Present(false);
 }
 
 void TSkin::SetButtonPictures(std::string_view name, const ButtonPictureFiles& files) {

@@ -340,7 +340,11 @@ private:
     void DispatchClicks(int x, int y, bool buttonDown, bool foreground);
     std::unique_ptr<Timer> leaveTimer_;
     std::vector<std::shared_ptr<SkinCut>> cuts_;  // every picture SetButtonPictures cut, until released
-    void PutStaticPicture(const TSkinButton& button, const Bitmap& picture);
+    // Copies the picture into the button's area of the skin's pictures; the area of the composite
+    // it changed (device pixels; empty when none).
+    PixelRect PutStaticPicture(const TSkinButton& button, const Bitmap& picture);
+    // Adds an area of the composite (device pixels) to what the next Present hands over.
+    void MarkDrawn(const PixelRect& area);
     void CutButtonPictures(TSkinButton& button, const ButtonPictureFiles& files);
     // SetButtonPictures while released: done when the window is shown.
     struct PictureRequest {

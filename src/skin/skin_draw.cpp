@@ -369,6 +369,10 @@ void TSkin::DrawButton(TSkinButton& b) {
     DrawExtraArea(b);
     area = Union(area, ToDevice(b.ExtraRect, dpi_));
     if (&b == focusMark_) area = Union(area, DrawFocusMark(b));
+    MarkDrawn(area);
+}
+
+void TSkin::MarkDrawn(const PixelRect& area) {
     DirtyArea = Union(DirtyArea, ClipRect(area, Composite.width, Composite.height));
     Dirty = true;
 }

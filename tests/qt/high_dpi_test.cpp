@@ -78,6 +78,31 @@ TEST_F(QtHighDpi, FormShowsPicturesForTheScreenPixelForPixelAndTakesTheMouseInLo
     EXPECT_EQ(clicks, std::vector<std::string>{"10,10"});
 }
 
+// A repaint of a part of the window shows there what a repaint of the whole window shows: each
+// picture hands over only its pixels under the part, at the same place, for parts that begin and
+// end inside a control, across two overlapping ones, and at the window's edges.
+TEST_F(QtHighDpi, APartOfTheWindowRepaintedShowsWhatTheWholeWindowShowsThere) {
+    Form form(desktop);
+    Image front(form), back(form);
+    back.SetPicture(Pattern(120, 80), form.Dpi());
+    Bitmap small(30, 22, MakeColor(200, 30, 60));
+    for (int x = 0; x < 30; x += 3) small.SetPixel(x, x % 22, MakeColor(10, 250, 10));
+    front.SetPicture(small, form.Dpi());
+    front.SetPosition(17, 9);
+    form.SetBounds(100, 80, 60, 40);
+    form.Show();
+    QWidget* w = WidgetOf(form);
+    const QImage whole = w->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(whole.size(), QSize(120, 80));
+    const QRect parts[] = {{1, 1, 5, 3}, {16, 8, 3, 3}, {18, 10, 7, 5}, {20, 12, 20, 20}, {0, 0, 60, 40}, {55, 35, 5, 5}};
+    for (const QRect& part : parts) {
+        SCOPED_TRACE(part.x() * 1000 + part.y());
+        const QImage shot = w->grab(part).toImage().convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(shot.size(), part.size() * 2);
+        EXPECT_EQ(shot, whole.copy(QRect(part.topLeft() * 2, part.size() * 2)));
+    }
+}
+
 // A menu look that measures in logical pixels and remembers what it was asked to paint.
 class RecordingLook : public MenuPainter {
 public:

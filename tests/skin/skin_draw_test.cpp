@@ -334,10 +334,13 @@ TEST(SkinDrawing, AChangeHandsOverWhatWasDrawnAndNothingElse) {
     Image image(form);
     SkinFolder f;
     f.Skin({"Gauge,4,4,60,10", "Swatch,4,20,12,12", "Spin,20,20,40,14", "Wrap,4,40,40,8", "Push,70,4,20,10",
-            "Slider,70,20,26,10"},
+            "Slider,70,20,26,10", "Battery,50,40,20,12"},
            100, 60);
+    f.Picture("battery1.bmp", 40, 40, MakeColor(9, 99, 199));
+    f.Picture("battery2.bmp", 20, 12, MakeColor(199, 9, 99));
     TSkin skin(f.dir.path(), "skin.ini", SkinOptions{.ownerForm = &form, .pictureControl = &image});
     skin.SetupGauge("Gauge", {.min = 0, .max = 100, .value = 10, .threshold = 50, .showText = true, .reversed = false});
+    skin.SetStatic("Battery");
     skin.SetColorSwatch("Swatch");
     skin.SetupSpin("Spin", {.min = 0, .max = 9, .value = 1});
     skin.SetupSlider("Slider", 0, 10, 0, false);
@@ -359,6 +362,9 @@ TEST(SkinDrawing, AChangeHandsOverWhatWasDrawnAndNothingElse) {
          }},
         {"push text", [&] { skin.SetButtonText("Push", u"Go"); }},
         {"disabled", [&] { skin.SetButtonEnabled("Push", false); }},
+        // The battery picture of each report: one larger than its area, then another.
+        {"battery picture", [&] { skin.ShowStaticPicture("Battery", f.dir.path(), "battery1.bmp"); }},
+        {"next battery picture", [&] { skin.ShowStaticPicture("Battery", f.dir.path(), "battery2.bmp"); }},
     };
     const Bitmap& composite = skin.CompositePicture();
     // The window shows the skin's picture with a mark in a corner no control covers.

@@ -113,9 +113,23 @@ QImage View(const Bitmap& picture, int dpi) {
     return image;
 }
 
+// The pixels of `picture` (placed at `at`, logical) that cover `area`: whole device pixels, each
+// one that touches the area.
+QRect PixelsUnder(const QImage& picture, const QPointF& at, const QRect& area) {
+    const qreal ratio = picture.devicePixelRatio();
+    const int left = std::max(0, static_cast<int>(std::floor((area.left() - at.x()) * ratio)));
+    const int top = std::max(0, static_cast<int>(std::floor((area.top() - at.y()) * ratio)));
+    const int right = std::min(picture.width(), static_cast<int>(std::ceil((area.x() + area.width() - at.x()) * ratio)));
+    const int bottom = std::min(picture.height(), static_cast<int>(std::ceil((area.y() + area.height() - at.y()) * ratio)));
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
 // The form's controls, back to front, where they lie in `area` (logical pixels of the form). A
 // picture made for the painter's device pixel ratio lands pixel for pixel; one made for another
-// is scaled smoothly.
+// is scaled smoothly. The painter converts what it draws to the window's pixel format first, and
+// it does so for the whole picture it is handed, on its worker threads when the picture is large:
+// so a picture that lands pixel for pixel hands over only its part under `area` (a repaint of
+// the battery gauge, say, converts the gauge's pixels, not the window's background).
 void PaintControls(QPainter& p, const Form& form, const QRect& area) {
     const qreal ratio = p.device()->devicePixelRatio();
     const auto& controls = form.Controls();
@@ -125,8 +139,18 @@ void PaintControls(QPainter& p, const Form& form, const QRect& area) {
         const QImage picture = View(c->Picture(), c->PictureDpi());
         const QRectF at(QPointF(c->Left(), c->Top()), picture.deviceIndependentSize());
         if (!at.intersects(area)) continue;
-        p.setRenderHint(QPainter::SmoothPixmapTransform, !qFuzzyCompare(picture.devicePixelRatio(), ratio));
-        p.drawImage(at.topLeft(), picture);
+        const bool scaled = !qFuzzyCompare(picture.devicePixelRatio(), ratio);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+        if (scaled) {
+            p.drawImage(at.topLeft(), picture);
+            continue;
+        }
+        const QRect part = PixelsUnder(picture, at.topLeft(), area);
+        if (part.isEmpty()) continue;
+        QImage under(picture.constBits() + part.top() * picture.bytesPerLine() + part.left() * 3, part.width(),
+                     part.height(), picture.bytesPerLine(), picture.format());
+        under.setDevicePixelRatio(picture.devicePixelRatio());
+        p.drawImage(at.topLeft() + QPointF(part.topLeft()) / picture.devicePixelRatio(), under);
     }
 }
 
