@@ -83,7 +83,7 @@ TEST_F(QtHighDpi, FormShowsPicturesForTheScreenPixelForPixelAndTakesTheMouseInLo
 // end inside a control, across two overlapping ones, and at the window's edges.
 TEST_F(QtHighDpi, APartOfTheWindowRepaintedShowsWhatTheWholeWindowShowsThere) {
     Form form(desktop);
-    Image front(form), back(form);
+    Image back(form), front(form);  // the later one in front
     back.SetPicture(Pattern(120, 80), form.Dpi());
     Bitmap small(30, 22, MakeColor(200, 30, 60));
     for (int x = 0; x < 30; x += 3) small.SetPixel(x, x % 22, MakeColor(10, 250, 10));

@@ -1,7 +1,9 @@
 // The promises every platform backend keeps, written once: a shaped form shows its picture inside
-// its shape, the mouse goes to the topmost enabled control and stays with it while a button is
-// held (each event telling the button's state as of itself), timers and work posted from other threads run inside a modal loop, which ends with its
-// result, Terminate from another thread ends Run, and a click on a list row selects it.
+// its shape, an updated part of a control shows in its place among what lies around it, the mouse
+// goes to the topmost enabled control and stays with it while a button is held (each event telling
+// the button's state as of itself), timers and work posted from other threads run inside a modal
+// loop, which ends with its result, Terminate from another thread ends Run, and a click on a list
+// row selects it.
 //
 // Each backend's tests run the suite with a driver of their own (INSTANTIATE_TYPED_TEST_SUITE_P):
 // the in-memory desktop natively, Qt on its offscreen platform, win32 under Wine. A driver gives
@@ -89,6 +91,44 @@ TYPED_TEST_P(BackendContract, ShapedFormShowsItsPictureInsideItsShape) {
     this->Settle();
     EXPECT_FALSE(f.form.Visible());
     EXPECT_EQ(this->desktop.WindowFromPoint({200 + 40, 150 + 40}), nullptr);
+}
+
+// A part of a control updated repaints among what lies around it: the new pixels in their place,
+// the rest of that control and the control behind it as they were, pixel for pixel.
+TYPED_TEST_P(BackendContract, AnUpdatedPartShowsInItsPlaceAmongWhatLiesAroundIt) {
+    // Neighbouring pixels all differ, so a part drawn a pixel off shows.
+    auto pattern = [](int width, int height, int shade) {
+        Bitmap out(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x * 5 + shade), static_cast<std::uint8_t>(y * 7),
+                                             static_cast<std::uint8_t>(shade)));
+        return out;
+    };
+    Form form(this->desktop);
+    Image back(form), front(form);
+    const Bitmap behind = pattern(120, 90, 0x40);
+    back.SetPicture(behind);
+    Bitmap shown = pattern(30, 20, 0xC0);
+    front.SetPicture(shown);
+    front.SetPosition(37, 23);
+    form.SetBounds(220, 160, 120, 90);
+    form.Show();
+    form.BringToFront();
+    this->Settle();
+    const PixelRect part{5, 4, 17, 13};
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x) shown.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x * 9), 0xF0, static_cast<std::uint8_t>(y * 11)));
+    front.UpdatePicture(shown, part);
+    this->Settle();
+    int wrong = 0;
+    for (int y = 18; y < 48; y += 2)
+        for (int x = 32; x < 72; x += 2) {
+            const bool onFront = x >= 37 && x < 67 && y >= 23 && y < 43;
+            const Color expected = onFront ? shown.Pixel(x - 37, y - 23) : behind.Pixel(x, y);
+            if (TypeParam::ShownPixel(form, {x, y}) != expected) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TYPED_TEST_P(BackendContract, MouseGoesToTheTopmostEnabledControlAndStaysWithItWhileHeld) {
@@ -202,6 +242,7 @@ TYPED_TEST_P(BackendContract, ClickOnAListRowSelectsIt) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(BackendContract, ShapedFormShowsItsPictureInsideItsShape,
+                            AnUpdatedPartShowsInItsPlaceAmongWhatLiesAroundIt,
                             MouseGoesToTheTopmostEnabledControlAndStaysWithItWhileHeld,
                             TimersAndPostedWorkRunInsideAModalLoopWhichEndsWithItsResult,
                             TerminateFromAnotherThreadEndsRun, ClickOnAListRowSelectsIt);

@@ -440,45 +440,60 @@ bool ForceForeground(HWND window) {
 
 namespace {
 
-// Draws the form's controls, back to front, into the device context through one memory bitmap.
-void DrawForm(HWND window, Form& form, HDC dc) {
+// Draws the form's controls where they lie in `area` (client device pixels), back to front, into
+// the device context through one memory bitmap of the area's size. A repaint of a small part (the
+// battery gauge at each report) thus fills, draws and copies only that part, not the window.
+void DrawForm(HWND window, Form& form, HDC dc, const RECT& area) {
     RECT client;
     GetClientRect(window, &client);
-    const int w = std::max<LONG>(1, client.right), h = std::max<LONG>(1, client.bottom);
+    RECT part;
+    if (!IntersectRect(&part, &area, &client)) return;
+    const int w = part.right - part.left, h = part.bottom - part.top;
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP buffer = CreateCompatibleBitmap(dc, w, h);
     HGDIOBJ old = SelectObject(memory, buffer);
-    FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
+    // The memory bitmap's origin is the area's corner: everything below draws in client pixels.
+    SetViewportOrgEx(memory, -part.left, -part.top, nullptr);
+    FillRect(memory, &part, GetSysColorBrush(COLOR_BTNFACE));
     const int dpi = form.Dpi();
     const auto& controls = form.Controls();
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         const Image& c = **it;
         const Bitmap& picture = c.Picture();
         if (!c.Visible() || picture.Empty()) continue;
+        const RECT at{ToDevice(c.Left(), dpi), ToDevice(c.Top(), dpi), ToDevice(c.Left() + c.Width(), dpi),
+                      ToDevice(c.Top() + c.Height(), dpi)};
+        RECT shown;
+        if (!IntersectRect(&shown, &at, &part)) continue;
         BITMAPINFO info = Dib24Info(picture.width, picture.height);
         // Pixel for pixel when the picture was made for the window's dpi (otherwise stretched to
-        // its size there), cut to the control's rectangle.
+        // its size there), cut to the control's rectangle within the area.
         const int pictureDpi = c.PictureDpi();
-        const int w = pictureDpi == dpi ? picture.width : ToDevice(LogicalLength(picture.width, pictureDpi), dpi);
-        const int h = pictureDpi == dpi ? picture.height : ToDevice(LogicalLength(picture.height, pictureDpi), dpi);
-        const int left = ToDevice(c.Left(), dpi), top = ToDevice(c.Top(), dpi);
+        const int pw = pictureDpi == dpi ? picture.width : ToDevice(LogicalLength(picture.width, pictureDpi), dpi);
+        const int ph = pictureDpi == dpi ? picture.height : ToDevice(LogicalLength(picture.height, pictureDpi), dpi);
         const int saved = SaveDC(memory);
-        IntersectClipRect(memory, left, top, ToDevice(c.Left() + c.Width(), dpi), ToDevice(c.Top() + c.Height(), dpi));
-        if (w != picture.width || h != picture.height) SetStretchBltMode(memory, HALFTONE);
-        StretchDIBits(memory, left, top, w, h, 0, 0, picture.width, picture.height,
+        IntersectClipRect(memory, shown.left, shown.top, shown.right, shown.bottom);
+        if (pw != picture.width || ph != picture.height) SetStretchBltMode(memory, HALFTONE);
+        StretchDIBits(memory, at.left, at.top, pw, ph, 0, 0, picture.width, picture.height,
                       BackendAccess::Of(c).dib.data(), &info, DIB_RGB_COLORS, SRCCOPY);
         RestoreDC(memory, saved);
     }
-    BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+    BitBlt(dc, part.left, part.top, w, h, memory, part.left, part.top, SRCCOPY);
     SelectObject(memory, old);
     DeleteObject(buffer);
     DeleteDC(memory);
 }
 
+void DrawForm(HWND window, Form& form, HDC dc) {
+    RECT client;
+    GetClientRect(window, &client);
+    DrawForm(window, form, dc, client);
+}
+
 void PaintForm(HWND window, Form& form) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    DrawForm(window, form, dc);
+    DrawForm(window, form, dc, ps.rcPaint);
     EndPaint(window, &ps);
 }
 
