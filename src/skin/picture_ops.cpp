@@ -121,6 +121,30 @@ void BlendQuarterRows(std::uint8_t* out, const std::uint16_t* a, const std::uint
     for (; k < n; ++k) out[k] = static_cast<std::uint8_t>((r0 * a[k] + r1 * b[k] + 8) >> 4);
 }
 
+// out[k] = (w0 a[k] + w1 b[k] + 2^21) >> 22 for w0 + w1 = 1 << 14 and a, b at most 255 << 8:
+// at most 255. The 32-bit products are put together from the 16-bit halves SSE2 multiplies.
+void BlendTapRows(std::uint8_t* out, const std::uint16_t* a, const std::uint16_t* b, std::int32_t w0, std::int32_t w1,
+                  std::size_t n) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i m0 = _mm_set1_epi16(static_cast<short>(w0)), m1 = _mm_set1_epi16(static_cast<short>(w1));
+    const __m128i half = _mm_set1_epi32(1 << 21);
+    auto eightValues = [&](std::size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        const __m128i xl = _mm_mullo_epi16(x, m0), xh = _mm_mulhi_epu16(x, m0);
+        const __m128i yl = _mm_mullo_epi16(y, m1), yh = _mm_mulhi_epu16(y, m1);
+        const __m128i low = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(xl, xh), _mm_unpacklo_epi16(yl, yh)), half);
+        const __m128i high = _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(xl, xh), _mm_unpackhi_epi16(yl, yh)), half);
+        return _mm_packs_epi32(_mm_srli_epi32(low, 22), _mm_srli_epi32(high, 22));
+    };
+    for (; k + 16 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(eightValues(k), eightValues(k + 8)));
+#endif
+    for (; k < n; ++k)
+        out[k] = static_cast<std::uint8_t>(std::min<std::int32_t>(255, (w0 * a[k] + w1 * b[k] + (1 << 21)) >> 22));
+}
+
 }  // namespace
 
 PixelRect ClipRect(const PixelRect& r, int width, int height) {
@@ -296,8 +320,7 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
                 BlendQuarterRows(out, a, b, w0 >> 12, w1 >> 12, span);
                 continue;
             }
-            for (std::size_t k = 0; k < span; ++k)
-                out[k] = static_cast<std::uint8_t>(std::min<std::int32_t>(255, (w0 * a[k] + w1 * b[k] + (1 << 21)) >> 22));
+            BlendTapRows(out, a, b, w0, w1, span);
         }
         return true;
     }

@@ -223,6 +223,17 @@ TEST(StretchCopy, DoublingWeighsTheNeighboursByQuarters) {
             }
     ASSERT_TRUE(StretchCopy(framed, {7, 4, 23, 14}, source, {2, 3, 10, 8}));
     EXPECT_EQ(framed.pixels, framedExpected.pixels);
+    // Other growths (120, 144, 168 dpi): pieces cut at odd places give the whole picture's
+    // pixels, whichever of them fall to the vector part of a row and which to its end.
+    for (const auto& [w, h] : {std::pair{46, 29}, std::pair{55, 35}, std::pair{65, 40}}) {
+        SCOPED_TRACE(w);
+        Bitmap grown(w, h), cut(w, h);
+        ASSERT_TRUE(StretchCopy(grown, {0, 0, w, h}, source, {0, 0, 37, 23}));
+        for (int y = 0; y < h; y += 7)
+            for (int x = 0; x < w; x += 9)
+                ASSERT_TRUE(StretchCopy(cut, {0, 0, w, h}, source, {0, 0, 37, 23}, {x, y, x + 9, y + 7}));
+        EXPECT_EQ(cut.pixels, grown.pixels);
+    }
 }
 
 TEST(StretchCopy, ClipsAndLeavesUncoveredPixels) {
