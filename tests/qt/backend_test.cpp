@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <string>
 
 #include "platform/application.h"
@@ -69,6 +70,28 @@ TEST_F(QtBackend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl) {
     app.ProcessMessages();
     EXPECT_EQ(seen, (std::vector<std::string>{"9 down shift", "9 up shift", "65 down", "65 up"}));
     EXPECT_EQ(edit.Text(), u"a");
+}
+
+// Input runs as the program's work after Qt has dispatched it, so a window can be gone by then: a
+// dialog that an earlier key or click closed, whose owner destroyed it at once. What Qt handed
+// that window meanwhile reaches nothing (it used the destroyed window).
+TEST_F(QtBackend, InputQueuedForAWindowDestroyedMeanwhileReachesNothing) {
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "still there");
+        int moves = 0, keys = 0;
+        auto window = std::make_unique<ColouredWindow>(desktop, kRed, 300, 300);
+        window->picture.OnMouseMove = [&](Image&, MouseButton, int, int, bool) { ++moves; };
+        window->form.OnKey = [&](const KeyInput&) { return ++keys, true; };
+        QWidget* widget = WidgetOf(window->form);
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), widget->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QTest::keyRelease(widget, Qt::Key_Escape);
+        if (destroyed) window.reset();
+        app.ProcessMessages();
+        EXPECT_EQ(moves, destroyed ? 0 : 1);
+        EXPECT_EQ(keys, destroyed ? 0 : 1);
+    }
 }
 
 // The loop's promises inside a modal window are the backend contract's (backend_contract.h); here
