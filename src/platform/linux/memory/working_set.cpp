@@ -1,0 +1,146 @@
+// The trims of working_set.h. The mappings are read from /proc/self/smaps; each one given back is
+// a private mapping of a file (a path, not a special mapping such as [vdso]), read-only (never
+// writable, so no page of it can be copied on a write later), locked by nobody, and without a
+// single anonymous page (a page the dynamic linker relocated, or a debugger's breakpoint, would be
+// lost). MADV_DONTNEED on such a mapping only unmaps its pages: they stay in the file cache, and
+// the next touch maps the same bytes again (a minor fault, no disk read), which is what a
+// desktop's trim of a set-aside program's working set does.
+//
+// The linker's tables, counted apart: with the usual layout of ELF objects (separate code), the first loadable
+// segment, at file offset 0 and read-only, holds the headers, the symbol table, its names and
+// hashes, the version tables and the relocations. The libraries are bound at load (BIND_NOW), so
+// after the start only dl_iterate_phdr (the program headers, when an exception unwinds) and a
+// later dlopen or dlsym read them again.
+#include "platform/linux/memory/working_set.h"
+
+#include <link.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace talvaron {
+
+namespace {
+
+struct Range {
+    std::uintptr_t begin = 0, end = 0;
+};
+
+struct Mapping {
+    Range range;
+    bool readOnlyPrivate = false;
+    bool file = false;
+    std::size_t rss = 0, anonymous = 0, locked = 0;
+};
+
+std::size_t PageSize() {
+    static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+std::size_t ResidentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long size = 0, resident = 0;
+    const int n = std::fscanf(f, "%lu %lu", &size, &resident);
+    std::fclose(f);
+    return n == 2 ? resident * PageSize() : 0;
+}
+
+// "Rss:   1234 kB" -> bytes, when the line starts with the key.
+bool Field(const char* line, const char* key, std::size_t& bytes) {
+    const std::size_t n = std::strlen(key);
+    if (std::strncmp(line, key, n) != 0 || line[n] != ':') return false;
+    bytes = std::strtoull(line + n + 1, nullptr, 10) * 1024;
+    return true;
+}
+
+std::vector<Mapping> ReadMappings() {
+    std::vector<Mapping> mappings;
+    std::FILE* f = std::fopen("/proc/self/smaps", "re");
+    if (!f) return mappings;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long begin = 0, end = 0;
+        char perms[8] = {};
+        int pathAt = 0;
+        // "begin-end perms offset dev inode [path]": a new mapping.
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &begin, &end, perms, &pathAt) == 3 && pathAt > 0 &&
+            std::strlen(perms) == 4) {
+            Mapping m;
+            m.range = {begin, end};
+            m.readOnlyPrivate = perms[0] == 'r' && perms[1] == '-' && perms[3] == 'p';
+            const char* path = line + pathAt;
+            m.file = path[0] == '/' && !std::strstr(path, " (deleted)");
+            mappings.push_back(m);
+            continue;
+        }
+        if (mappings.empty()) continue;
+        Mapping& m = mappings.back();
+        std::size_t bytes = 0;
+        if (Field(line, "Rss", bytes))
+            m.rss = bytes;
+        else if (Field(line, "Anonymous", bytes))
+            m.anonymous = bytes;
+        else if (Field(line, "Locked", bytes))
+            m.locked = bytes;
+    }
+    std::fclose(f);
+    return mappings;
+}
+
+// The first segments (file offset 0, read-only) of the loaded objects, page-aligned.
+std::vector<Range> LinkerTableRanges() {
+    std::vector<Range> ranges;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& out = *static_cast<std::vector<Range>*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& p = info->dlpi_phdr[i];
+                if (p.p_type != PT_LOAD) continue;
+                if (p.p_offset == 0 && p.p_flags == PF_R && p.p_filesz > 0) {
+                    const std::size_t page = PageSize();
+                    const std::uintptr_t begin = (info->dlpi_addr + p.p_vaddr) & ~(page - 1);
+                    const std::uintptr_t end = (info->dlpi_addr + p.p_vaddr + p.p_filesz + page - 1) & ~(page - 1);
+                    out.push_back({begin, end});
+                }
+                break;  // only the first loadable segment
+            }
+            return 0;
+        },
+        &ranges);
+    return ranges;
+}
+
+bool GivesBack(const Mapping& m) {
+    return m.file && m.readOnlyPrivate && m.anonymous == 0 && m.locked == 0 && m.rss > 0;
+}
+
+}  // namespace
+
+WorkingSetTrim TrimWorkingSet() {
+    WorkingSetTrim trim;
+    trim.ResidentBefore = ResidentBytes();
+    const std::vector<Range> tables = LinkerTableRanges();
+    std::vector<Mapping> mappings = ReadMappings();
+    for (const Mapping& m : mappings) {
+        if (!GivesBack(m)) continue;
+        bool isTable = false;
+        for (const Range& t : tables) isTable = isTable || (t.begin < m.range.end && m.range.begin < t.end);
+        if (madvise(reinterpret_cast<void*>(m.range.begin), m.range.end - m.range.begin, MADV_DONTNEED) != 0) continue;
+        (isTable ? trim.LinkerTables : trim.FilePages) += m.rss;
+    }
+    // The heap's free pages, also those between the blocks still in use.
+    malloc_trim(0);
+    trim.ResidentAfter = ResidentBytes();
+    return trim;
+}
+
+}  // namespace talvaron
