@@ -386,6 +386,7 @@ void TSkin::Present(bool force) {
     }
     Dirty = false;
     DirtyArea = {};
+    TellOwner();
 }
 
 }  // namespace talvaron
