@@ -157,7 +157,7 @@ TEST_F(Accessibility, EveryChangeOfAValueOrStateIsTold) {
          {{"value Battery 27", 0}}},
         {"a check box clicked", "", "click buttons \"Enhance pointer precision\"\n",
          {{"checked Enhance Pointer Precision", 1}}},
-        {"a button pressed and let go", "", "click main BUTTON_APPLY\n", {{"pressed Apply", 2}, {"focus Apply", 1}}},
+        {"a button pressed and let go", "", "click main BUTTON_APPLY\nwait 3000\n", {{"pressed Apply", 2}, {"focus Apply", 1}}},
         {"a level switched off disables its radio", "click main \"DPI Page\"\n", "click dpi DPICheck3\n", {{"disabled 1600", 1}}},
         {"another page", "", "click main \"DPI Page\"\n", {{"items", 1}, {"checked DPI / LIGHT", 1}}},
     };
