@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ Bitmap FromQImage(const QImage& image);
 QWidget* WidgetOf(const Form& form);
 // The form a top-level window shows; null for other windows.
 Form* FormOfWidget(const QWidget* widget);
+// Expires when the form is destroyed. Input runs as the program's work after Qt has dispatched it,
+// and by then the form may be gone (a dialog an earlier key closed): the work checks this first.
+std::weak_ptr<const void> LifeOf(const Form& form);
 // The program's windows as the user sees them, composed into one picture of the screen in the
 // device pixels of `dpi` (the popup menus' look draws its panel from it). Nothing but our own
 // pixels: never a screen grab.
