@@ -278,7 +278,12 @@ void TellAccessibility(HWND window, AccessibleWindow::Change change, std::size_t
     switch (change) {
     case AccessibleWindow::Change::Focus: NotifyWinEvent(EVENT_OBJECT_FOCUS, window, OBJID_CLIENT, child); break;
     case AccessibleWindow::Change::Value: NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, child); break;
+    case AccessibleWindow::Change::Checked:
+    case AccessibleWindow::Change::Disabled:
+    case AccessibleWindow::Change::Pressed: NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window, OBJID_CLIENT, child); break;
+    case AccessibleWindow::Change::Name: NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, child); break;
     case AccessibleWindow::Change::Names: NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, CHILDID_SELF); break;
+    case AccessibleWindow::Change::Items: NotifyWinEvent(EVENT_OBJECT_REORDER, window, OBJID_CLIENT, CHILDID_SELF); break;
     }
 }
 
