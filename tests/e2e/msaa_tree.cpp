@@ -17,10 +17,14 @@
 //   entry<TAB><name><TAB><states><TAB><how named: msaa-menu-info, string, none>
 //   entries<TAB>unreadable<TAB><what the system answered>
 //
+// msaa-tree.exe --events MS: for MS milliseconds, the accessibility events of the other
+// processes as a reader hears them (an out-of-context WinEvent hook, then AccessibleObjectFromEvent):
+//   event<TAB><focus, state, name or value><TAB><name of the element><TAB><its value>
+//
 // Exit status: 0 when the trees were read (and the press done), 1 when no such window is shown,
 // 3 when none of them gave an accessible object (the HRESULT lines say what the system answered),
 // 4 when the press failed or no child has that name, 5 when no menu is shown or one could not be
-// read (--menus).
+// read (--menus), 6 when no event hook could be set (--events).
 #include <windows.h>
 #include <oleacc.h>
 
@@ -197,6 +201,51 @@ int PrintMenus() {
     return status;
 }
 
+void CALLBACK OnEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    const char* kind = event == EVENT_OBJECT_FOCUS         ? "focus"
+                       : event == EVENT_OBJECT_STATECHANGE ? "state"
+                       : event == EVENT_OBJECT_NAMECHANGE  ? "name"
+                       : event == EVENT_OBJECT_VALUECHANGE ? "value"
+                                                           : nullptr;
+    if (!kind) return;
+    IAccessible* acc = nullptr;
+    VARIANT id;
+    VariantInit(&id);
+    std::string name = "?", value;
+    if (SUCCEEDED(AccessibleObjectFromEvent(window, static_cast<DWORD>(object), static_cast<DWORD>(child), &acc, &id)) && acc) {
+        BSTR text = nullptr;
+        if (SUCCEEDED(acc->get_accName(id, &text))) name = Field(text);
+        SysFreeString(text);
+        text = nullptr;
+        if (acc->get_accValue(id, &text) == S_OK) value = Field(text);
+        SysFreeString(text);
+        acc->Release();
+    }
+    VariantClear(&id);
+    std::printf("event\t%s\t%s\t%s\n", kind, name.c_str(), value.c_str());
+    std::fflush(stdout);
+}
+
+// The events for `ms` milliseconds; the hook's calls come through this thread's messages.
+int PrintEvents(DWORD ms) {
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, OnEvent, 0, 0,
+                                         WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    if (!hook) {
+        std::fputs("msaa-tree: SetWinEventHook failed\n", stderr);
+        return 6;
+    }
+    std::printf("listening\n");
+    std::fflush(stdout);
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    UnhookWinEvent(hook);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -206,8 +255,14 @@ int wmain(int argc, wchar_t** argv) {
         CoUninitialize();
         return status;
     }
+    if (argc == 3 && wcscmp(argv[1], L"--events") == 0) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const int status = PrintEvents(static_cast<DWORD>(_wtoi(argv[2])));
+        CoUninitialize();
+        return status;
+    }
     if (argc != 2 && !(argc == 4 && wcscmp(argv[2], L"--press") == 0)) {
-        std::fputs("usage: msaa-tree TITLE [--press NAME] | msaa-tree --menus\n", stderr);
+        std::fputs("usage: msaa-tree TITLE [--press NAME] | msaa-tree --menus | msaa-tree --events MS\n", stderr);
         return 2;
     }
     if (argc == 4) g_pressName = argv[3];

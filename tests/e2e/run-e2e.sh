@@ -137,8 +137,8 @@ case_message_box() {
 }
 
 # A screen reader through MSAA, from another process (msaa-tree.exe, a COM client as readers are):
-# the main window lists its controls with their roles and names, the focus it reports follows
-# Tab, a press on "Restore" through the reader opens the message box, whose buttons it reads too;
+# the main window lists its controls with their roles and names, the focus it reports and the
+# focus events it hears follow Tab, a press on "Restore" through the reader opens the message box, whose buttons it reads too;
 # and the entries of a skinned menu with their captions and check marks.
 MSAA_TREE="$BUILD/tests/e2e/msaa-tree.exe"
 msaa() { WINEDEBUG=-all timeout 30 "$WINE" "$MSAA_TREE" "$@" 2>>"$E2E_WORK/msaa.err" | tr -d '\r'; }
@@ -161,15 +161,27 @@ case_screen_reader() {
   grep -q $'^1\tpage tab\tProfile1\tchecked' <<<"$tree" || fail_later "the shown profile's tab does not read as checked"
   grep -qE $'^1\tprogress bar\tBattery\t[^\t]*\t[0-9]+%$' <<<"$tree" || fail_later "the battery reads no percentage"
   grep -qE $'^1\tslider\tMouse Point Speed\t[^\t]*\t-?[0-9]+$' <<<"$tree" || fail_later "the pointer speed slider reads no value"
-  # The focus, as the reader sees it, follows Tab.
+  # The focus, as the reader sees it, follows Tab: in the tree, and in the focus events it hears.
+  local events="$E2E_WORK/msaa-events.txt" listener
+  WINEDEBUG=-all "$WINE" "$MSAA_TREE" --events 6000 >"$events" 2>>"$E2E_WORK/msaa.err" &
+  listener=$!
+  wait_for 10 grep -q '^listening' "$events" || fail_later "the reader's event hook did not start"
+  # The click on the page's tab put the focus there; Tab goes on to the profile tabs (one stop, the
+  # checked Profile1), then to the page's first button.
+  local before
+  before="$(msaa_focused <<<"$tree")"
+  [[ "$before" == "GENERAL" ]] || fail_later "after the click on the page's tab the reader sees the focus on '$before', not GENERAL"
   xdotool windowfocus --sync "$(main_window | cut -d' ' -f1)" 2>/dev/null
   xdotool key Tab; sleep 0.5
   local first second
   first="$(msaa "Talvaron Wireless Gaming Mouse" | msaa_focused)"
   xdotool key Tab; sleep 0.5
   second="$(msaa "Talvaron Wireless Gaming Mouse" | msaa_focused)"
-  [[ "$first" == "Website" && "$second" == "English" ]] ||
-    fail_later "after Tab and Tab the reader sees the focus on '$first' and '$second', not Website and English"
+  [[ "$first" == "Profile1" && "$second" == "Click" ]] ||
+    fail_later "after Tab and Tab the reader sees the focus on '$first' and '$second', not Profile1 and Click"
+  wait "$listener"
+  [[ "$(tr -d '\r' <"$events" | awk -F '\t' '$2 == "focus" { printf "%s,", $3 }')" == "Profile1,Click," ]] ||
+    fail_later "the reader heard other focus events than Profile1 and Click: $(tr -d '\r' <"$events" | tr '\n\t' '| ')"
   # A press through the reader on Restore asks first, in the message box.
   local pressed
   pressed="$(msaa "Talvaron Wireless Gaming Mouse" --press Restore | grep '^pressed')"
