@@ -359,6 +359,15 @@ private:
     bool regionApplied_ = false;
     bool regionPending_ = false;  // asked for while released: made by Restore
     Color regionKey_ = 0;
+    // The window's shape at the mask's own size, from the mask file read once for every dpi to come
+    // (ApplyWindowRegion reads it again).
+    struct MaskShape {
+        Color key;
+        int width, height;
+        std::vector<PixelRect> rects;
+    };
+    std::optional<MaskShape> maskShape_;
+    bool ShapeWindow();
     mutable ResampleCache resampled_;
     bool released_ = false;
     // The static pictures shown, each control's last, in the order they were shown: Restore puts

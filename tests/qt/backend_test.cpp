@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "flat_menu_look.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -23,6 +24,7 @@
 namespace talvaron {
 namespace {
 
+using test::FlatLook;
 using test::kGreen;
 using test::kRed;
 
@@ -108,32 +110,6 @@ TEST_F(QtBackend, ModalWindowBlocksTheOthersOnlyWhileItRuns) {
     EXPECT_EQ(during, Qt::ApplicationModal);
     EXPECT_EQ(WidgetOf(dialog)->windowModality(), Qt::NonModal);
 }
-
-// A menu look that paints each level in one colour, the highlighted row black, and remembers
-// what it was asked.
-class FlatLook : public MenuPainter {
-public:
-    std::vector<std::string> calls;
-    void BeginRun(const MenuSystemLook*) override { calls.push_back("begin"); }
-    void EndRun() override { calls.push_back("end"); }
-    void MeasureEntry(const MenuItemLook&, int, int& width, int& height) override {
-        width = 100;
-        height = 20;
-    }
-    int FrameThickness() const override { return 2; }
-    void OpenLevel(int, const void*, const PixelRect& area, const MenuBackdrop& backdrop) override {
-        // The panel would come from what lies behind: the program's own window there.
-        behind = backdrop(area, 0).Pixel(5, 5);
-    }
-    void PaintBackground(int level, Bitmap& window) override { window.Fill(ColorOf(level)); }
-    void PaintEntry(int level, const MenuItemLook& entry, int, int, Bitmap& item) override {
-        item.Fill(entry.Highlighted ? 0 : ColorOf(level));
-    }
-    void PaintFrame(int, Bitmap&) override {}
-    void LevelClosed(int level) override { calls.push_back("closed " + std::to_string(level)); }
-    static Color ColorOf(int level) { return level == 0 ? MakeColor(0, 0, 200) : MakeColor(0, 200, 0); }
-    Color behind = 0;
-};
 
 struct MenuFixture : QtBackend {
     PopupMenu menu{desktop};

@@ -302,10 +302,25 @@ case_window_dragged_by_its_surface() {
   wait_for 10 popup_gone "$popup" || fail "the menu opened after the drag did not close"
 }
 
+# dialog_is_transient_and_closes WHAT INI CLOSE SHOT BEFORE: the window of the skin INI (WHAT names
+# it) that the step before opened shows, its toplevel has been made a child of the main window
+# since there were BEFORE such children, the screenshot SHOT, and its item CLOSE closes it.
+dialog_is_transient_and_closes() {
+  local what="$1" ini="$2" close="$3" shot_name="$4" before="$5" w h win
+  read -r w h <<<"$(skin_size "$ini")"
+  wait_for 10 window_of_size "$w" "$h" || fail "no $what opened" || return 1
+  win="$WAITED"
+  (($(children_of_main) > before)) || fail_later "the $what's toplevel has not the main window as its parent"
+  sleep 0.5
+  shot "$shot_name"
+  window_click "$win" "$ini" "$close" || return 1
+  wait_gone 10 window_of_size "$w" "$h" || fail "$close did not close the $what"
+}
+
 # A choice in a menu: "Combo Key" of Btn3's menu opens the key-combination window, which is a child
 # of the main window for the compositor; its Cancel closes it.
 case_menu_choice_opens_a_transient_setup_window() {
-  local before px py pw ph win
+  local before px py pw ph
   before="$(popups_made)"
   page_click skin_button_control.ini Btn3 || return 1
   new_popup() { (($(popups_made) > before)) && last_popup; }
@@ -314,29 +329,17 @@ case_menu_choice_opens_a_transient_setup_window() {
   MENU="menu $((MAIN_X + px)) $((MAIN_Y + py)) $pw $ph" MENU_ROWS="$(menu_rows_of_button 3)"
   before="$(children_of_main)"
   choose_menu_row $MENU_ROW_HotKey
-  wait_for 10 window_of_size "$COMBO_W" "$COMBO_H" || fail "choosing Combo Key opened no key-combination window" || return 1
-  win="$WAITED"
-  (($(children_of_main) > before)) || fail_later "the key-combination window's toplevel has not the main window as its parent"
-  sleep 0.5
-  shot wayland-setup-combination
-  window_click "$win" skin_combo.ini BUTTON_CANCEL || return 1
-  wait_gone 10 window_of_size "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
+  dialog_is_transient_and_closes "key-combination window" skin_combo.ini BUTTON_CANCEL wayland-setup-combination "$before"
 }
 
 # The message box is transient for the main window (the compositor keeps it above it): Btn1, the
 # only button that clicks, cannot be reassigned, and the box says so.
 case_message_box_is_transient() {
-  local before box
+  local before
   # Counted from here: the key-combination window of the case before is such a child too.
   before="$(children_of_main)"
   page_click skin_button_control.ini Btn1 || return 1
-  wait_for 10 window_of_size "$HINT_W" "$HINT_H" || fail "no message box after a click on Btn1" || return 1
-  box="$WAITED"
-  (($(children_of_main) > before)) || fail_later "the message box's toplevel has not the main window as its parent"
-  sleep 0.5
-  shot wayland-message-box
-  window_click "$box" skin_message_hint.ini BUTTON_OK1 || return 1
-  wait_gone 10 window_of_size "$HINT_W" "$HINT_H" || fail "OK did not close the message box"
+  dialog_is_transient_and_closes "message box" skin_message_hint.ini BUTTON_OK1 wayland-message-box "$before"
 }
 
 # The close button hides the window to the tray; a second start of the program shows it again.
