@@ -28,6 +28,13 @@ class Desktop;
 // Creates the process's QApplication on first use (the program has no argc/argv to give it).
 void EnsureQtApplication();
 
+// Gives memory back once the start is over and while the program waits in the notification area
+// (working_set_trim.cpp). Once per process, after the QApplication exists.
+void StartWorkingSetTrims();
+
+// A line of debug output (TALVARON_DEBUG=1) for the code that has no desktop at hand.
+void DebugLine(const std::string& utf8);
+
 inline QString ToQString(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
