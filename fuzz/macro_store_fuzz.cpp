@@ -102,6 +102,38 @@ std::u16string SomeName(FuzzedDataProvider& in) {
 
 enum Op : std::uint8_t { kNew, kRename, kDelete, kRecord, kSelect, kSave, kReload, kView, kOpCount };
 
+// The operation bytes for the seeds, in the order the target reads them (FuzzedDataProvider takes
+// its numbers from the end of the input backwards). Tracks the macro count each index is read for.
+class OpBytes {
+public:
+    OpBytes& Step(int index, Op op) {
+        Put(static_cast<std::uint8_t>(index + 1), 1);  // the index, in [-1, count]
+        Put(op, 1);
+        if (op == kNew && count_ < kMacroCapacity) ++count_;
+        if (op == kDelete && index >= 0 && index < static_cast<int>(count_)) --count_;
+        return *this;
+    }
+    OpBytes& Name(std::u16string_view name) {
+        Put(static_cast<std::uint8_t>(name.size()), 1);
+        for (char16_t unit : name) Put(unit, 2);
+        return *this;
+    }
+    fuzz::Bytes Seed(std::uint8_t flags) const {
+        fuzz::Bytes seed = {flags};
+        seed.insert(seed.end(), bytes_.begin(), bytes_.end());
+        return seed;
+    }
+
+private:
+    void Put(unsigned value, int size) {
+        fuzz::Bytes le;
+        for (int i = 0; i < size; ++i) le.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        bytes_.insert(bytes_.begin(), le.begin(), le.end());
+    }
+    fuzz::Bytes bytes_;
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -132,14 +164,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seed[0] = 1;
         seed[10] ^= 1;  // a wrong checksum: repaired
         fuzz::WriteBytesTo(folder / "damaged-file", seed);
-        seed = {4};
-        seed.insert(seed.end(), ops.begin(), ops.end());
-        fuzz::WriteBytesTo(folder / "folder-in-its-place", seed);
-        const fuzz::Bytes viewed = {kView, kNew, kNew, kRename, 1, 2, 'x', 0, 'y', 0, kSelect, 2, kDelete, 1, kView,
-                                    kNew, kView, kSelect, 1, kDelete, 2, kNew, kReload, kSelect, 1, kDelete, 1};
-        seed = {0};
-        seed.insert(seed.end(), viewed.begin(), viewed.end());
-        fuzz::WriteBytesTo(folder / "view-stops-and-starts", seed);
+        // A view that stops following the name list and starts again, with rows added, renamed,
+        // selected and deleted before, after and while it does not follow; then a save and a reload.
+        OpBytes viewed;
+        viewed.Step(-1, kView).Step(-1, kNew).Step(-1, kNew).Step(1, kRename).Name(u"xy").Step(1, kSelect).Step(0, kDelete);
+        viewed.Step(-1, kView).Step(-1, kNew).Step(1, kSelect).Step(1, kDelete).Step(-1, kView).Step(0, kDelete);
+        viewed.Step(-1, kView).Step(-1, kNew).Step(0, kRename).Name(u"z").Step(-1, kSave).Step(-1, kReload);
+        fuzz::WriteBytesTo(folder / "view-stops-and-starts", viewed.Seed(0));
+        // A folder in the file's place: new macros, a save and a reload that are refused.
+        OpBytes blocked;
+        blocked.Step(-1, kNew).Step(0, kRename).Name(u"a").Step(-1, kSave).Step(-1, kReload).Step(-1, kNew);
+        fuzz::WriteBytesTo(folder / "folder-in-its-place", blocked.Seed(4));
     });
     return 0;
 }

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(LoadProfileFrom(other, savedAs) && SameRecord(other.Displayed(), again.Displayed()));
     // Any record written as a profile file reads back valid, the same but for its checksum.
     DeviceProfile record{};
-    std::memcpy(&record, file.data(), std::min(file.size(), sizeof record));
+    if (!file.empty()) std::memcpy(&record, file.data(), std::min(file.size(), sizeof record));
     const fs::path written = folder / "written.pro";
     FUZZ_CHECK(WriteProfileFile(written, record));
     const ProfileFileReading back = ReadProfileFile(written);
