@@ -4,13 +4,9 @@
 // Seed mode writes small pictures of every kind the decoder takes: baseline colour at each
 // subsampling, grey, progressive, with restart markers, arithmetic coding, and CMYK and YCCK
 // (Adobe, inverted) pictures.
-#include <cstdio>
-#include <cstring>
-
-#include <jpeglib.h>
-
 #include "fuzz_support.h"
 #include "skin/picture_io.h"
+#include "support/jpeg_encoder.h"
 
 namespace fs = std::filesystem;
 using namespace talvaron;
@@ -21,46 +17,15 @@ fuzz::Scratch scratch("jpeg_fuzz");
 
 struct Kind {
     const char* name;
-    int width, height, components;
-    J_COLOR_SPACE in, jpeg;
-    int hSample, vSample;  // of the first component
-    bool progressive, arithmetic;
-    int restartRows;
+    test::JpegEncoding encoding;
 };
 
+// A pattern that changes along and across the rows, so that every block has detail to code.
 fuzz::Bytes Encode(const Kind& k) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = static_cast<JDIMENSION>(k.width);
-    c.image_height = static_cast<JDIMENSION>(k.height);
-    c.input_components = k.components;
-    c.in_color_space = k.in;
-    jpeg_set_defaults(&c);
-    jpeg_set_colorspace(&c, k.jpeg);
-    jpeg_set_quality(&c, 80, TRUE);
-    c.comp_info[0].h_samp_factor = k.hSample;
-    c.comp_info[0].v_samp_factor = k.vSample;
-    if (k.progressive) jpeg_simple_progression(&c);
-    c.arith_code = k.arithmetic ? TRUE : FALSE;
-    c.restart_in_rows = k.restartRows;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(k.width * k.components));
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < k.width * k.components; ++x)
-            row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x * 37 + static_cast<int>(c.next_scanline) * 11) & 0xFF);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    fuzz::Bytes bytes(out, out + size);
-    std::free(out);
-    return bytes;
+    const int samples = k.encoding.width * k.encoding.components;
+    return test::EncodeJpeg(k.encoding, [samples](int y, std::uint8_t* row) {
+        for (int x = 0; x < samples; ++x) row[x] = static_cast<std::uint8_t>((x * 37 + y * 11) & 0xFF);
+    });
 }
 
 }  // namespace
@@ -68,16 +33,16 @@ fuzz::Bytes Encode(const Kind& k) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::SeedMode([](const fs::path& folder) {
         const Kind kinds[] = {
-            {"colour-420", 16, 16, 3, JCS_RGB, JCS_YCbCr, 2, 2, false, false, 0},
-            {"colour-444-odd", 13, 7, 3, JCS_RGB, JCS_YCbCr, 1, 1, false, false, 0},
-            {"colour-422", 24, 8, 3, JCS_RGB, JCS_YCbCr, 2, 1, false, false, 0},
-            {"grey", 9, 17, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 1, 1, false, false, 0},
-            {"progressive", 16, 16, 3, JCS_RGB, JCS_YCbCr, 2, 2, true, false, 0},
-            {"restarts", 32, 32, 3, JCS_RGB, JCS_YCbCr, 2, 2, false, false, 1},
-            {"arithmetic", 16, 16, 3, JCS_RGB, JCS_YCbCr, 2, 2, false, true, 0},
-            {"rgb", 8, 8, 3, JCS_RGB, JCS_RGB, 1, 1, false, false, 0},
-            {"cmyk", 8, 8, 4, JCS_CMYK, JCS_CMYK, 1, 1, false, false, 0},
-            {"ycck", 16, 8, 4, JCS_CMYK, JCS_YCCK, 2, 1, false, false, 0},
+            {"colour-420", {.width = 16, .height = 16, .quality = 80, .hSample = 2, .vSample = 2}},
+            {"colour-444-odd", {.width = 13, .height = 7, .quality = 80, .hSample = 1, .vSample = 1}},
+            {"colour-422", {.width = 24, .height = 8, .quality = 80, .hSample = 2, .vSample = 1}},
+            {"grey", {.width = 9, .height = 17, .components = 1, .rows = JCS_GRAYSCALE, .stored = JCS_GRAYSCALE, .quality = 80, .hSample = 1, .vSample = 1}},
+            {"progressive", {.width = 16, .height = 16, .quality = 80, .hSample = 2, .vSample = 2, .progressive = true}},
+            {"restarts", {.width = 32, .height = 32, .quality = 80, .hSample = 2, .vSample = 2, .restartRows = 1}},
+            {"arithmetic", {.width = 16, .height = 16, .quality = 80, .hSample = 2, .vSample = 2, .arithmetic = true}},
+            {"rgb", {.width = 8, .height = 8, .components = 3, .rows = JCS_RGB, .stored = JCS_RGB, .quality = 80, .hSample = 1, .vSample = 1}},
+            {"cmyk", {.width = 8, .height = 8, .components = 4, .rows = JCS_CMYK, .stored = JCS_CMYK, .quality = 80, .hSample = 1, .vSample = 1}},
+            {"ycck", {.width = 16, .height = 8, .components = 4, .rows = JCS_CMYK, .stored = JCS_YCCK, .quality = 80, .hSample = 2, .vSample = 1}},
         };
         for (const Kind& k : kinds) {
             const fuzz::Bytes bytes = Encode(k);

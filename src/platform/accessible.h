@@ -35,9 +35,11 @@ struct AccessibleWindow {
     std::function<std::vector<AccessibleItem>()> Items;
     // Runs an item's default action (a press); false when it has none now.
     std::function<bool(std::size_t index)> DoDefaultAction;
-    // The backend's part: called by the owner when the focus moved to an item, an item's value
-    // changed or the names changed (another language), so that the backend raises the events.
-    enum class Change { Focus, Value, Names };
+    // The backend's part: called by the owner when the focus moved to an item, an item's value,
+    // checked, disabled or pressed state or name changed, every name changed (another language;
+    // index 0) or the list of items changed (a page came or went; index 0), so that the backend
+    // raises the events.
+    enum class Change { Focus, Value, Checked, Disabled, Pressed, Name, Names, Items };
     std::function<void(Change change, std::size_t index)> Notify;
 };
 

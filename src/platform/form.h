@@ -115,6 +115,10 @@ public:
     // control with the focus (an edit, a list) gets them: true when the window used the key, and
     // then the control does not get it.
     std::function<bool(const KeyInput&)> OnKey;
+    // Called by what draws controls of its own on the window (the skins) when they changed: drawn
+    // anew (a value, a state, a caption) or pressed with the mouse. The window's keyboard looks at
+    // them again: the focus follows a click, and screen readers are told what changed.
+    std::function<void()> OnOwnControlsChanged;
     // What the window tells screen readers about the controls it draws (see accessible.h).
     AccessibleWindow Accessible;
     // Shows the window modally: the other windows of the program stop taking input and a nested

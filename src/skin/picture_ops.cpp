@@ -95,6 +95,56 @@ AxisPlan PlanAxis(const AxisRun& run, int first, int last, int validLo, int vali
     return plan;
 }
 
+// Every weight of the plan a whole number of quarters (4096 of 1 << 14).
+bool QuarterWeights(const AxisPlan& plan) {
+    for (const FixedTap& tap : plan.taps)
+        if (tap.weight & 4095) return false;
+    return true;
+}
+
+// out[k] = (r0 a[k] + r1 b[k] + 8) >> 4 for sums of quarters a, b (at most 4 * 255 each) and
+// r0 + r1 = 4: at most 255, in 16 bits throughout.
+void BlendQuarterRows(std::uint8_t* out, const std::uint16_t* a, const std::uint16_t* b, std::int32_t r0,
+                      std::int32_t r1, std::size_t n) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i m0 = _mm_set1_epi16(static_cast<short>(r0)), m1 = _mm_set1_epi16(static_cast<short>(r1));
+    const __m128i eight = _mm_set1_epi16(8);
+    auto eightValues = [&](std::size_t at) {
+        const __m128i x = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)), m0);
+        const __m128i y = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)), m1);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, y), eight), 4);
+    };
+    for (; k + 16 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(eightValues(k), eightValues(k + 8)));
+#endif
+    for (; k < n; ++k) out[k] = static_cast<std::uint8_t>((r0 * a[k] + r1 * b[k] + 8) >> 4);
+}
+
+// out[k] = (w0 a[k] + w1 b[k] + 2^21) >> 22 for w0 + w1 = 1 << 14 and a, b at most 255 << 8:
+// at most 255. The 32-bit products are put together from the 16-bit halves SSE2 multiplies.
+void BlendTapRows(std::uint8_t* out, const std::uint16_t* a, const std::uint16_t* b, std::int32_t w0, std::int32_t w1,
+                  std::size_t n) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i m0 = _mm_set1_epi16(static_cast<short>(w0)), m1 = _mm_set1_epi16(static_cast<short>(w1));
+    const __m128i half = _mm_set1_epi32(1 << 21);
+    auto eightValues = [&](std::size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        const __m128i xl = _mm_mullo_epi16(x, m0), xh = _mm_mulhi_epu16(x, m0);
+        const __m128i yl = _mm_mullo_epi16(y, m1), yh = _mm_mulhi_epu16(y, m1);
+        const __m128i low = _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(xl, xh), _mm_unpacklo_epi16(yl, yh)), half);
+        const __m128i high = _mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(xl, xh), _mm_unpackhi_epi16(yl, yh)), half);
+        return _mm_packs_epi32(_mm_srli_epi32(low, 22), _mm_srli_epi32(high, 22));
+    };
+    for (; k + 16 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(eightValues(k), eightValues(k + 8)));
+#endif
+    for (; k < n; ++k)
+        out[k] = static_cast<std::uint8_t>(std::min<std::int32_t>(255, (w0 * a[k] + w1 * b[k] + (1 << 21)) >> 22));
+}
+
 }  // namespace
 
 PixelRect ClipRect(const PixelRect& r, int width, int height) {
@@ -226,9 +276,69 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
             pairs[i] = {static_cast<std::uint32_t>(t[0].index) * 3, static_cast<std::uint32_t>(t[two ? 1 : 0].index) * 3,
                         t[0].weight, two ? t[1].weight : 0};
         }
+        // Weights in quarters (exactly twice the size, or the same size: 96 to 192 dpi and back):
+        // with w = 4096 q the sums above are exact multiples, (w0 a + w1 b + 32) >> 6 is
+        // 64 (q0 a + q1 b) and the vertical (v0 A + v1 B + 2^21) >> 22 is (r0 X + r1 Y + 8) >> 4
+        // of those q-sums X, Y. The same pixels in 16-bit lanes, eight at a time.
+        const bool quarters = QuarterWeights(columns) && QuarterWeights(rows);
+        if (quarters)
+            for (Pair& p : pairs) p.w0 >>= 12, p.w1 >>= 12;
+        // Doubled columns come in twos around one source pixel j: 3 s[j] + s[j - 1], then
+        // 3 s[j] + s[j + 1], the readable edge pixel standing in beyond it. When the pairs are
+        // exactly that, each source pixel is read once for its two.
+        const int lo = readable.left, hi = readable.right - 1;
+        auto neighbour = [&](int c, bool after) { return std::clamp(after ? c + 1 : c - 1, lo, hi); };
+        auto doubledFrom = [&](int firstCentre, bool odd) {
+            for (std::size_t i = 0; i < vw; ++i) {
+                const std::size_t k = i + (odd ? 1 : 0);
+                const int c = firstCentre + static_cast<int>(k / 2), n = neighbour(c, k % 2 == 1);
+                const Pair& p = pairs[i];
+                const auto at = [](int index) { return static_cast<std::uint32_t>(index) * 3; };
+                const bool same = n == c ? p.at0 == at(c) && p.w0 == 4 && p.w1 == 0
+                                         : (p.at0 == at(c) && p.w0 == 3 && p.at1 == at(n) && p.w1 == 1) ||
+                                               (p.at0 == at(n) && p.w0 == 1 && p.at1 == at(c) && p.w1 == 3);
+                if (!same) return false;
+            }
+            return true;
+        };
+        const int firstCentre = quarters ? static_cast<int>((pairs[0].w0 >= 3 ? pairs[0].at0 : pairs[0].at1) / 3) : 0;
+        const bool doubledEven = quarters && doubledFrom(firstCentre, false);
+        const bool doubled = doubledEven || (quarters && doubledFrom(firstCentre, true));
+        auto doubleRow = [&](const std::uint8_t* row, std::uint16_t* out) {
+            std::size_t i = 0;
+            int c = firstCentre;
+            auto one = [&](int from, int n) {
+                for (int ch = 0; ch < 3; ++ch) out[i * 3 + ch] = static_cast<std::uint16_t>(3 * row[from * 3 + ch] + row[n * 3 + ch]);
+            };
+            if (!doubledEven) one(c, neighbour(c, true)), i = 1, ++c;
+            for (; i + 2 <= vw; i += 2, ++c) {
+                const std::uint8_t* m = row + c * 3;
+                const std::uint8_t* l = row + neighbour(c, false) * 3;
+                const std::uint8_t* r = row + neighbour(c, true) * 3;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int t = 3 * m[ch];
+                    out[i * 3 + ch] = static_cast<std::uint16_t>(t + l[ch]);
+                    out[i * 3 + 3 + ch] = static_cast<std::uint16_t>(t + r[ch]);
+                }
+            }
+            if (i < vw) one(c, neighbour(c, false));
+        };
         auto resamplePairs = [&](int y) {
             std::uint16_t* out = acrossRow(y);
             const std::uint8_t* row = src.Row(y);
+            if (doubled) {
+                doubleRow(row, out);
+                return;
+            }
+            if (quarters) {
+                for (std::size_t i = 0; i < vw; ++i, out += 3) {
+                    const Pair& p = pairs[i];
+                    const std::uint8_t* a = row + p.at0;
+                    const std::uint8_t* b = row + p.at1;
+                    for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint16_t>(p.w0 * a[c] + p.w1 * b[c]);
+                }
+                return;
+            }
             for (std::size_t i = 0; i < vw; ++i, out += 3) {
                 const Pair& p = pairs[i];
                 const std::uint8_t* a = row + p.at0;
@@ -250,8 +360,11 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
             const std::uint16_t* b = acrossRow(t[two ? 1 : 0].index);
             const std::int32_t w0 = t[0].weight, w1 = two ? t[1].weight : 0;
             std::uint8_t* out = PixelAt(dst, visible.left, y);
-            for (std::size_t k = 0; k < span; ++k)
-                out[k] = static_cast<std::uint8_t>(std::min<std::int32_t>(255, (w0 * a[k] + w1 * b[k] + (1 << 21)) >> 22));
+            if (quarters) {
+                BlendQuarterRows(out, a, b, w0 >> 12, w1 >> 12, span);
+                continue;
+            }
+            BlendTapRows(out, a, b, w0, w1, span);
         }
         return true;
     }

@@ -46,8 +46,24 @@ void ResampleCache::ResampleArea(const Bitmap& source, Scaled& scaled, const Pix
     if (a.IsEmpty()) return;
     const PixelRect whole{0, 0, scaled.picture.width, scaled.picture.height};
     const PixelRect from{0, 0, source.width, source.height};
-    for (int ty = a.top / kTile; ty <= (a.bottom - 1) / kTile; ++ty) {
+    const int txFirst = a.left / kTile, txLast = (a.right - 1) / kTile, tyLast = (a.bottom - 1) / kTile;
+    auto untouched = [&](int ty) {
+        const std::uint8_t* row = scaled.done.data() + static_cast<std::size_t>(ty) * scaled.tilesX;
+        return std::none_of(row + txFirst, row + txLast + 1, [](std::uint8_t d) { return d != 0; });
+    };
+    for (int ty = a.top / kTile; ty <= tyLast; ++ty) {
         std::uint8_t* row = scaled.done.data() + static_cast<std::size_t>(ty) * scaled.tilesX;
+        // Tile rows of which the area has no tile yet go in one piece: the columns are planned
+        // once for all of them (the pixels are the same however the picture is cut).
+        if (untouched(ty)) {
+            int end = ty + 1;
+            while (end <= tyLast && untouched(end)) ++end;
+            for (int t = ty; t < end; ++t)
+                std::fill_n(scaled.done.data() + static_cast<std::size_t>(t) * scaled.tilesX + txFirst, txLast - txFirst + 1, 1);
+            StretchCopy(scaled.picture, whole, source, from, {txFirst * kTile, ty * kTile, (txLast + 1) * kTile, end * kTile});
+            ty = end - 1;
+            continue;
+        }
         for (int tx = a.left / kTile; tx <= (a.right - 1) / kTile;) {
             if (row[tx]) {
                 ++tx;

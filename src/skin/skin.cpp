@@ -109,7 +109,10 @@ void TSkin::SetDpi(int dpi) {
     // Hidden: nothing is kept for the pictures of the next showing.
     if (released_) resampled_.Clear();
     else resampled_.KeepForReuse();
-    if (regionApplied_) ApplyWindowRegion(regionKey_);
+    if (regionApplied_) {
+        regionPending_ = released_;
+        if (!regionPending_) ShapeWindow();
+    }
     if (released_) return;
     if (pictures_.Normal()) Composite = *AtDpi(pictures_.Normal());
     RedrawAll();
@@ -138,7 +141,10 @@ void TSkin::Restore() {
     if (!released_) return;
     released_ = false;
     resampled_.Clear();
-    if (regionPending_) ApplyWindowRegion(regionKey_);
+    if (regionPending_) {
+        regionPending_ = false;
+        ShapeWindow();
+    }
     for (const auto& [button, rect] : extraRectsBefore_) button->ExtraRect = rect;
     for (const PictureRequest& r : pictureRequests_) CutButtonPictures(*r.button, r.files);
     // The first drawing shows checked controls in the down picture and disabled ones in the
@@ -182,25 +188,34 @@ TSkin::~TSkin() {
 
 bool TSkin::ApplyWindowRegion(Color keyColor) {
     if (!OwnerForm) return false;
-    Bitmap mask;
-    int bits = 0;
-    // A region is built from masks of 8, 16, 24 or 32 bits per pixel only; any other depth
-    // leaves the window rectangular.
     regionApplied_ = true;
     regionKey_ = keyColor;
+    maskShape_.reset();
     // A window hidden in the tray needs no shape yet: it is made when the window is shown.
     regionPending_ = released_;
     if (regionPending_) return true;
-    if (!LoadBmpFile(MaskPath, mask, bits) || mask.Empty() || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
-        OwnerForm->ClearRegion();
-        return false;
+    return ShapeWindow();
+}
+
+bool TSkin::ShapeWindow() {
+    if (!maskShape_ || maskShape_->key != regionKey_) {
+        maskShape_.reset();
+        Bitmap mask;
+        int bits = 0;
+        // A region is built from masks of 8, 16, 24 or 32 bits per pixel only; any other depth
+        // leaves the window rectangular.
+        if (!LoadBmpFile(MaskPath, mask, bits) || mask.Empty() || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+            OwnerForm->ClearRegion();
+            return false;
+        }
+        maskShape_ = MaskShape{regionKey_, mask.width, mask.height, BuildRegionRects(mask, regionKey_)};
     }
-    if (dpi_ != kBaseDpi) {
-        Bitmap scaled(ToDevice(mask.width, dpi_), ToDevice(mask.height, dpi_));
-        ScaleNearest(scaled, mask);
-        mask = std::move(scaled);
-    }
-    OwnerForm->SetRegion(BuildRegionRects(mask, keyColor), dpi_);
+    const MaskShape& m = *maskShape_;
+    if (dpi_ == kBaseDpi)
+        OwnerForm->SetRegion(m.rects, dpi_);
+    else
+        OwnerForm->SetRegion(ScaleRegionRects(m.rects, m.width, m.height, ToDevice(m.width, dpi_), ToDevice(m.height, dpi_)),
+                             dpi_);
     return true;
 }
 

@@ -206,6 +206,9 @@ public:
     // Moves a slider or a spin field by a key: one step, a page (a tenth of its range, at least a
     // step) or to an end. Fires like a click when the value changed.
     bool StepButton(std::string_view name, SkinStep step);
+    // The control that takes the focus and was last pressed with the mouse since this was asked,
+    // or null; asking forgets it. The owner form's OnOwnControlsChanged runs at such a press.
+    const TSkinButton* TakeMousePress();
 
     // --- mouse
     // One mouse event at (x, y) in picture coordinates; what the picture control's handler runs.
@@ -320,6 +323,9 @@ private:
     std::unordered_map<const TSkinButton*, CaptionMemo> captions_;
     void DrawExtraArea(TSkinButton& b);
     const TSkinButton* focusMark_ = nullptr;
+    const TSkinButton* mousePressed_ = nullptr;
+    // Tells the owner form that controls were drawn anew or pressed (OnOwnControlsChanged).
+    void TellOwner();
     // Draws the focus mark over the control, which was just drawn.
     PixelRect DrawFocusMark(const TSkinButton& b);
     // Draws the control and calls the click handler, as a click that changed it does.
@@ -353,6 +359,15 @@ private:
     bool regionApplied_ = false;
     bool regionPending_ = false;  // asked for while released: made by Restore
     Color regionKey_ = 0;
+    // The window's shape at the mask's own size, from the mask file read once for every dpi to come
+    // (ApplyWindowRegion reads it again).
+    struct MaskShape {
+        Color key;
+        int width, height;
+        std::vector<PixelRect> rects;
+    };
+    std::optional<MaskShape> maskShape_;
+    bool ShapeWindow();
     mutable ResampleCache resampled_;
     bool released_ = false;
     // The static pictures shown, each control's last, in the order they were shown: Restore puts

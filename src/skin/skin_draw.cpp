@@ -382,6 +382,7 @@ void TSkin::Present(bool force) {
     }
     Dirty = false;
     DirtyArea = {};
+    TellOwner();
 }
 
 }  // namespace talvaron

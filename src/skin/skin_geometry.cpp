@@ -220,4 +220,42 @@ std::vector<PixelRect> BuildRegionRects(const Bitmap& mask, Color keyColor) {
     return rects;
 }
 
+std::vector<PixelRect> ScaleRegionRects(const std::vector<PixelRect>& rects, int maskWidth, int maskHeight, int width,
+                                        int height) {
+    std::vector<PixelRect> out;
+    if (maskWidth <= 0 || maskHeight <= 0 || width <= 0 || height <= 0) return out;
+    // Each mask row's rectangles (they come row by row, left to right).
+    std::vector<std::size_t> rowBegin(static_cast<std::size_t>(maskHeight) + 1, rects.size());
+    for (std::size_t i = rects.size(); i-- > 0;) {
+        const int y = rects[i].top;
+        if (y >= 0 && y < maskHeight) rowBegin[static_cast<std::size_t>(y)] = i;
+    }
+    for (int y = maskHeight; y-- > 0;)
+        rowBegin[static_cast<std::size_t>(y)] = std::min(rowBegin[static_cast<std::size_t>(y)], rowBegin[static_cast<std::size_t>(y) + 1]);
+    // The resized column x shows mask column (2x + 1) * maskWidth / (2 width), rising with x: the
+    // mask columns [a, b) become the columns [first[a], first[b]) (none when the picture shrinks
+    // past them).
+    std::vector<int> first(static_cast<std::size_t>(maskWidth) + 1, width);
+    for (int x = 0, next = 0; x < width && next <= maskWidth; ++x) {
+        const auto column = static_cast<int>((2LL * x + 1) * maskWidth / (2LL * width));
+        while (next <= column && next <= maskWidth) first[static_cast<std::size_t>(next++)] = x;
+    }
+    auto columnStart = [&](int a) { return first[static_cast<std::size_t>(std::clamp(a, 0, maskWidth))]; };
+    out.reserve(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto row = static_cast<std::size_t>((2LL * y + 1) * maskHeight / (2LL * height));
+        const std::size_t rowStart = out.size();
+        for (std::size_t i = rowBegin[row]; i < rowBegin[row + 1]; ++i) {
+            const int left = columnStart(rects[i].left), right = columnStart(rects[i].right);
+            if (left >= right) continue;
+            // Runs whose gap vanished in the shrink are one run.
+            if (out.size() > rowStart && out.back().right == left)
+                out.back().right = right;
+            else
+                out.push_back({left, y, right, y + 1});
+        }
+    }
+    return out;
+}
+
 }  // namespace talvaron

@@ -45,5 +45,10 @@ int GaugeTextPercent(int value, int min, int max);
 
 // The window shape of a mask: every maximal run of pixels that are not keyColor, row by row.
 std::vector<PixelRect> BuildRegionRects(const Bitmap& mask, Color keyColor);
+// The same shape for the mask resized to width x height pixel for pixel (ScaleNearest), made from
+// the rectangles of the mask at its own size (width x height of maskWidth x maskHeight): exactly
+// what BuildRegionRects gives for the resized mask, without resizing it.
+std::vector<PixelRect> ScaleRegionRects(const std::vector<PixelRect>& rects, int maskWidth, int maskHeight, int width,
+                                        int height);
 
 }  // namespace talvaron

@@ -1,6 +1,7 @@
 // What the keyboard does to a skin's controls: the focus mark, and the press and steps that keys
 // give where the mouse would click.
 #include <algorithm>
+#include <utility>
 
 #include "skin/skin.h"
 
@@ -55,6 +56,12 @@ PixelRect TSkin::DrawFocusMark(const TSkinButton& b) {
     frame(0, band, kSkinFrameColor);
     frame(band, line, contrast);
     return r;
+}
+
+const TSkinButton* TSkin::TakeMousePress() { return std::exchange(mousePressed_, nullptr); }
+
+void TSkin::TellOwner() {
+    if (OwnerForm && OwnerForm->OnOwnControlsChanged) OwnerForm->OnOwnControlsChanged();
 }
 
 void TSkin::Fire(TSkinButton& b) {

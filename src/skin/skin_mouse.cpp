@@ -138,6 +138,7 @@ void TSkin::HandleMouse(int x, int y, bool foreground, bool buttonDown) {
         }
         if (!b.Main.Captured) CapturedButton = nullptr;
     } else {
+        const bool pressing = foreground && buttonDown;
         for (auto& bp : Buttons) {
             TSkinButton& b = *bp;
             // Controls that lost the pointer are drawn first, those that gained it afterwards,
@@ -148,6 +149,12 @@ void TSkin::HandleMouse(int x, int y, bool foreground, bool buttonDown) {
             }
             if (b.Active && b.Main.Hover && !b.Main.Clicked && !b.Main.Captured) timerWanted = true;
             if (!CapturedButton && b.Main.Captured) CapturedButton = &b;
+        }
+        // A press on a control that takes the focus gives it the focus, as on every desktop; the
+        // owner hears of it before the click's handler runs (which may open a menu).
+        if (pressing && CapturedButton && TakesFocus(*CapturedButton)) {
+            mousePressed_ = CapturedButton;
+            TellOwner();
         }
         for (auto& bp : Buttons) {
             if (!bp->Changed) continue;

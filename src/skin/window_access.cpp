@@ -1,6 +1,7 @@
 // What a skinned window tells screen readers: every control it shows, with its role, name,
 // states, value and default action, in the reading order of the layout.
 #include <algorithm>
+#include <utility>
 
 #include "platform/controls.h"
 #include "skin/skin.h"
@@ -48,9 +49,11 @@ std::vector<FocusStop> WindowKeyboard::AccessibleStops() const {
     return stops;
 }
 
-std::vector<AccessibleItem> WindowKeyboard::AccessibleItems() const {
+std::vector<AccessibleItem> WindowKeyboard::AccessibleItems() const { return ItemsOf(AccessibleStops()); }
+
+std::vector<AccessibleItem> WindowKeyboard::ItemsOf(const std::vector<FocusStop>& stops) const {
     std::vector<AccessibleItem> items;
-    for (const FocusStop& s : AccessibleStops()) {
+    for (const FocusStop& s : stops) {
         AccessibleItem item;
         item.rect = s.rect;
         item.focused = s == focused_;
@@ -109,6 +112,40 @@ void WindowKeyboard::Tell(AccessibleWindow::Change change, const FocusStop& stop
     const std::vector<FocusStop> stops = AccessibleStops();
     for (std::size_t i = 0; i < stops.size(); ++i)
         if (stops[i] == stop) form_.Accessible.Notify(change, i);
+}
+
+// Compares what the window shows now with what the reader was last told and tells the
+// differences: the first look after the window is shown only notes what it shows.
+void WindowKeyboard::TellChanges() {
+    if (!form_.Visible()) {
+        told_.clear();
+        return;
+    }
+    const std::vector<FocusStop> stops = AccessibleStops();
+    const std::vector<AccessibleItem> items = ItemsOf(stops);
+    std::vector<ToldItem> now;
+    now.reserve(stops.size());
+    for (std::size_t i = 0; i < stops.size(); ++i) now.push_back({stops[i], items[i]});
+    std::vector<ToldItem> before = std::exchange(told_, std::move(now));
+    if (before.empty() || !form_.Accessible.Notify) return;
+    using Change = AccessibleWindow::Change;
+    bool sameList = before.size() == told_.size();
+    for (std::size_t i = 0; sameList && i < told_.size(); ++i) sameList = before[i].stop == told_[i].stop;
+    if (!sameList) form_.Accessible.Notify(Change::Items, 0);
+    for (std::size_t i = 0; i < told_.size(); ++i) {
+        // The same control, most often at the same place.
+        const ToldItem* was = i < before.size() && before[i].stop == told_[i].stop ? &before[i] : nullptr;
+        for (std::size_t j = 0; !was && j < before.size(); ++j)
+            if (before[j].stop == told_[i].stop) was = &before[j];
+        if (!was) continue;
+        const AccessibleItem &a = was->item, &b = told_[i].item;
+        if (a.name != b.name) form_.Accessible.Notify(Change::Name, i);
+        if (a.checked != b.checked) form_.Accessible.Notify(Change::Checked, i);
+        if (a.disabled != b.disabled) form_.Accessible.Notify(Change::Disabled, i);
+        if (a.pressed != b.pressed) form_.Accessible.Notify(Change::Pressed, i);
+        if (a.hasValue != b.hasValue || a.value != b.value || a.valueText != b.valueText)
+            form_.Accessible.Notify(Change::Value, i);
+    }
 }
 
 void WindowKeyboard::NamesChanged() {

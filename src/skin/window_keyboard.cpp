@@ -99,6 +99,7 @@ void SortStopsByLayout(std::vector<FocusStop>& stops) { SortByLayout(stops); }
 
 WindowKeyboard::WindowKeyboard(Form& form) : form_(form) {
     form_.OnKey = [this](const KeyInput& key) { return Key(key); };
+    form_.OnOwnControlsChanged = [this] { ControlsChanged(); };
     form_.Accessible.Items = [this] { return AccessibleItems(); };
     form_.Accessible.DoDefaultAction = [this](std::size_t index) {
         const std::vector<FocusStop> stops = AccessibleStops();
@@ -109,6 +110,7 @@ WindowKeyboard::WindowKeyboard(Form& form) : form_(form) {
 
 WindowKeyboard::~WindowKeyboard() {
     form_.OnKey = nullptr;
+    form_.OnOwnControlsChanged = nullptr;
     form_.Accessible.Items = nullptr;
     form_.Accessible.DoDefaultAction = nullptr;
 }
@@ -179,7 +181,8 @@ bool WindowKeyboard::Focus(const FocusStop& stop) {
         focused_.rect = Offset(b->Main.Rect, stop.skin->Picture()->Left(), stop.skin->Picture()->Top());
     if (stop.skin) {
         Control::DropFocus(form_);
-        stop.skin->SetFocusMark(stop.name);
+        if (keyboardUsed_) stop.skin->SetFocusMark(stop.name);
+        else stop.skin->ClearFocusMark();
     } else if (stop.control) {
         stop.control->SetFocus();
     }
@@ -193,6 +196,21 @@ void WindowKeyboard::Reset() {
     ForgetGone();
     if (focused_.skin) focused_.skin->ClearFocusMark();
     focused_ = {};
+    keyboardUsed_ = false;
+    told_.clear();
+}
+
+void WindowKeyboard::ControlsChanged() {
+    if (looking_) return;
+    looking_ = true;
+    if (Skins)
+        for (TSkin* skin : Skins())
+            if (const TSkinButton* pressed = skin ? skin->TakeMousePress() : nullptr) {
+                const std::string name = pressed->Name;
+                Focus(*skin, name);
+            }
+    TellChanges();
+    looking_ = false;
 }
 
 void WindowKeyboard::Move(bool forward) {
@@ -244,7 +262,8 @@ bool WindowKeyboard::SkinKey(const KeyInput& key) {
         else if (vk == kVkHome) step = SkinStep::First;
         else if (vk == kVkEnd) step = SkinStep::Last;
         else return false;
-        if (skin.StepButton(b->Name, step)) Tell(AccessibleWindow::Change::Value, focused_);
+        // The value event comes with the drawing (ControlsChanged).
+        skin.StepButton(b->Name, step);
         return true;  // at an end the key still belongs to the control
     }
     case skCheck:
@@ -286,6 +305,11 @@ bool WindowKeyboard::Key(const KeyInput& key) {
     if (Control* c = Control::FocusedIn(form_); c && focused_.control != c) {
         if (focused_.skin) focused_.skin->ClearFocusMark();
         focused_ = {nullptr, {}, c, {c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()}};
+    }
+    // From the first key on, the focus shows its mark (a click before moved the focus without one).
+    if (!key.up && !keyboardUsed_) {
+        keyboardUsed_ = true;
+        if (focused_.skin) focused_.skin->SetFocusMark(focused_.name);
     }
     if (!key.up && key.virtualKey == kVkTab && !key.control && !key.alt) {
         Move(!key.shift);

@@ -59,6 +59,10 @@ public:
     std::vector<AccessibleItem> AccessibleItems() const;
     // Tells the window's screen reader that the names changed (another language).
     void NamesChanged();
+    // What the form's OnOwnControlsChanged runs: a control pressed with the mouse takes the focus,
+    // and what changed since the last look (values, states, names, the list) is told to screen
+    // readers, whatever changed it (the mouse, the keyboard, the program, a report).
+    void ControlsChanged();
 
     // The focus order: each skin control that takes the focus, each visible enabled platform
     // control; a group of radio buttons is one stop, at its checked button.
@@ -68,14 +72,28 @@ public:
     // Moves the focus (and the mark) to a stop; false when it is not one now.
     bool Focus(const FocusStop& stop);
     bool Focus(TSkin& skin, const std::string& name);
-    // Takes the focus and its mark away (the window was hidden).
+    // Takes the focus and its mark away (the window was hidden); the mark shows again once the
+    // keyboard is used.
     void Reset();
+    // Whether the focus mark is drawn: once the keyboard was used in the window since it was
+    // shown. Before that a click moves the focus without a mark, as desktops do.
+    bool MarkShown() const { return keyboardUsed_; }
     // What the window does with a key; what Form::OnKey runs.
     bool Key(const KeyInput& key);
 
 private:
     Form& form_;
     FocusStop focused_;
+    bool keyboardUsed_ = false;
+    bool looking_ = false;  // in ControlsChanged (which draws, and drawing calls it)
+    // What screen readers were last told of, item by item.
+    struct ToldItem {
+        FocusStop stop;
+        AccessibleItem item;
+    };
+    std::vector<ToldItem> told_;
+    std::vector<AccessibleItem> ItemsOf(const std::vector<FocusStop>& stops) const;
+    void TellChanges();
     // The stop the focus is on, when it still is one.
     bool FocusedIsStop(const std::vector<FocusStop>& order, std::size_t& at) const;
     bool SkinKey(const KeyInput& key);

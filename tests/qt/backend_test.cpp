@@ -8,8 +8,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
 #include <string>
 
+#include "flat_menu_look.h"
 #include "platform/application.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -22,6 +24,7 @@
 namespace talvaron {
 namespace {
 
+using test::FlatLook;
 using test::kGreen;
 using test::kRed;
 
@@ -29,6 +32,17 @@ class QtBackend : public ::testing::Test {
 protected:
     Application app{ClockKind::Real};
     Desktop desktop{app};
+};
+
+// A shown window of the program, 100 by 100 at (x, y), filled with one colour.
+struct ColouredWindow {
+    Form form;
+    Image picture;
+    ColouredWindow(Desktop& desktop, Color colour, int x, int y) : form(desktop), picture(form) {
+        picture.SetPicture(Bitmap(100, 100, colour));
+        form.SetBounds(x, y, 100, 100);
+        form.Show();
+    }
 };
 
 Color PixelOf(const QImage& image, int x, int y) {
@@ -60,6 +74,28 @@ TEST_F(QtBackend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl) {
     EXPECT_EQ(edit.Text(), u"a");
 }
 
+// Input runs as the program's work after Qt has dispatched it, so a window can be gone by then: a
+// dialog that an earlier key or click closed, whose owner destroyed it at once. What Qt handed
+// that window meanwhile reaches nothing (it used the destroyed window).
+TEST_F(QtBackend, InputQueuedForAWindowDestroyedMeanwhileReachesNothing) {
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "destroyed" : "still there");
+        int moves = 0, keys = 0;
+        auto window = std::make_unique<ColouredWindow>(desktop, kRed, 300, 300);
+        window->picture.OnMouseMove = [&](Image&, MouseButton, int, int, bool) { ++moves; };
+        window->form.OnKey = [&](const KeyInput&) { return ++keys, true; };
+        QWidget* widget = WidgetOf(window->form);
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), widget->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+        QTest::keyRelease(widget, Qt::Key_Escape);
+        if (destroyed) window.reset();
+        app.ProcessMessages();
+        EXPECT_EQ(moves, destroyed ? 0 : 1);
+        EXPECT_EQ(keys, destroyed ? 0 : 1);
+    }
+}
+
 // The loop's promises inside a modal window are the backend contract's (backend_contract.h); here
 // what only Qt shows: the window blocks the others while it runs, and afterwards it does not.
 TEST_F(QtBackend, ModalWindowBlocksTheOthersOnlyWhileItRuns) {
@@ -74,32 +110,6 @@ TEST_F(QtBackend, ModalWindowBlocksTheOthersOnlyWhileItRuns) {
     EXPECT_EQ(during, Qt::ApplicationModal);
     EXPECT_EQ(WidgetOf(dialog)->windowModality(), Qt::NonModal);
 }
-
-// A menu look that paints each level in one colour, the highlighted row black, and remembers
-// what it was asked.
-class FlatLook : public MenuPainter {
-public:
-    std::vector<std::string> calls;
-    void BeginRun(const MenuSystemLook*) override { calls.push_back("begin"); }
-    void EndRun() override { calls.push_back("end"); }
-    void MeasureEntry(const MenuItemLook&, int, int& width, int& height) override {
-        width = 100;
-        height = 20;
-    }
-    int FrameThickness() const override { return 2; }
-    void OpenLevel(int, const void*, const PixelRect& area, const MenuBackdrop& backdrop) override {
-        // The panel would come from what lies behind: the program's own window there.
-        behind = backdrop(area, 0).Pixel(5, 5);
-    }
-    void PaintBackground(int level, Bitmap& window) override { window.Fill(ColorOf(level)); }
-    void PaintEntry(int level, const MenuItemLook& entry, int, int, Bitmap& item) override {
-        item.Fill(entry.Highlighted ? 0 : ColorOf(level));
-    }
-    void PaintFrame(int, Bitmap&) override {}
-    void LevelClosed(int level) override { calls.push_back("closed " + std::to_string(level)); }
-    static Color ColorOf(int level) { return level == 0 ? MakeColor(0, 0, 200) : MakeColor(0, 200, 0); }
-    Color behind = 0;
-};
 
 struct MenuFixture : QtBackend {
     PopupMenu menu{desktop};
@@ -162,15 +172,8 @@ TEST_F(MenuFixture, SkinnedMenuFollowsTheMouseIntoASubmenuAndRunsTheChosenEntryA
 // the active window, if any.
 TEST_F(MenuFixture, MenuOpenedFromAClickIsAPopupOfThatWindow) {
     ASSERT_TRUE(SetMenuPainter(desktop, look));
-    Form other(desktop), clicked(desktop);
-    Image otherPicture(other), picture(clicked);
-    otherPicture.SetPicture(Bitmap(100, 100, kGreen));
-    picture.SetPicture(Bitmap(100, 100, kRed));
-    other.SetBounds(50, 50, 100, 100);
-    clicked.SetBounds(300, 300, 100, 100);
-    other.Show();
-    clicked.Show();
-    other.BringToFront();
+    ColouredWindow other(desktop, kGreen, 50, 50), clicked(desktop, kRed, 300, 300);
+    other.form.BringToFront();
     QWindow* parent = nullptr;
     auto note = [&] {
         QWidget* popup = PopupWindow();
@@ -178,13 +181,13 @@ TEST_F(MenuFixture, MenuOpenedFromAClickIsAPopupOfThatWindow) {
         parent = popup->windowHandle()->transientParent();
         menu.Dismiss();
     };
-    picture.OnMouseUp = [&](Image&, MouseButton, int, int, bool) {
+    clicked.picture.OnMouseUp = [&](Image&, MouseButton, int, int, bool) {
         app.Schedule(20, note);
         menu.Popup(350, 350);
     };
-    QTest::mouseClick(WidgetOf(clicked), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(WidgetOf(clicked.form), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     app.ProcessMessages();
-    EXPECT_EQ(parent, WidgetOf(clicked)->windowHandle());
+    EXPECT_EQ(parent, WidgetOf(clicked.form)->windowHandle());
     app.Schedule(20, note);
     menu.Popup(10, 10);
     QWidget* active = QApplication::activeWindow();
@@ -195,27 +198,20 @@ TEST_F(MenuFixture, MenuOpenedFromAClickIsAPopupOfThatWindow) {
 // What lies behind a menu, composed from the program's own windows: the whole screen, or one
 // window alone in a part of it (the menu's own rectangle, as on Wayland).
 TEST_F(QtBackend, OwnWindowsComposeIntoTheScreenOrOneWindowInAnArea) {
-    Form below(desktop), above(desktop);
-    Image belowPicture(below), abovePicture(above);
-    belowPicture.SetPicture(Bitmap(100, 100, kRed));
-    abovePicture.SetPicture(Bitmap(100, 100, kGreen));
-    below.SetBounds(300, 300, 100, 100);
-    above.SetBounds(350, 350, 100, 100);
-    below.Show();
-    above.Show();
-    above.BringToFront();
+    ColouredWindow below(desktop, kRed, 300, 300), above(desktop, kGreen, 350, 350);
+    above.form.BringToFront();
     const Color desk = kDesktopColor;
     const Bitmap screen = ComposeOwnWindows(desktop, kBaseDpi);
     EXPECT_EQ(screen.Pixel(310, 310), kRed);
     EXPECT_EQ(screen.Pixel(360, 360), kGreen);
-    const Bitmap area = ComposeOwnWindows(desktop, kBaseDpi, QRect(290, 290, 80, 80), &below);
+    const Bitmap area = ComposeOwnWindows(desktop, kBaseDpi, QRect(290, 290, 80, 80), &below.form);
     ASSERT_EQ(area.width, 80);
     ASSERT_EQ(area.height, 80);
     EXPECT_EQ(area.Pixel(5, 5), desk);      // beside the window
     EXPECT_EQ(area.Pixel(20, 20), kRed);    // the window
     EXPECT_EQ(area.Pixel(70, 70), kRed);    // the window alone, though the other lies over it
     // The same at twice the density: twice the pixels for the same area.
-    const Bitmap doubled = ComposeOwnWindows(desktop, 2 * kBaseDpi, QRect(290, 290, 80, 80), &below);
+    const Bitmap doubled = ComposeOwnWindows(desktop, 2 * kBaseDpi, QRect(290, 290, 80, 80), &below.form);
     EXPECT_EQ(doubled.width, 160);
     EXPECT_EQ(doubled.Pixel(40, 40), kRed);
     EXPECT_EQ(doubled.Pixel(10, 10), desk);

@@ -52,33 +52,102 @@ TEST_F(Accessibility, PressOnRestoreOpensTheMessageBoxWhichTellsItsControls) {
     EXPECT_TRUE(Said("  static text \"Reset current profile to factory settings\""));
 }
 
-// Names follow the language; a focus move and a value change are told to the reader.
+// What the main window tells its screen reader, one line per event: "value NAME VALUE", "checked NAME",
+// "focus NAME", "names", ... (a control without a name as "#INDEX").
+class Told {
+public:
+    explicit Told(Form& window) : window_(window) {
+        window_.Accessible.Notify = [this](AccessibleWindow::Change change, std::size_t index) {
+            const std::vector<AccessibleItem> items = window_.Accessible.Items();
+            std::string name = index < items.size() ? Utf16ToUtf8(items[index].name) : "?";
+            if (name.empty()) name = "#" + std::to_string(index);
+            switch (change) {
+            case AccessibleWindow::Change::Focus: lines.push_back("focus " + name); break;
+            case AccessibleWindow::Change::Value:
+                lines.push_back("value " + name + " " + (index < items.size() ? std::to_string(items[index].value) : "?"));
+                break;
+            case AccessibleWindow::Change::Checked: lines.push_back("checked " + name); break;
+            case AccessibleWindow::Change::Disabled: lines.push_back("disabled " + name); break;
+            case AccessibleWindow::Change::Pressed: lines.push_back("pressed " + name); break;
+            case AccessibleWindow::Change::Name: lines.push_back("name " + name); break;
+            case AccessibleWindow::Change::Names: lines.push_back("names"); break;
+            case AccessibleWindow::Change::Items: lines.push_back("items"); break;
+            }
+        };
+    }
+    ~Told() { window_.Accessible.Notify = nullptr; }
+    bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    std::size_t Count(const std::string& line) const { return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line)); }
+    std::string All() const {
+        std::string all;
+        for (const std::string& l : lines) all += l + "\n";
+        return all;
+    }
+    std::vector<std::string> lines;
+
+private:
+    Form& window_;
+};
+
+Form& MainWindowOf(sim::SimWorld& world) { return const_cast<Form&>(world.FirstRunning()->Program->Form1->MainWindow()); }
+
+// Names follow the language; a focus move and a key's value change are told to the reader.
 TEST_F(Accessibility, NamesFollowTheLanguageAndFocusAndValueChangesAreTold) {
     ASSERT_EQ(Play(kOpen), 0) << err.str();
-    Form* window = nullptr;
-    for (Form* f : World().SharedDesktop().VisibleWindows())
-        if (f == &World().FirstRunning()->Program->Form1->MainWindow()) window = f;
-    ASSERT_NE(window, nullptr);
-    std::vector<std::string> told;
-    window->Accessible.Notify = [&](AccessibleWindow::Change change, std::size_t index) {
-        const std::vector<AccessibleItem> items = window->Accessible.Items();
-        const std::string name = index < items.size() ? Utf16ToUtf8(items[index].name) : "?";
-        told.push_back(change == AccessibleWindow::Change::Focus   ? "focus " + name
-                       : change == AccessibleWindow::Change::Value ? "value " + name
-                                                                   : std::string("names"));
-    };
+    Told told(MainWindowOf(World()));
     // Tab to the pointer-speed slider (the 23rd stop) and move it; then Russian.
     std::string keys;
     for (int i = 0; i < 23; ++i) keys += "key 0x09\n";
     ASSERT_EQ(Play(keys + "key 0x27\nclick main Language\nmenu LanguageRussian\nshow access main\n"), 0) << err.str();
-    ASSERT_GE(told.size(), 25u);
-    EXPECT_EQ(told[0], "focus Website");
-    EXPECT_EQ(told[22], "focus Mouse Point Speed");
-    EXPECT_EQ(told[23], "value Mouse Point Speed");
-    EXPECT_EQ(told.back(), "names");
+    std::vector<std::string> focus;
+    for (const std::string& l : told.lines)
+        if (l.rfind("focus ", 0) == 0) focus.push_back(l);
+    ASSERT_GE(focus.size(), 23u) << told.All();
+    EXPECT_EQ(focus[0], "focus Website");
+    EXPECT_EQ(focus[22], "focus Mouse Point Speed");
+    // One value event for the slider and one for the spin field beside it, which follows it.
+    EXPECT_EQ(told.Count("value Mouse Point Speed 1"), 2u) << told.All();
+    EXPECT_TRUE(told.Has("names")) << told.All();
+    EXPECT_TRUE(told.Has("name Закрыть")) << told.All();
     EXPECT_TRUE(Said("  push button \"Закрыть\" action=press")) << out.str();
     EXPECT_TRUE(Said("  push button \"Свернуть\" action=press"));
-    window->Accessible.Notify = nullptr;
+}
+
+// Whatever changes a value or a state (the mouse, a profile switch, the mouse's own reports),
+// the reader hears of it once per change, as it does for keys.
+TEST_F(Accessibility, EveryChangeOfAValueOrStateIsTold) {
+    struct Case {
+        const char* what;
+        std::string before;  // played before the reader listens
+        std::string steps;
+        std::vector<std::pair<std::string, std::size_t>> told;  // a line and how often it is told
+    };
+    // The pointer speed's slider and its spin field share their name.
+    const Case cases[] = {
+        {"a slider dragged along its track", "", "slide buttons \"Slider Pointer Speed\" -4\n",
+         {{"value Mouse Point Speed -4", 2}, {"focus Mouse Point Speed", 1}}},
+        {"a spin field's arrow", "", "click buttons \"Spin Pointer Speed\" up\n",
+         {{"value Mouse Point Speed 1", 2}, {"focus Mouse Point Speed", 1}}},
+        {"a profile switch sets the values", "slide buttons \"Slider Pointer Speed\" -4\n", "click main Profile2\n",
+         {{"value Mouse Point Speed 0", 2}, {"checked Profile1", 1}, {"checked Profile2", 1}}},
+        {"the mouse reports another DPI level", "", "report 76 03\nwait 10\n", {{"checked 1200", 1}, {"checked 2400", 1}}},
+        {"a battery report", "", "report 75 e0\nwait 10\n", {{"value Battery 27", 1}}},
+        {"the same battery level again", "report 75 e0\nwait 10\n", "report 75 e0\nwait 10\nreport 75 e0\nwait 10\n",
+         {{"value Battery 27", 0}}},
+        {"a check box clicked", "", "click buttons \"Enhance pointer precision\"\n",
+         {{"checked Enhance Pointer Precision", 1}}},
+        {"a button pressed and let go", "", "click main BUTTON_APPLY\n", {{"pressed Apply", 2}, {"focus Apply", 1}}},
+        {"a level switched off disables its radio", "click main \"DPI Page\"\n", "click dpi DPICheck3\n", {{"disabled 1600", 1}}},
+        {"another page", "", "click main \"DPI Page\"\n", {{"items", 1}, {"checked DPI / LIGHT", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnWorld own(true);
+        ASSERT_TRUE(own.Plays(kOpen + c.before + "wait 10\n"));
+        Told told(MainWindowOf(own.world));
+        ASSERT_TRUE(own.Plays(c.steps));
+        for (const auto& [line, times] : c.told) EXPECT_EQ(told.Count(line), times) << line << "\n" << told.All();
+    }
 }
 
 }  // namespace

@@ -108,6 +108,40 @@ TEST_F(Keyboard, TabAndShiftTabWalkTheOrderRound) {
     EXPECT_EQ(main->FocusMarked()->Name, "WWW");
 }
 
+// A click on a control gives it the focus, as on every desktop: Space presses it again and Tab
+// goes on from there. The mark shows only once the keyboard is used in the window; a click after
+// that moves the mark along. A click on the bare surface or a label leaves the focus where it is.
+TEST_F(Keyboard, AClickMovesTheFocusAndTheMarkShowsOnceKeysAreUsed) {
+    ASSERT_EQ(Play(kOpen + "click buttons Btn2\nmenu dismiss\nshow keys main\n"), 0) << err.str();
+    const TForm1& form = *World().FirstRunning()->Program->Form1;
+    const TSkin& main = *form.SkinOf(TForm1::Part::Main);
+    const TSkin& page = *form.SkinOf(TForm1::Part::ButtonPage);
+    std::vector<std::string> order = LastOrder(out.str());
+    EXPECT_NE(std::find(order.begin(), order.end(), "* Btn2"), order.end()) << out.str();
+    EXPECT_EQ(page.FocusMarked(), nullptr);  // a mouse user sees no mark
+    EXPECT_EQ(main.FocusMarked(), nullptr);
+    // Space on the clicked item opens its menu again, and now the mark shows.
+    Take();
+    ASSERT_EQ(Play(kSpace + "show menu\nmenu dismiss\n"), 0) << err.str();
+    EXPECT_TRUE(Said("MouseBtnLeft\tClick")) << out.str();
+    EXPECT_EQ(page.FocusMarked(), page.FindButton("Btn2"));
+    // A click elsewhere takes the mark along (to another skin of the window); Tab goes on from the
+    // clicked profile tab to the first mouse button, past the rest of its group.
+    ASSERT_EQ(Play("click main Profile3\n"), 0) << err.str();
+    EXPECT_EQ(page.FocusMarked(), nullptr);
+    EXPECT_EQ(main.FocusMarked(), main.FindButton("Profile3"));
+    ASSERT_EQ(Play(kTab + "show keys main\n"), 0) << err.str();
+    order = LastOrder(out.str());
+    EXPECT_NE(std::find(order.begin(), order.end(), "* Btn1"), order.end()) << out.str();
+    // A click on a slider's track focuses the slider; arrows then move it.
+    ASSERT_EQ(Play("slide buttons \"Slider Pointer Speed\" -2\n" + kLeft + "show buttons\n"), 0) << err.str();
+    EXPECT_TRUE(Said("Spin Pointer Speed\t-3\tunchecked enabled value=-3")) << out.str();
+    // Hidden and shown again, the window starts without a mark; a click focuses without one.
+    ASSERT_EQ(Play("click main BUTTON_EXIT\ntray dblclick\nclick buttons Btn3\nmenu dismiss\n"), 0) << err.str();
+    EXPECT_EQ(page.FocusMarked(), nullptr);
+    EXPECT_EQ(form.Keyboard().Focused().name, "Btn3");
+}
+
 // The frame of the focus mark is the skins' frame colour, inside the control, and grows with the
 // screen's scale; a control without the focus shows none.
 TEST_F(Keyboard, FocusMarkIsDrawnInTheFrameColourAtEveryScale) {

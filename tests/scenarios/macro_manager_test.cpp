@@ -188,8 +188,8 @@ TEST_F(MacroManager, DeleteAsksFirst) {
         << err.str();
     EXPECT_TRUE(Said("windows: hint setup main")) << out.str();
     const std::string s = out.str();
-    EXPECT_NE(s.find("macros: 2 shown enabled focused, selected 0"), std::string::npos) << s;
-    EXPECT_NE(s.find("macros: 1 shown enabled focused, selected 0\n  0 Two *\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("macros: 2 shown enabled, selected 0"), std::string::npos) << s;
+    EXPECT_NE(s.find("macros: 1 shown enabled, selected 0\n  0 Two *\n"), std::string::npos) << s;
     EXPECT_TRUE(Said("Btn3\tTwo\tunchecked enabled"));
     const MacroStore store = StoredMacros();
     ASSERT_EQ(MacroCount(store), 1u);

@@ -6,11 +6,10 @@
 #include <fstream>
 #include <random>
 
-#include <jpeglib.h>
-
 #include "bmp_fixture.h"
 #include "platform/text.h"
 #include "skin/picture_io.h"
+#include "support/jpeg_encoder.h"
 #include "support/test_support.h"
 
 namespace talvaron {
@@ -173,43 +172,24 @@ TEST(BmpWriter, WritesBottomUp24BitFilesThatReadBack) {
     EXPECT_FALSE(LoadBmpFile(dir / "missing.bmp", back));
 }
 
-// A JPEG made by libjpeg itself, so the round trip checks our decoder against a real encoder.
+// A JPEG of the picture made by libjpeg itself, so the round trip checks our decoder against a
+// real encoder.
 Bytes EncodeJpeg(const Bitmap& picture, bool grey, int quality = 95) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
-    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
+    const test::JpegEncoding e{.width = picture.width, .height = picture.height, .components = grey ? 1 : 3,
+                               .rows = grey ? JCS_GRAYSCALE : JCS_RGB, .stored = grey ? JCS_GRAYSCALE : JCS_YCbCr,
+                               .quality = quality};
+    return test::EncodeJpeg(e, [&](int y, std::uint8_t* samples) {
         for (int x = 0; x < picture.width; ++x) {
             const Color c = picture.Pixel(x, y);
             if (grey) {
-                row[static_cast<std::size_t>(x)] = RedOf(c);
+                samples[x] = RedOf(c);
             } else {
-                row[static_cast<std::size_t>(x) * 3] = RedOf(c);
-                row[static_cast<std::size_t>(x) * 3 + 1] = GreenOf(c);
-                row[static_cast<std::size_t>(x) * 3 + 2] = BlueOf(c);
+                samples[x * 3] = RedOf(c);
+                samples[x * 3 + 1] = GreenOf(c);
+                samples[x * 3 + 2] = BlueOf(c);
             }
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+    });
 }
 
 Bitmap Gradient(int w, int h, bool grey) {

@@ -1,6 +1,8 @@
 // Rectangle copies, colour-keyed copies, blank pictures, stretched copies, blend and blur.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <random>
 
@@ -177,6 +179,61 @@ TEST(StretchCopy, AveragesWhenShrinkingAndInterpolatesWhenGrowing) {
     Bitmap small(2, 2);
     ASSERT_TRUE(StretchCopy(small, {0, 0, 2, 2}, blocks, {0, 0, 4, 4}));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(small.Pixel(i % 2, i / 2), colors[i]);
+}
+
+// Doubling (96 to 192 dpi): every pixel is 9/16 of the nearest source pixel, 3/16 of each of its
+// two nearest neighbours along the axes and 1/16 of the diagonal one, the edge pixels standing in
+// beyond the picture, rounded to the nearest. Drawn whole and in pieces of odd sizes, as the
+// resample cache draws tiles.
+TEST(StretchCopy, DoublingWeighsTheNeighboursByQuarters) {
+    const Bitmap source = Numbered(37, 23, 4);
+    // The source pixel and quarter weight of a doubled axis: 2j takes j - 1 and j, 2j + 1 takes j
+    // and j + 1, three quarters for j.
+    auto taps = [](int d, int len) {
+        const int j = d / 2, other = std::clamp(d % 2 ? j + 1 : j - 1, 0, len - 1);
+        return std::array<std::pair<int, int>, 2>{{{j, 3}, {other, 1}}};
+    };
+    Bitmap expected(74, 46);
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 8;
+                for (const auto& [sy, wy] : taps(y, source.height))
+                    for (const auto& [sx, wx] : taps(x, source.width)) sum += wy * wx * source.Row(sy)[sx * 3 + c];
+                expected.Row(y)[x * 3 + c] = static_cast<std::uint8_t>(sum >> 4);
+            }
+    Bitmap whole(74, 46);
+    ASSERT_TRUE(StretchCopy(whole, {0, 0, 74, 46}, source, {0, 0, 37, 23}));
+    EXPECT_EQ(whole.pixels, expected.pixels);
+    Bitmap pieces(74, 46);
+    for (int y = 0; y < 46; y += 13)
+        for (int x = 0; x < 74; x += 11)
+            ASSERT_TRUE(StretchCopy(pieces, {0, 0, 74, 46}, source, {0, 0, 37, 23}, {x, y, x + 11, y + 13}));
+    EXPECT_EQ(pieces.pixels, expected.pixels);
+    // A part of a picture doubled into a part of another, which keeps the rest.
+    Bitmap framed = Numbered(30, 20, 5);
+    Bitmap framedExpected = framed;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 8;
+                for (const auto& [sy, wy] : taps(y, 5))
+                    for (const auto& [sx, wx] : taps(x, 8)) sum += wy * wx * source.Row(3 + sy)[(2 + sx) * 3 + c];
+                framedExpected.Row(4 + y)[(7 + x) * 3 + c] = static_cast<std::uint8_t>(sum >> 4);
+            }
+    ASSERT_TRUE(StretchCopy(framed, {7, 4, 23, 14}, source, {2, 3, 10, 8}));
+    EXPECT_EQ(framed.pixels, framedExpected.pixels);
+    // Other growths (120, 144, 168 dpi): pieces cut at odd places give the whole picture's
+    // pixels, whichever of them fall to the vector part of a row and which to its end.
+    for (const auto& [w, h] : {std::pair{46, 29}, std::pair{55, 35}, std::pair{65, 40}}) {
+        SCOPED_TRACE(w);
+        Bitmap grown(w, h), cut(w, h);
+        ASSERT_TRUE(StretchCopy(grown, {0, 0, w, h}, source, {0, 0, 37, 23}));
+        for (int y = 0; y < h; y += 7)
+            for (int x = 0; x < w; x += 9)
+                ASSERT_TRUE(StretchCopy(cut, {0, 0, w, h}, source, {0, 0, 37, 23}, {x, y, x + 9, y + 7}));
+        EXPECT_EQ(cut.pixels, grown.pixels);
+    }
 }
 
 TEST(StretchCopy, ClipsAndLeavesUncoveredPixels) {

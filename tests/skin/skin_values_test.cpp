@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -259,6 +260,13 @@ TEST(SkinStyles, TextStyleExtrasAndUnknownNames) {
     EXPECT_EQ(b.ExtraRect, PixelRect{});
 }
 
+// m.ini: a skin of the mask's size shaped by it.
+void WriteMaskedSkin(SkinFolder& f, const Bitmap& mask) {
+    f.Skin({}, mask.width, mask.height);
+    f.Picture("mask.bmp", mask);
+    test::WriteText(f.dir / "m.ini", "[SCREEN]\nNormal=normal.bmp\nMask=mask.bmp\n");
+}
+
 TEST(SkinRegion, RowsOfNonKeyPixels) {
     Bitmap mask(5, 3, 0xFFFFFF);
     mask.SetPixel(1, 0, 0);
@@ -273,9 +281,7 @@ TEST(SkinRegion, RowsOfNonKeyPixels) {
     Desktop desktop(app);
     Form form(desktop);
     SkinFolder f;
-    f.Skin({}, 5, 3);
-    f.Picture("mask.bmp", mask);
-    test::WriteText(f.dir / "m.ini", "[SCREEN]\nNormal=normal.bmp\nMask=mask.bmp\n");
+    WriteMaskedSkin(f, mask);
     TSkin shaped(f.dir.path(), "m.ini", SkinOptions{.ownerForm = &form});
     EXPECT_TRUE(shaped.ApplyWindowRegion(0xFFFFFF));
     EXPECT_EQ(form.Region().size(), 3u);
@@ -292,6 +298,47 @@ TEST(SkinRegion, RowsOfNonKeyPixels) {
     hidden.Release();
     hidden.Restore();
     EXPECT_EQ(form.Region().size(), 3u);
+}
+
+// The shape at another dpi, made from the mask's own rectangles, is the shape of the mask resized
+// pixel for pixel: growing and shrinking, gaps that vanish in a shrink, edges, one-pixel masks; and
+// a skin that changes dpi back and forth shapes its window that way from the file read once.
+TEST(SkinRegion, ShapesAtOtherSizesAreThoseOfTheResizedMask) {
+    Bitmap mask(23, 17, 0xFFFFFF);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if ((x * 7 + y * 3) % 5 < 2 || (x - 11) * (x - 11) + (y - 8) * (y - 8) < 20) mask.SetPixel(x, y, 0);
+    for (int y = 2; y < 6; ++y) mask.SetPixel(22, y, 0);  // on the right edge
+    const Bitmap blank(4, 3, 0xFFFFFF), solid(1, 1, 0);
+    struct Case {
+        const Bitmap* mask;
+        int width, height;
+    };
+    const Case cases[] = {{&mask, 29, 21}, {&mask, 35, 26}, {&mask, 46, 34}, {&mask, 23, 17}, {&mask, 12, 9},
+                          {&mask, 7, 40},  {&mask, 1, 1},   {&mask, 100, 3}, {&blank, 8, 6},  {&solid, 5, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Bitmap resized(c.width, c.height);
+        ScaleNearest(resized, *c.mask);
+        EXPECT_EQ(ScaleRegionRects(BuildRegionRects(*c.mask, 0xFFFFFF), c.mask->width, c.mask->height, c.width, c.height),
+                  BuildRegionRects(resized, 0xFFFFFF));
+    }
+
+    Application app;
+    Desktop desktop(app);
+    Form form(desktop);
+    SkinFolder f;
+    WriteMaskedSkin(f, mask);
+    TSkin skin(f.dir.path(), "m.ini", SkinOptions{.ownerForm = &form});
+    ASSERT_TRUE(skin.ApplyWindowRegion(0xFFFFFF));
+    std::filesystem::remove(f.dir / "mask.bmp");
+    for (int dpi : {120, 144, 192, kBaseDpi, 168}) {
+        SCOPED_TRACE(dpi);
+        skin.SetDpi(dpi);
+        Bitmap resized(ToDevice(23, dpi), ToDevice(17, dpi));
+        ScaleNearest(resized, mask);
+        EXPECT_EQ(form.Region(), BuildRegionRects(resized, 0xFFFFFF));
+    }
 }
 
 // A 2 x 1 mask, black then white, stored at each depth a BMP can have: only 8, 16, 24 and 32 bits

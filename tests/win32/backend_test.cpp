@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness/link_harness.h"
 #include "platform/application.h"
@@ -42,6 +44,24 @@ int EnvMillis(const char* name) {
 
 // Runs the loop for ms of real time.
 void Pump(Application& app, Millis ms) { app.AdvanceBy(ms); }
+
+// Keys through the system's input, as a keyboard gives them: each a virtual key with its
+// KEYEVENTF_ flags (none for a press, KEYEVENTF_KEYUP for the release).
+struct SentKey {
+    WORD vk;
+    DWORD flags = 0;
+};
+void SendKeys(std::initializer_list<SentKey> keys) {
+    std::vector<INPUT> input;
+    for (const SentKey& k : keys) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k.vk;
+        i.ki.dwFlags = k.flags;
+        input.push_back(i);
+    }
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
 
 class Win32Backend : public ::testing::Test {
 protected:
@@ -176,16 +196,8 @@ TEST_F(Win32Backend, KeyboardHookSeesKeysAndWithholdsThem) {
         keys.emplace_back(vk, flags);
         return vk == VK_F9;
     });
-    INPUT input[4]{};
-    for (INPUT& i : input) i.type = INPUT_KEYBOARD;
-    input[0].ki.wVk = VK_F9;
-    input[1].ki.wVk = VK_F9;
-    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    input[2].ki.wVk = VK_RIGHT;
-    input[2].ki.dwFlags = KEYEVENTF_EXTENDEDKEY;
-    input[3].ki.wVk = VK_RIGHT;
-    input[3].ki.dwFlags = KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP;
-    SendInput(4, input, sizeof(INPUT));
+    SendKeys({{VK_F9}, {VK_F9, KEYEVENTF_KEYUP}, {VK_RIGHT, KEYEVENTF_EXTENDEDKEY},
+              {VK_RIGHT, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP}});
     Pump(app, 200);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> want{
         {VK_F9, 0}, {VK_F9, kKeyFlagUp}, {VK_RIGHT, kKeyFlagExtended}, {VK_RIGHT, kKeyFlagExtended | kKeyFlagUp}};
@@ -217,28 +229,17 @@ TEST_F(Win32Backend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl
         seen.push_back(std::to_string(k.virtualKey) + (k.up ? " up" : " down") + (k.shift ? " shift" : ""));
         return k.virtualKey == kVkTab;
     };
-    INPUT input[6]{};
-    for (INPUT& i : input) i.type = INPUT_KEYBOARD;
-    input[0].ki.wVk = VK_SHIFT;
-    input[1].ki.wVk = VK_TAB;
-    input[2].ki.wVk = VK_TAB;
-    input[2].ki.dwFlags = KEYEVENTF_KEYUP;
-    input[3].ki.wVk = VK_SHIFT;
-    input[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    input[4].ki.wVk = 'B';
-    input[5].ki.wVk = 'B';
-    input[5].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(6, input, sizeof(INPUT));
+    SendKeys({{VK_SHIFT}, {VK_TAB}, {VK_TAB, KEYEVENTF_KEYUP}, {VK_SHIFT, KEYEVENTF_KEYUP}, {'B'}, {'B', KEYEVENTF_KEYUP}});
     Pump(app, 300);
     EXPECT_EQ(seen, (std::vector<std::string>{"9 down shift", "9 up shift", "66 down", "66 up"}));
     EXPECT_EQ(edit.Text(), u"b");
 }
 
 // A screen reader's view of a form, as a client of its accessible object: AccessibleObjectFromWindow
-// on the window's client area, AccessibleChildren, and each child's name, role, state and value;
-// the default action presses the control. (The client runs in the program's own process: it goes
-// through the same WM_GETOBJECT and IAccessible as a reader's, without Wine's cross-process
-// marshalling of the interface.)
+// on the window's client area (the object handed out by WM_GETOBJECT, marshalled by COM as for a
+// reader in another process), AccessibleChildren, and each child's name, role, state and value;
+// the default action presses the control. (tests/e2e/msaa-tree.exe reads Talvaron.exe's windows
+// from another process.)
 TEST_F(Win32Backend, ScreenReadersReadTheDrawnControlsThroughMsaa) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     Form form(desktop);
@@ -258,18 +259,9 @@ TEST_F(Win32Backend, ScreenReadersReadTheDrawnControlsThroughMsaa) {
     };
     ShowInFront(form, u"Talvaron accessible test");
     IAccessible* acc = nullptr;
-    const HRESULT fromWindow = AccessibleObjectFromWindow(WindowOf(form), static_cast<DWORD>(OBJID_CLIENT),
-                                                          IID_IAccessible, reinterpret_cast<void**>(&acc));
-    if (fromWindow == E_NOINTERFACE) {
-        // Wine hands the object from WM_GETOBJECT over only through COM marshalling, which it
-        // cannot do for IAccessible: the same object is then read in-process, made as WM_GETOBJECT
-        // makes it.
-        std::printf("AccessibleObjectFromWindow: E_NOINTERFACE (no marshalling of IAccessible here); reading the "
-                    "window's object in-process\n");
-        ASSERT_EQ(CreateFormAccessible(WindowOf(form), &acc), S_OK);
-    } else {
-        ASSERT_EQ(fromWindow, S_OK);
-    }
+    ASSERT_EQ(AccessibleObjectFromWindow(WindowOf(form), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&acc)),
+              S_OK);
     ASSERT_NE(acc, nullptr);
     long count = 0;
     EXPECT_EQ(acc->get_accChildCount(&count), S_OK);
@@ -320,11 +312,8 @@ TEST_F(Win32Backend, ScreenReadersReadTheDrawnControlsThroughMsaa) {
 void TypeLetters(int count, DWORD startMs, DWORD gapMs) {
     ::Sleep(startMs);
     for (int i = 0; i < count; ++i) {
-        INPUT key[2]{};
-        key[0].type = key[1].type = INPUT_KEYBOARD;
-        key[0].ki.wVk = key[1].ki.wVk = static_cast<WORD>('A' + i);
-        key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, key, sizeof(INPUT));
+        const auto letter = static_cast<WORD>('A' + i);
+        SendKeys({{letter}, {letter, KEYEVENTF_KEYUP}});
         ::Sleep(gapMs);
     }
 }
@@ -521,12 +510,7 @@ TEST_F(Win32Controls, TextSetFromOnChangeShowsAndClipboardCanBeRefused) {
 
     SetClipboardText(L"42");
     SendMessageW(WindowFromPoint(POINT{520, 240}), WM_PASTE, 0, 0);
-    INPUT keys[4]{};
-    for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
-    keys[1].ki.wVk = keys[2].ki.wVk = 'V';
-    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, keys, sizeof(INPUT));
+    SendKeys({{VK_CONTROL}, {'V'}, {'V', KEYEVENTF_KEYUP}, {VK_CONTROL, KEYEVENTF_KEYUP}});
     Pump(app, 200);
     EXPECT_EQ(WindowTextAt(520, 240), L"1");
     EXPECT_EQ(second.Text(), u"1");

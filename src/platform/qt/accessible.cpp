@@ -206,18 +206,42 @@ void TellAccessibility(Form& form, AccessibleWindow::Change change, std::size_t 
         }
         return;
     }
+    if (change == AccessibleWindow::Change::Items) {
+        // Another page: the children are other controls now.
+        QAccessibleEvent e(window, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&e);
+        return;
+    }
     if (index >= CountOf(window)) return;
     QAccessibleInterface* child = ChildOf(window, index);
-    if (change == AccessibleWindow::Change::Focus) {
+    // One state per event: the bridge tells one state's change per event.
+    auto stateChanged = [child](auto mark) {
+        QAccessible::State changed;
+        mark(changed);
+        QAccessibleStateChangeEvent e(child, changed);
+        QAccessible::updateAccessibility(&e);
+    };
+    switch (change) {
+    case AccessibleWindow::Change::Focus: {
         QAccessibleEvent e(child, QAccessible::Focus);
         QAccessible::updateAccessibility(&e);
-        QAccessible::State focused;
-        focused.focused = true;
-        QAccessibleStateChangeEvent s(child, focused);
-        QAccessible::updateAccessibility(&s);
-    } else {
+        stateChanged([](QAccessible::State& s) { s.focused = true; });
+        break;
+    }
+    case AccessibleWindow::Change::Value: {
         QAccessibleValueChangeEvent e(child, child->text(QAccessible::Value));
         QAccessible::updateAccessibility(&e);
+        break;
+    }
+    case AccessibleWindow::Change::Checked: stateChanged([](QAccessible::State& s) { s.checked = true; }); break;
+    case AccessibleWindow::Change::Disabled: stateChanged([](QAccessible::State& s) { s.disabled = true; }); break;
+    case AccessibleWindow::Change::Pressed: stateChanged([](QAccessible::State& s) { s.pressed = true; }); break;
+    case AccessibleWindow::Change::Name: {
+        QAccessibleEvent e(child, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&e);
+        break;
+    }
+    default: break;
     }
 }
 

@@ -132,6 +132,7 @@ RealLoop& RealLoopOf(const Application& app) { return *app.impl_; }
 
 Application::Application(ClockKind) {
     EnsureQtApplication();
+    StartWorkingSetTrims();
     impl_ = std::make_unique<Impl>();
     impl_->queue.OnChange = [impl = impl_.get()] { impl->Arm(); };
 }

@@ -74,6 +74,7 @@ struct Form::Impl : FormState {
     Impl() { visible = false; }  // until the window is shown
     FormWidget* widget = nullptr;
     bool systemMove = false;  // the compositor moves the window for the press being held
+    std::shared_ptr<const void> life = std::make_shared<int>(0);  // see LifeOf
     bool watchingScreen = false;
     QMetaObject::Connection screenWatch;  // the scale of the screen the window is on
 };
@@ -209,7 +210,8 @@ protected:
     static bool PrimaryDown(const QMouseEvent* e) { return (e->buttons() & Qt::LeftButton) != 0; }
     void Later(std::function<void()> fn) {
         Form* form = &form_;
-        form_.GetDesktop().App().Post([form, fn = std::move(fn)] {
+        form_.GetDesktop().App().Post([form, life = LifeOf(form_), fn = std::move(fn)] {
+            if (life.expired()) return;
             Form* outer = g_inputForm;
             g_inputForm = form;
             fn();
@@ -480,6 +482,8 @@ void NotePointer(const QWidget* window, QPointF local) {
 void NotePointerLeft(const QWidget* window) {
     if (g_pointer.window == window) g_pointer.inside = false;
 }
+
+std::weak_ptr<const void> LifeOf(const Form& form) { return BackendAccess::Of(form).life; }
 
 Form* FormOfWidget(const QWidget* widget) {
     for (Form* f : Forms())

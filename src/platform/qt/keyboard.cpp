@@ -152,7 +152,8 @@ void DeliverKey(Form& form, QKeyEvent* event, bool down) {
         input.shift = true;
     }
     // As the program's work, after Qt's dispatch (see application.cpp).
-    form.GetDesktop().App().Post([&form, vk, extended, text, down, input] {
+    form.GetDesktop().App().Post([&form, life = LifeOf(form), vk, extended, text, down, input] {
+        if (life.expired()) return;
         if (vk != 0) {
             const std::uint32_t flags = (extended ? kKeyFlagExtended : 0) | (down ? 0 : kKeyFlagUp);
             // A hook may remove itself (or another) while it runs: walk a copy, skipping removed ones.

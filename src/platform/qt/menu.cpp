@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -80,11 +81,11 @@ public:
         LayOut();
         QRect bounds;
         for (const LevelBox& l : impl_.levels) bounds = bounds.united(l.rect);
-        // Behind the menu: the screen as the program's windows make it; on Wayland the window it
-        // opens from, in the menu's own rectangle.
+        // Behind the menu: the screen it opens on as the program's windows make it; on Wayland the
+        // window it opens from, in the menu's own rectangle.
         const Desktop& desktop = menu_.GetDesktop();
         const Form* ownerForm = wayland_ ? FormOfWidget(impl_.owner.data()) : nullptr;
-        const QRect canvas = ownerForm ? bounds : QRect(0, 0, desktop.ScreenWidth(), desktop.ScreenHeight());
+        const QRect canvas = ownerForm ? bounds : ScreenOfMenu();
         Bitmap screen = ComposeOwnWindows(desktop, dpi_, canvas, ownerForm);
         const auto& submenus = menu_.OpenSubmenus();
         for (std::size_t i = 0; i < impl_.levels.size(); ++i) {
@@ -201,9 +202,17 @@ private:
         menu_.Dismiss();
     }
 
+    // The screen the menu opens on (where its point lies; any of several side by side).
+    QRect ScreenOfMenu() const {
+        const QScreen* screen = QGuiApplication::screenAt(QPoint(menu_.Position().x, menu_.Position().y));
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return QRect(0, 0, menu_.GetDesktop().ScreenWidth(), menu_.GetDesktop().ScreenHeight());
+        return screen->geometry();
+    }
+
     void LayOut() {
         impl_.levels.clear();
-        const QRect screen(0, 0, menu_.GetDesktop().ScreenWidth(), menu_.GetDesktop().ScreenHeight());
+        const QRect screen = ScreenOfMenu();
         const auto& submenus = menu_.OpenSubmenus();
         QPoint at(menu_.Position().x, menu_.Position().y);
         const MenuItem* parent = &menu_.Items;
@@ -228,8 +237,8 @@ private:
             box.device = QSize(deviceWidth + 2 * ToDevice(box.frame, dpi_), deviceHeight);
             // A level opens above or to the left of its point when it would not fit (on Wayland the
             // compositor keeps the menu on the screen, whose edges the program does not know).
-            if (!wayland_ && at.x() + width > screen.width()) at.setX(std::max(0, at.x() - width));
-            if (!wayland_ && at.y() + height > screen.height()) at.setY(std::max(0, at.y() - height));
+            if (!wayland_ && at.x() + width > screen.x() + screen.width()) at.setX(std::max(screen.x(), at.x() - width));
+            if (!wayland_ && at.y() + height > screen.y() + screen.height()) at.setY(std::max(screen.y(), at.y() - height));
             box.rect = QRect(at, QSize(width, height));
             impl_.levels.push_back(box);
             const MenuItem* next = level < submenus.size() ? submenus[level] : nullptr;

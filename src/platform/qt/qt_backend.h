@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ class Desktop;
 // Creates the process's QApplication on first use (the program has no argc/argv to give it).
 void EnsureQtApplication();
 
+// Gives memory back once the start is over and while the program waits in the notification area
+// (working_set_trim.cpp). Once per process, after the QApplication exists.
+void StartWorkingSetTrims();
+
+// A line of debug output (TALVARON_DEBUG=1) for the code that has no desktop at hand.
+void DebugLine(const std::string& utf8);
+
 inline QString ToQString(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
@@ -40,6 +48,9 @@ Bitmap FromQImage(const QImage& image);
 QWidget* WidgetOf(const Form& form);
 // The form a top-level window shows; null for other windows.
 Form* FormOfWidget(const QWidget* widget);
+// Expires when the form is destroyed. Input runs as the program's work after Qt has dispatched it,
+// and by then the form may be gone (a dialog an earlier key closed): the work checks this first.
+std::weak_ptr<const void> LifeOf(const Form& form);
 // The program's windows as the user sees them, composed into one picture of the screen in the
 // device pixels of `dpi` (the popup menus' look draws its panel from it). Nothing but our own
 // pixels: never a screen grab.

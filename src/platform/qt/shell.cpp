@@ -42,15 +42,17 @@ void ShowPlainMessage(Desktop& desktop, const std::u16string& text) {
 
 // A desktop program keeps its terminal quiet: the lines go to the standard error only when asked
 // for with TALVARON_DEBUG=1.
-void DebugOutput(Desktop&, const std::u16string& line) {
+void DebugLine(const std::string& utf8) {
     static const bool wanted = [] {
         const char* debug = std::getenv("TALVARON_DEBUG");
         return debug && std::string_view(debug) == "1";
     }();
     if (!wanted) return;
-    std::fprintf(stderr, "%s\n", Utf16ToUtf8(line).c_str());
+    std::fprintf(stderr, "%s\n", utf8.c_str());
     std::fflush(stderr);
 }
+
+void DebugOutput(Desktop&, const std::u16string& line) { DebugLine(Utf16ToUtf8(line)); }
 
 // Linux has no message filter between programs.
 bool AcceptMessageFromLowerRights(Desktop&, unsigned, int) { return false; }

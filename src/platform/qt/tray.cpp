@@ -161,7 +161,8 @@ TrayIcon::TrayIcon(Desktop& desktop) : desktop_(desktop), impl_(std::make_unique
     (void)registered;
     QObject::connect(&impl_->icon, &QSystemTrayIcon::activated, &impl_->icon, [this](QSystemTrayIcon::ActivationReason why) {
         // Queued: the menu's nested loop must not run inside the system's call.
-        desktop_.App().Post([this, why] {
+        desktop_.App().Post([this, why, alive = std::weak_ptr<bool>(impl_->alive)] {
+            if (alive.expired()) return;  // the icon was removed while the work waited
             if (why == QSystemTrayIcon::Context) {
                 if (!visible_ || !Enabled || !Menu) return;
                 const QPoint at = QCursor::pos();

@@ -139,6 +139,25 @@ new_windows() {
 }
 window_ids() { visible_windows | cut -d' ' -f1 | tr '\n' ' '; }
 
+# open_icon_menu X Y: a right click on the program's icon in a tray there; MENU holds the window
+# that opened ("id x y w h", front first).
+open_icon_menu() {
+  local before
+  before="$(window_ids)"
+  xdotool mousemove "$1" "$2" click 3
+  wait_for 10 new_windows "$before" || return 1
+  MENU="$(head -1 <<<"$WAITED")"
+}
+# choose_exit X Y WHERE: a click on Exit there in the menu (WHERE says whose menu) ends the
+# program, with status 0.
+choose_exit() {
+  xdotool mousemove "$1" "$2" click 1
+  wait_for 10 program_ended || fail "choosing Exit in $3 did not end the program" || return 1
+  wait "$PROGRAM_PID"
+  local status=$?
+  ((status == 0)) || fail_later "the program ended with status $status"
+}
+
 # xfce4-panel with its notification area alone: it hosts StatusNotifierItems and draws their menus.
 panel_config() {
   local dir="$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
@@ -218,25 +237,18 @@ case_xfce_menu_follows_the_receiver() {
 
 case_xfce_right_click_shows_the_menu_and_exit_ends() {
   wait_for 15 panel_icon_point || fail "no icon in the panel" || return 1
-  local ix iy before menu mx my mw mh
+  local ix iy mx my mw mh
   read -r ix iy <<<"$WAITED"
   shot xfce-panel
-  before="$(window_ids)"
-  xdotool mousemove "$ix" "$iy" click 3
-  wait_for 10 new_windows "$before" || fail "a right click on the icon opened no menu" || return 1
-  menu="$(head -1 <<<"$WAITED")"
+  open_icon_menu "$ix" "$iy" || fail "a right click on the icon opened no menu" || return 1
   sleep 0.5
   shot xfce-menu
-  shot_window xfce-menu-close "$menu" 20
+  shot_window xfce-menu-close "$MENU" 20
   [[ -z "$(own_windows)" ]] || fail_later "the program drew a menu of its own instead of the panel"
   grep -q 'member=GetLayout\|member=AboutToShow' "$WORK/bus.log" || fail_later "the panel did not read the program's menu"
   # "Exit" is the menu's last row.
-  read -r _ mx my mw mh _ <<<"$menu"
-  xdotool mousemove "$((mx + mw / 2))" "$((my + mh - 14))" click 1
-  wait_for 10 program_ended || fail "choosing Exit in the panel's menu did not end the program" || return 1
-  wait "$PROGRAM_PID"
-  local status=$?
-  ((status == 0)) || fail "the program ended with status $status"
+  read -r _ mx my mw mh _ <<<"$MENU"
+  choose_exit "$((mx + mw / 2))" "$((my + mh - 14))" "the panel's menu" || return 1
   grep -q '"clicked"' "$WORK/bus.log" || fail_later "no dbusmenu click event was seen"
 }
 
@@ -268,21 +280,14 @@ tray_icon_point() {
 
 case_trayer_menu_is_the_programs_and_exit_ends() {
   wait_for 15 tray_icon_point || fail "the icon did not appear in trayer" || return 1
-  local ix iy before menu mx my mw mh
+  local ix iy mx my mw mh
   read -r ix iy <<<"$WAITED"
-  before="$(window_ids)"
-  xdotool mousemove "$ix" "$iy" click 3
-  wait_for 10 new_windows "$before" || fail "a right click on the icon opened no menu" || return 1
-  menu="$(head -1 <<<"$WAITED")"
+  open_icon_menu "$ix" "$iy" || fail "a right click on the icon opened no menu" || return 1
   sleep 0.5
   shot trayer-menu
-  frame_and_text "$menu" 255 0 0 || fail_later "the menu lacks the program's red frame or its texts"
-  read -r _ mx my mw mh _ <<<"$menu"
-  xdotool mousemove "$((mx + mw / 2))" "$((my + mh - 12))" click 1
-  wait_for 10 program_ended || fail "choosing Exit in the menu did not end the program" || return 1
-  wait "$PROGRAM_PID"
-  local status=$?
-  ((status == 0)) || fail "the program ended with status $status"
+  frame_and_text "$MENU" 255 0 0 || fail_later "the menu lacks the program's red frame or its texts"
+  read -r _ mx my mw mh _ <<<"$MENU"
+  choose_exit "$((mx + mw / 2))" "$((my + mh - 12))" "the menu"
 }
 
 desktop_trayer() {

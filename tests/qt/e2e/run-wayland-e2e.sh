@@ -161,6 +161,13 @@ window_of_size() {  # W H
 main_window() { window_of_size "$MAIN_W" "$MAIN_H"; }
 # protocol_count PATTERN: how many lines of the program's protocol log match.
 protocol_count() { grep -cE -- "$1" "$PROTOCOL"; }
+# How many toplevels the program has made children of the main window (a dialog is one).
+children_of_main() { protocol_count "-> xdg_toplevel@[0-9]+\.set_parent\($MAIN_TOPLEVEL\)"; }
+# Clicks on skin items, as lib.sh's click_item and page_click, in sway's window lines ("x y w h
+# title", where lib.sh's have an id first): window_click WINDOW INI ITEM, and page_click INI ITEM
+# on the button page of the main window where it now is (MAIN_X, MAIN_Y).
+window_click() { OFFSET_X=0 OFFSET_Y=0 click_item "sway $1" "${@:2}"; }
+page_click() { OFFSET_X=$PAGE_X OFFSET_Y=$PAGE_Y click_item "sway $MAIN_X $MAIN_Y" "$@"; }
 # The xdg_surface and xdg_toplevel of the main window: the toplevel titled as sway shows it.
 main_surfaces() {
   local title toplevel surface
@@ -219,7 +226,7 @@ open_btn5_menu() {
   before="$(popups_made)"
   read -r x y w h <<<"$(item_rect skin_button_control.ini Btn5)"
   BTN5_X=$((PAGE_X + x + w)) BTN5_Y=$((PAGE_Y + y))
-  click_at $((MAIN_X + PAGE_X + x + w / 2)) $((MAIN_Y + PAGE_Y + y + h / 2)) || return 1
+  page_click skin_button_control.ini Btn5 || return 1
   new_popup() { (($(popups_made) > before)) && last_popup; }
   wait_for 10 new_popup || return 1
   POPUP="$WAITED"
@@ -295,54 +302,49 @@ case_window_dragged_by_its_surface() {
   wait_for 10 popup_gone "$popup" || fail "the menu opened after the drag did not close"
 }
 
+# dialog_is_transient_and_closes WHAT INI CLOSE SHOT BEFORE: the window of the skin INI (WHAT names
+# it) that the step before opened shows, its toplevel has been made a child of the main window
+# since there were BEFORE such children, the screenshot SHOT, and its item CLOSE closes it.
+dialog_is_transient_and_closes() {
+  local what="$1" ini="$2" close="$3" shot_name="$4" before="$5" w h win
+  read -r w h <<<"$(skin_size "$ini")"
+  wait_for 10 window_of_size "$w" "$h" || fail "no $what opened" || return 1
+  win="$WAITED"
+  (($(children_of_main) > before)) || fail_later "the $what's toplevel has not the main window as its parent"
+  sleep 0.5
+  shot "$shot_name"
+  window_click "$win" "$ini" "$close" || return 1
+  wait_gone 10 window_of_size "$w" "$h" || fail "$close did not close the $what"
+}
+
 # A choice in a menu: "Combo Key" of Btn3's menu opens the key-combination window, which is a child
 # of the main window for the compositor; its Cancel closes it.
 case_menu_choice_opens_a_transient_setup_window() {
-  local before x y w h px py pw ph win wx wy
+  local before px py pw ph
   before="$(popups_made)"
-  read -r x y w h <<<"$(item_rect skin_button_control.ini Btn3)"
-  click_at $((MAIN_X + PAGE_X + x + w / 2)) $((MAIN_Y + PAGE_Y + y + h / 2)) || return 1
+  page_click skin_button_control.ini Btn3 || return 1
   new_popup() { (($(popups_made) > before)) && last_popup; }
   wait_for 10 new_popup || fail "a click on Btn3 made no xdg_popup" || return 1
   read -r _ _ _ px py pw ph <<<"$WAITED"
   MENU="menu $((MAIN_X + px)) $((MAIN_Y + py)) $pw $ph" MENU_ROWS="$(menu_rows_of_button 3)"
-  before="$(protocol_count "-> xdg_toplevel@[0-9]+\.set_parent\($MAIN_TOPLEVEL\)")"
+  before="$(children_of_main)"
   choose_menu_row $MENU_ROW_HotKey
-  wait_for 10 window_of_size "$COMBO_W" "$COMBO_H" || fail "choosing Combo Key opened no key-combination window" || return 1
-  win="$WAITED"
-  (($(protocol_count "-> xdg_toplevel@[0-9]+\.set_parent\($MAIN_TOPLEVEL\)") > before)) ||
-    fail_later "the key-combination window's toplevel has not the main window as its parent"
-  sleep 0.5
-  shot wayland-setup-combination
-  read -r wx wy _ <<<"$win"
-  read -r x y w h <<<"$(item_rect skin_combo.ini BUTTON_CANCEL)"
-  click_at $((wx + x + w / 2)) $((wy + y + h / 2)) || return 1
-  wait_gone 10 window_of_size "$COMBO_W" "$COMBO_H" || fail "Cancel did not close the key-combination window"
+  dialog_is_transient_and_closes "key-combination window" skin_combo.ini BUTTON_CANCEL wayland-setup-combination "$before"
 }
 
 # The message box is transient for the main window (the compositor keeps it above it): Btn1, the
 # only button that clicks, cannot be reassigned, and the box says so.
 case_message_box_is_transient() {
-  local x y w h box bx by
-  read -r x y w h <<<"$(item_rect skin_button_control.ini Btn1)"
-  click_at $((MAIN_X + PAGE_X + x + w / 2)) $((MAIN_Y + PAGE_Y + y + h / 2)) || return 1
-  wait_for 10 window_of_size "$HINT_W" "$HINT_H" || fail "no message box after a click on Btn1" || return 1
-  box="$WAITED"
-  grep -qE -- "-> xdg_toplevel@[0-9]+\.set_parent\($MAIN_TOPLEVEL\)" "$PROTOCOL" ||
-    fail_later "the message box's toplevel has not the main window as its parent"
-  sleep 0.5
-  shot wayland-message-box
-  read -r bx by _ <<<"$box"
-  read -r x y w h <<<"$(item_rect skin_message_hint.ini BUTTON_OK1)"
-  click_at $((bx + x + w / 2)) $((by + y + h / 2)) || return 1
-  wait_gone 10 window_of_size "$HINT_W" "$HINT_H" || fail "OK did not close the message box"
+  local before
+  # Counted from here: the key-combination window of the case before is such a child too.
+  before="$(children_of_main)"
+  page_click skin_button_control.ini Btn1 || return 1
+  dialog_is_transient_and_closes "message box" skin_message_hint.ini BUTTON_OK1 wayland-message-box "$before"
 }
 
 # The close button hides the window to the tray; a second start of the program shows it again.
 case_second_start_shows_the_window() {
-  local x y w h
-  read -r x y w h <<<"$(item_rect $MAIN_INI BUTTON_EXIT)"
-  click_at $((MAIN_X + x + w / 2)) $((MAIN_Y + y + h / 2)) || return 1
+  window_click "$MAIN_X $MAIN_Y" $MAIN_INI BUTTON_EXIT || return 1
   wait_gone 10 main_window || fail "the close button did not hide the window" || return 1
   (cd "$PROG" && timeout 20 ./talvaron) || fail "the second copy did not end by itself" || return 1
   wait_for 10 main_window || fail "the second start did not show the window again" || return 1
