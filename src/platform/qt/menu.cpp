@@ -332,15 +332,15 @@ public:
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
-        if (!window_) return nullptr;
+        if (!isValid()) return nullptr;
         MenuItem* up = item_->Parent();
         if (!up || up == &window_->Menu().Items) return QAccessible::queryAccessibleInterface(window_);
         return EntryOf(window_, up);
     }
-    int childCount() const override { return static_cast<int>(EntriesOf(*item_).size()); }
+    int childCount() const override { return isValid() ? static_cast<int>(EntriesOf(*item_).size()) : 0; }
     QAccessibleInterface* child(int index) const override {
         const std::vector<MenuItem*> entries = EntriesOf(*item_);
-        if (!window_ || index < 0 || static_cast<std::size_t>(index) >= entries.size()) return nullptr;
+        if (!isValid() || index < 0 || static_cast<std::size_t>(index) >= entries.size()) return nullptr;
         return EntryOf(window_, entries[static_cast<std::size_t>(index)]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
@@ -418,8 +418,12 @@ void ForgetEntries(const QWidget* window) {
 class MenuAccessible : public QAccessibleWidget {
 public:
     explicit MenuAccessible(MenuWindow* w) : QAccessibleWidget(w, QAccessible::PopupMenu), menu_(w) {}
-    int childCount() const override { return static_cast<int>(EntriesOf(menu_->Menu().Items).size()); }
+    // Entries only while the menu is open: a reader asking later makes none that would stay.
+    int childCount() const override {
+        return menu_->Menu().IsOpen() ? static_cast<int>(EntriesOf(menu_->Menu().Items).size()) : 0;
+    }
     QAccessibleInterface* child(int index) const override {
+        if (!menu_->Menu().IsOpen()) return nullptr;
         const std::vector<MenuItem*> entries = EntriesOf(menu_->Menu().Items);
         if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return nullptr;
         return EntryOf(menu_, entries[static_cast<std::size_t>(index)]);
