@@ -41,8 +41,10 @@ std::u16string TForm1::AccessibleNameOf(const TSkinButton& b) const {
     // The report rates: "125Hz" reads "125 Hz".
     if (b.Name.size() > 2 && b.Name.compare(b.Name.size() - 2, 2, "Hz") == 0)
         return Utf8ToUtf16(b.Name.substr(0, b.Name.size() - 2) + " Hz");
-    // The DPI levels' colours: "DPIColor3".
-    if (b.Name.rfind("DPIColor", 0) == 0 && b.Name.size() > 8) {
+    // The DPI levels' colours: "DPIColor3" (not the labels beside them, "DPIColorMode3", which
+    // read their captions).
+    if (b.Name.rfind("DPIColor", 0) == 0 && b.Name.size() > 8 &&
+        b.Name.find_first_not_of("0123456789", 8) == std::string::npos) {
         std::u16string text = LanguageText(kTextDpiColourSwatch);
         const std::size_t at = text.find(u"%s");
         if (at != std::u16string::npos) text.replace(at, 2, Utf8ToUtf16(b.Name.substr(8)));

@@ -52,6 +52,15 @@ TEST_F(Accessibility, PressOnRestoreOpensTheMessageBoxWhichTellsItsControls) {
     EXPECT_TRUE(Said("  static text \"Reset current profile to factory settings\""));
 }
 
+// On the DPI page each level's colour swatch has its own name and the label beside it reads its
+// caption.
+TEST_F(Accessibility, DpiPageSwatchesAndTheirLabels) {
+    ASSERT_EQ(Play(kOpen + "click main \"DPI Page\"\nshow access main\n"), 0) << err.str();
+    EXPECT_TRUE(Said("  push button \"Colour of DPI level 3\" action=press")) << out.str();
+    EXPECT_TRUE(Said("  static text \"Profile3\"")) << out.str();
+    EXPECT_EQ(out.str().find("level Mode"), std::string::npos) << out.str();
+}
+
 // An open menu is read after its window: each entry with its caption, the check mark of the
 // current choice, the highlight as the focus (it follows the keys) and its submenu's entries.
 TEST_F(Accessibility, AnOpenMenuIsReadWithItsEntries) {
