@@ -289,9 +289,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                 if (how & 0x40) p.Int(3, 0, 3);
             }
             const std::uint8_t flags = 8 | (variant == 3 ? 4 : 0);
-            fuzz::WriteBytesTo(folder / ("shapes" + std::to_string(variant)), SkinInput(shapes, smallBytes, flags, p.Bytes()));
+            // The reversed ones with the arc the other way round: from lower right (about 50 degrees,
+            // below the start of the first quarter the fill is drawn by) to lower left.
+            std::string description = shapes;
+            if (reversed) description.replace(description.find("8,28,26,28"), 10, "26,28,8,28");
+            fuzz::WriteBytesTo(folder / ("shapes" + std::to_string(variant)), SkinInput(description, smallBytes, flags, p.Bytes()));
             fuzz::WriteBytesTo(folder / ("shapes-windowless" + std::to_string(variant)),
-                               SkinInput(shapes, smallBytes, flags | 2, p.Bytes()));
+                               SkinInput(description, smallBytes, flags | 2, p.Bytes()));
         }
     });
     return 0;
