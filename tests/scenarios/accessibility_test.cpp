@@ -52,13 +52,25 @@ TEST_F(Accessibility, PressOnRestoreOpensTheMessageBoxWhichTellsItsControls) {
     EXPECT_TRUE(Said("  static text \"Reset current profile to factory settings\""));
 }
 
-// On the DPI page each level's colour swatch has its own name and the label beside it reads its
-// caption.
-TEST_F(Accessibility, DpiPageSwatchesAndTheirLabels) {
+// On the DPI page every control has a name: each level's colour swatch, check box and spin its
+// own, the label beside a swatch its caption, the light's sliders and the steps beside them.
+TEST_F(Accessibility, DpiPageControlsAllHaveNames) {
     ASSERT_EQ(Play(kOpen + "click main \"DPI Page\"\nshow access main\n"), 0) << err.str();
-    EXPECT_TRUE(Said("  push button \"Colour of DPI level 3\" action=press")) << out.str();
-    EXPECT_TRUE(Said("  static text \"Profile3\"")) << out.str();
+    for (const char* line : {
+             "  push button \"Colour of DPI level 3\" action=press",
+             "  static text \"Profile3\"",
+             "  check box \"Use DPI level 3\" checked action=press",
+             "  spin box \"DPI of level 3\" value=2 (0..5) text=\"1600\"",
+             "  slider \"Brightness\" value=2 (0..3)",
+             "  radio button \"Brightness 2\" checked action=press",
+             "  slider \"Breathing speed\" value=2 (0..3)",
+             "  radio button \"Steady light\" action=press",
+             "  radio button \"Breathing light\" checked action=press",
+             "  check box \"DPI indicator\" action=press",
+         })
+        EXPECT_TRUE(Said(line)) << line << "\n" << out.str();
     EXPECT_EQ(out.str().find("level Mode"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find(" \"\""), std::string::npos) << "a control without a name\n" << out.str();
 }
 
 // An open menu is read after its window: each entry with its caption, the check mark of the
