@@ -172,13 +172,13 @@ case_screen_reader() {
   before="$(msaa_focused <<<"$tree")"
   [[ "$before" == "GENERAL" ]] || fail_later "after the click on the page's tab the reader sees the focus on '$before', not GENERAL"
   xdotool windowfocus --sync "$(main_window | cut -d' ' -f1)" 2>/dev/null
-  xdotool key Tab; sleep 0.5
-  local first second
-  first="$(msaa "Talvaron Wireless Gaming Mouse" | msaa_focused)"
-  xdotool key Tab; sleep 0.5
-  second="$(msaa "Talvaron Wireless Gaming Mouse" | msaa_focused)"
-  [[ "$first" == "Profile1" && "$second" == "Click" ]] ||
-    fail_later "after Tab and Tab the reader sees the focus on '$first' and '$second', not Profile1 and Click"
+  # The reader's answer, once the program has handled the key.
+  focus_read() { msaa "Talvaron Wireless Gaming Mouse" | msaa_focused; }
+  focus_reads() { [[ "$(focus_read)" == "$1" ]]; }
+  xdotool key Tab
+  wait_for 5 focus_reads Profile1 || fail_later "after Tab the reader sees the focus on '$(focus_read)', not Profile1"
+  xdotool key Tab
+  wait_for 5 focus_reads Click || fail_later "after Tab and Tab the reader sees the focus on '$(focus_read)', not Click"
   wait "$listener"
   [[ "$(tr -d '\r' <"$events" | awk -F '\t' '$2 == "focus" { printf "%s,", $3 }')" == "Profile1,Click," ]] ||
     fail_later "the reader heard other focus events than Profile1 and Click: $(tr -d '\r' <"$events" | tr '\n\t' '| ')"
