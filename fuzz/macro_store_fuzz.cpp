@@ -1,12 +1,15 @@
 // The macro store: a macro file made from any bytes is loaded with repair, then a sequence of
 // store operations decoded from the rest of the input runs on it (new, rename, delete, record
-// events, select, save, reload). After every step the name list matches the records; a reload
-// gives back exactly what was saved; a file that was refused is replaced by a valid empty one.
+// events, select, save, reload, a view that stops and starts following the name list). After every
+// step the name list matches the records and a view that follows the list's changes shows what the
+// list holds; a reload gives back exactly what was saved; a file that was refused is replaced by a
+// valid empty one; a macro file that is there but cannot be read is left alone.
 //
 // Input: one byte of flags; bit 0: a macro file is written first, its length in the next two
 // bytes (little-endian); bit 1: that file is made 8804 bytes long with its count at most 100 and
-// its checksum stored, so that valid files with any contents are reached. The remaining bytes
-// are the operations.
+// its checksum stored, so that valid files with any contents are reached; bit 2 (without bit 0):
+// a folder stands where the file would be, so that it cannot be read nor replaced. The remaining
+// bytes are the operations.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -32,7 +35,58 @@ void CheckList(const MacroStore& store) {
     FUZZ_CHECK(store.Names.Count() == count);
     for (std::size_t i = 0; i < count; ++i) FUZZ_CHECK(store.Names.Row(i) == store.Image.Records[i].MacroName());
     FUZZ_CHECK(store.Names.Selected() == -1 || store.Names.HasValidSelection());
+    // Each name is found, at its own row or at an earlier one of the same name; a name longer
+    // than a record holds never is.
+    for (std::size_t i = 0; i < count; ++i) {
+        const int found = FindMacroByName(store, store.Names.Row(i));
+        FUZZ_CHECK(found >= 0 && found <= static_cast<int>(i) && store.Names.Row(static_cast<std::size_t>(found)) == store.Names.Row(i));
+    }
+    FUZZ_CHECK(FindMacroByName(store, std::u16string(kMacroNameUnits + 1, u'x')) == -1);
 }
+
+// A list box that knows the names only from the list's changes, as the macro manager's does.
+struct ListView {
+    std::vector<std::u16string> rows;
+    int selected = -1;
+    std::size_t id = 0;
+
+    void Follow(MacroNameList& list) {
+        rows = list.Rows();
+        selected = list.Selected();
+        id = list.Observe([this](const MacroNameList& l, const MacroNameList::Change& c) {
+            using Kind = MacroNameList::ChangeKind;
+            switch (c.kind) {
+            case Kind::Reset:
+                rows = l.Rows();
+                selected = -1;
+                break;
+            case Kind::Added:
+                FUZZ_CHECK(c.row == static_cast<int>(rows.size()));
+                rows.push_back(l.Row(static_cast<std::size_t>(c.row)));
+                break;
+            case Kind::Removed:
+                FUZZ_CHECK(c.row >= 0 && c.row < static_cast<int>(rows.size()));
+                rows.erase(rows.begin() + c.row);
+                if (selected == c.row) selected = -1;
+                else if (selected > c.row) --selected;
+                break;
+            case Kind::Renamed:
+                FUZZ_CHECK(c.row >= 0 && c.row < static_cast<int>(rows.size()));
+                rows[static_cast<std::size_t>(c.row)] = l.Row(static_cast<std::size_t>(c.row));
+                break;
+            case Kind::Selected: selected = c.row; break;
+            }
+        });
+    }
+    void Stop(MacroNameList& list) {
+        list.Unobserve(id);
+        id = 0;
+    }
+    void Check(const MacroNameList& list) const {
+        if (id == 0) return;
+        FUZZ_CHECK(rows == list.Rows() && selected == list.Selected());
+    }
+};
 
 bool FileIsValid(const fs::path& file) {
     const fuzz::Bytes bytes = fuzz::ReadBytesFrom(file);
@@ -46,7 +100,39 @@ std::u16string SomeName(FuzzedDataProvider& in) {
     return text;
 }
 
-enum Op : std::uint8_t { kNew, kRename, kDelete, kRecord, kSelect, kSave, kReload, kOpCount };
+enum Op : std::uint8_t { kNew, kRename, kDelete, kRecord, kSelect, kSave, kReload, kView, kOpCount };
+
+// The operation bytes for the seeds, in the order the target reads them (FuzzedDataProvider takes
+// its numbers from the end of the input backwards). Tracks the macro count each index is read for.
+class OpBytes {
+public:
+    OpBytes& Step(int index, Op op) {
+        Put(static_cast<std::uint8_t>(index + 1), 1);  // the index, in [-1, count]
+        Put(op, 1);
+        if (op == kNew && count_ < kMacroCapacity) ++count_;
+        if (op == kDelete && index >= 0 && index < static_cast<int>(count_)) --count_;
+        return *this;
+    }
+    OpBytes& Name(std::u16string_view name) {
+        Put(static_cast<std::uint8_t>(name.size()), 1);
+        for (char16_t unit : name) Put(unit, 2);
+        return *this;
+    }
+    fuzz::Bytes Seed(std::uint8_t flags) const {
+        fuzz::Bytes seed = {flags};
+        seed.insert(seed.end(), bytes_.begin(), bytes_.end());
+        return seed;
+    }
+
+private:
+    void Put(unsigned value, int size) {
+        fuzz::Bytes le;
+        for (int i = 0; i < size; ++i) le.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        bytes_.insert(bytes_.begin(), le.begin(), le.end());
+    }
+    fuzz::Bytes bytes_;
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -78,6 +164,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seed[0] = 1;
         seed[10] ^= 1;  // a wrong checksum: repaired
         fuzz::WriteBytesTo(folder / "damaged-file", seed);
+        // A view that stops following the name list and starts again, with rows added, renamed,
+        // selected and deleted before, after and while it does not follow; then a save and a reload.
+        OpBytes viewed;
+        viewed.Step(-1, kView).Step(-1, kNew).Step(-1, kNew).Step(1, kRename).Name(u"xy").Step(1, kSelect).Step(0, kDelete);
+        viewed.Step(-1, kView).Step(-1, kNew).Step(1, kSelect).Step(1, kDelete).Step(-1, kView).Step(0, kDelete);
+        viewed.Step(-1, kView).Step(-1, kNew).Step(0, kRename).Name(u"z").Step(-1, kSave).Step(-1, kReload);
+        fuzz::WriteBytesTo(folder / "view-stops-and-starts", viewed.Seed(0));
+        // A folder in the file's place: new macros, a save and a reload that are refused.
+        OpBytes blocked;
+        blocked.Step(-1, kNew).Step(0, kRename).Name(u"a").Step(-1, kSave).Step(-1, kReload).Step(-1, kNew);
+        fuzz::WriteBytesTo(folder / "folder-in-its-place", blocked.Seed(4));
     });
     return 0;
 }
@@ -89,6 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path& folder = scratch.Fresh();
     const fs::path file = MacroFilePath(folder);
     bool fileValid = false;
+    const bool blocked = (flags & 5) == 4;
+    if (blocked) fs::create_directories(file);
     if ((flags & 1) && size >= 3) {
         const std::size_t length = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
         fuzz::Bytes bytes(data + 3, data + 3 + length);
@@ -107,10 +206,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     MacroStore store;
+    ListView view;
+    view.Follow(store.Names);
     FUZZ_CHECK(LoadMacroFile(store, file, true) == fileValid);
-    FUZZ_CHECK(FileIsValid(file));  // read, or replaced by an empty file
+    // Read, or replaced by an empty file; what is there but cannot be read stays as it is.
+    FUZZ_CHECK(blocked ? fs::is_directory(file) : FileIsValid(file));
     if (!fileValid) FUZZ_CHECK(MacroCount(store) == 0);
     CheckList(store);
+    view.Check(store.Names);
 
     FuzzedDataProvider in(data + used, size - used);
     ButtonSlot slot{};
@@ -160,18 +263,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(store.Names.Selected() == (index >= 0 && index < static_cast<int>(count) ? index : -1));
             break;
         case kSave:
-            FUZZ_CHECK(SaveMacroFile(store, file));
+            // A folder in the file's place is never replaced.
+            FUZZ_CHECK(SaveMacroFile(store, file) == !blocked);
+            if (blocked) break;
             FUZZ_CHECK(FileIsValid(file));
             saved = store.Image;
             break;
         case kReload: {
             const bool ok = LoadMacroFile(store, file, true);
-            FUZZ_CHECK(ok);  // the file is always valid by now: loaded, repaired or saved
+            // The file is always valid by now (loaded, repaired or saved), unless it cannot be read.
+            FUZZ_CHECK(ok == !blocked);
+            if (blocked) FUZZ_CHECK(MacroCount(store) == 0);
             if (saved) FUZZ_CHECK(SameImage(store.Image, *saved));
             break;
         }
+        case kView:
+            if (view.id) view.Stop(store.Names);
+            else view.Follow(store.Names);
+            break;
         }
         CheckList(store);
+        view.Check(store.Names);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // Profile files, loaded with repair: the five profile files made from any bytes load without
 // fault; invalid ones are replaced by the factory profile on disk; the table holds exactly what
 // the files hold; a save and a reload give the same table; a user file that is refused leaves the
-// table alone; every button of a loaded profile can be described.
+// table alone; every button of a loaded profile can be described; the shown profile saved as a
+// user's file, and any record written as a profile file, read back the same; neither is written
+// where a folder stands in the file's place.
 //
 // Input: one byte of flags, then the bytes of a profile file. Bits 0..4: which of the five files
 // get those bytes (the others are missing); bit 5: the bytes are first made a record of the right
@@ -101,5 +103,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         for (int j = 0; j < 5; ++j) FUZZ_CHECK(SameRecord(before.Profiles[j], again.Profiles[j]));
     }
+
+    // The shown profile saved as a user's file ("Save as") loads back into another table as it was.
+    const fs::path savedAs = folder / "saved.pro";
+    FUZZ_CHECK(SaveProfileAs(again, savedAs));
+    ProfileTable other;
+    ResetProfiles(other, -1);
+    other.DisplayedProfile = (again.DisplayedProfile + 1) % 5;
+    FUZZ_CHECK(LoadProfileFrom(other, savedAs) && SameRecord(other.Displayed(), again.Displayed()));
+    // Any record written as a profile file reads back valid, the same but for its checksum.
+    DeviceProfile record{};
+    if (!file.empty()) std::memcpy(&record, file.data(), std::min(file.size(), sizeof record));
+    const fs::path written = folder / "written.pro";
+    FUZZ_CHECK(WriteProfileFile(written, record));
+    const ProfileFileReading back = ReadProfileFile(written);
+    FUZZ_CHECK(back.Valid());
+    record.Checksum = back.profile.Checksum;
+    FUZZ_CHECK(SameRecord(record, back.profile));
+    // A folder in the file's place: refused, left as it is, and not read as a profile.
+    const fs::path blocked = folder / "blocked.pro";
+    fs::create_directories(blocked);
+    FUZZ_CHECK(!SaveProfileAs(again, blocked) && !WriteProfileFile(blocked, record) && fs::is_directory(blocked));
+    FUZZ_CHECK(!ReadProfileFile(blocked).Valid() && !LoadProfileFrom(other, blocked));
     return 0;
 }

@@ -1,7 +1,10 @@
 // The settings readers: config.ini, its factory copy and currentDpi.ini, each any bytes, read
 // through the program's start-up code. A read that succeeds gives values in range and is stable
 // (the defaults it wrote back read the same); saved choices read back as saved; every other key
-// keeps its value.
+// keeps its value. The one-key readers take the same values from the same file, and fail at the
+// same key for the same reason, as start-up's reading of the whole section; a text key with a
+// default writes it back. In a folder whose files cannot be written, the reads and the saves are
+// refused with the reason.
 //
 // Input: config.ini, a NUL byte, currentDpi.ini, a NUL byte, config-set.ini. An empty config.ini
 // part leaves the file out, so that the factory copy is taken.
@@ -39,6 +42,32 @@ bool Load(const fs::path& folder, talvaron::AppSettings& s, talvaron::ProfileTab
     return talvaron::LoadAppSettings(s, profiles, error);
 }
 
+// The keys start-up reads, each on its own with the one-key readers (both forms of each), in
+// start-up's order; false with error set at the first that fails.
+bool ReadEachKey(const fs::path& file, talvaron::AppSettings& s, std::int32_t& current, std::string& error) {
+    using talvaron::ReadIniInt;
+    const std::string_view section = talvaron::kSettingSection;
+    if (!ReadIniInt(talvaron::IniIntKey{{file, section, "VID"}, talvaron::kBuiltInVendorId, true}, s.VendorId, error)) return false;
+    if (!ReadIniInt(file, section, "PID", s.ProductId, talvaron::kBuiltInProductId, true, error)) return false;
+    if (!ReadIniInt(talvaron::IniIntKey{{file, section, "CurrentProfile"}, 0, false}, current, error)) return false;
+    std::string ignored;  // an empty default writes nothing back
+    talvaron::ReadIniText(talvaron::IniTextKey{{file, section, "WWW"}, u""}, s.Www, ignored);
+    talvaron::ReadIniText(file, section, "Online", s.Online, u"", ignored);
+    talvaron::ReadIniText(file, section, "Help", s.Help, u"", ignored);
+    const std::pair<std::string_view, std::int32_t*> ints[] = {
+        {"Language", &s.Language}, {"DPI Indicator", &s.DpiIndicator}, {"BatteryMaxVol", &s.BatteryMaxVol},
+        {"BatteryMinVol", &s.BatteryMinVol}, {"BatteryDetectPercent", &s.BatteryDetectPercent},
+        {"BatteryValidMin", &s.BatteryValidMin}, {"BatteryValidMax", &s.BatteryValidMax},
+        {"LowBatteryPercent", &s.LowBatteryPercent},
+    };
+    const std::int32_t defaults[] = {-1, 0, 420, 300, 50, 0, 249, 15};
+    for (std::size_t i = 0; i < std::size(ints); ++i)
+        if (!ReadIniInt(file, section, ints[i].first, *ints[i].second, defaults[i], false, error)) return false;
+    return true;
+}
+
+bool UnableToWrite(const std::string& error) { return error.rfind("Unable to write to ", 0) == 0; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -71,10 +100,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (first != std::string::npos) WriteTextTo(folder / "currentDpi.ini", dpi);
     if (second != std::string::npos) WriteTextTo(folder / "config-set.ini", factory);
 
+    // The one-key readers on a copy of the file start-up reads.
+    const fs::path perKey = folder / "per-key.ini";
+    if (!config.empty()) WriteTextTo(perKey, config);
+    else if (second != std::string::npos) WriteTextTo(perKey, factory);
+    talvaron::AppSettings each;
+    std::int32_t eachCurrent = 0;
+    std::string eachError;
+    const bool eachRead = ReadEachKey(perKey, each, eachCurrent, eachError);
+
     talvaron::AppSettings s;
     talvaron::ProfileTable profiles;
     std::string error;
-    if (Load(folder, s, profiles, error)) {
+    const bool loaded = Load(folder, s, profiles, error);
+    FUZZ_CHECK(eachRead == loaded);
+    if (!loaded) FUZZ_CHECK(UnableToWrite(eachError) == UnableToWrite(error) && (UnableToWrite(error) || eachError == error));
+    if (loaded) {
+        each.Thresholds = s.Thresholds;
+        FUZZ_CHECK(SameValues(each, s) && each.LowBatteryPercent == s.LowBatteryPercent);
+        FUZZ_CHECK(talvaron::ProfileTable::ValidIndex(eachCurrent) == profiles.CurrentProfile);
+        // Written back as start-up writes them: the copy now reads as config.ini does.
+        talvaron::AppSettings again;
+        FUZZ_CHECK(ReadEachKey(perKey, again, eachCurrent, eachError));
+        again.Thresholds = s.Thresholds;
+        FUZZ_CHECK(SameValues(again, s));
+        // A text key with a default: taken and written back, then read as it was written.
+        std::u16string text;
+        eachError.clear();
+        const bool present = talvaron::ReadIniText(perKey, "Skin", "Name", text, u"Plain", eachError);
+        FUZZ_CHECK(eachError.empty() && (present || text == u"Plain"));
+        const std::u16string first = text;
+        FUZZ_CHECK(talvaron::ReadIniText(perKey, "Skin", "Name", text, u"Plain", eachError) && eachError.empty());
+        FUZZ_CHECK(text == first);
+    }
+    if (loaded) {
         FUZZ_CHECK(error.empty());
         FUZZ_CHECK(profiles.CurrentProfile >= 0 && profiles.CurrentProfile <= 4);
         FUZZ_CHECK(profiles.DisplayedProfile == profiles.CurrentProfile);
@@ -124,6 +183,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!Load(locked, s, profiles, error) && !error.empty());
         error.clear();
         FUZZ_CHECK(!talvaron::LoadDeviceDpi(s, error) && !error.empty());
+        // Nor are the choices saved there, nor does a key read on its own write its default back.
+        error.clear();
+        FUZZ_CHECK(!talvaron::SaveProfileChoice(s, profiles, error) && UnableToWrite(error));
+        error.clear();
+        FUZZ_CHECK(!talvaron::SaveLanguage(s, error) && UnableToWrite(error));
+        error.clear();
+        FUZZ_CHECK(!talvaron::SaveDeviceDpi(s, 2, error) && UnableToWrite(error));
+        talvaron::AppSettings each;
+        std::int32_t current = 0;
+        error.clear();
+        FUZZ_CHECK(!ReadEachKey(s.ConfigPath(), each, current, error) && UnableToWrite(error));
+        std::u16string text;
+        error.clear();
+        FUZZ_CHECK(!talvaron::ReadIniText(s.ConfigPath(), "Skin", "Name", text, u"Plain", error) && UnableToWrite(error));
     }
     return 0;
 }

@@ -9,7 +9,9 @@
 # totals per target it prints too; a finding leaves its input as build/fuzz/<target>-crash-*.
 #
 # scripts/fuzz.sh --merge folds the working corpus into the kept one with libFuzzer's -merge=1:
-# only inputs that add coverage are kept, and only files of at most FUZZ_KEEP_BYTES (default 16384).
+# only inputs that reach an edge of the code the kept ones do not are kept (not those that only run
+# a known edge more often: -use_counters=0, which keeps the coverage of a fuller merge with a tenth
+# of the files), and only files of at most FUZZ_KEEP_BYTES (default 16384).
 #
 # scripts/fuzz.sh --coverage measures what each kept corpus reaches: it builds the targets with
 # clang's source-based coverage (no sanitizers) in build/fuzz-coverage, runs every kept input of each
@@ -166,7 +168,7 @@ if ((MERGE)); then
     find "$DIR/corpus/$t" -type f -size -"$((KEEP_BYTES + 1))"c -exec cp -t "$candidates" {} + 2>/dev/null || true
     before=$(find "$KEPT/$t" -type f | wc -l)
     out="$DIR/$t.merge.log"
-    if ! (cd "$DIR" && ASAN_OPTIONS="$ASAN_RUN_OPTIONS" "./fuzz/$t" -merge=1 \
+    if ! (cd "$DIR" && ASAN_OPTIONS="$ASAN_RUN_OPTIONS" "./fuzz/$t" -merge=1 -use_counters=0 \
           -artifact_prefix="$DIR/$t-" "$KEPT/$t" "$candidates" >"$out" 2>&1); then
       echo "$t: the merge failed, see $out" >&2
       status=1

@@ -145,6 +145,12 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kEnglishTexts = {
     /* 130 */ u"Breathing light colour",
     /* 131 */ u"Scroll one page",
     /* 132 */ u"Scroll by lines",
+    /* 133 */ u"Use DPI level %s",
+    /* 134 */ u"DPI of level %s",
+    /* 135 */ u"Brightness",
+    /* 136 */ u"Breathing speed",
+    /* 137 */ u"Steady light",
+    /* 138 */ u"Breathing light",
 };
 
 // Simplified Chinese.
@@ -282,6 +288,12 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kSimplifiedChinese
     /* 130 */ u"呼吸灯颜色",
     /* 131 */ u"一次滚动一页",
     /* 132 */ u"按行滚动",
+    /* 133 */ u"启用 DPI 档位 %s",
+    /* 134 */ u"DPI 档位 %s 的数值",
+    /* 135 */ u"亮度",
+    /* 136 */ u"呼吸速度",
+    /* 137 */ u"常亮",
+    /* 138 */ u"呼吸灯",
 };
 
 // Traditional Chinese (Taiwan usage).
@@ -419,6 +431,12 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kTraditionalChines
     /* 130 */ u"呼吸燈顏色",
     /* 131 */ u"一次捲動一頁",
     /* 132 */ u"按行捲動",
+    /* 133 */ u"啟用 DPI 檔位 %s",
+    /* 134 */ u"DPI 檔位 %s 的數值",
+    /* 135 */ u"亮度",
+    /* 136 */ u"呼吸速度",
+    /* 137 */ u"常亮",
+    /* 138 */ u"呼吸燈",
 };
 
 // Russian.
@@ -556,6 +574,12 @@ constexpr std::array<std::u16string_view, kLanguageTextCount> kRussianTexts = {
     /* 130 */ u"Цвет дыхания подсветки",
     /* 131 */ u"Прокрутка на страницу",
     /* 132 */ u"Прокрутка по строкам",
+    /* 133 */ u"Использовать уровень DPI %s",
+    /* 134 */ u"DPI уровня %s",
+    /* 135 */ u"Яркость",
+    /* 136 */ u"Скорость дыхания",
+    /* 137 */ u"Постоянная подсветка",
+    /* 138 */ u"Дыхание подсветки",
 };
 constexpr bool EveryEntryFilled(const std::array<std::u16string_view, kLanguageTextCount>& texts) {
     for (const std::u16string_view text : texts) {

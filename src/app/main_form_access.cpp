@@ -31,7 +31,34 @@ constexpr PictureName kPictureNames[] = {
     {"Scroll speed", kTextScrollSpeed},
     {"Spin scroll speed", kTextScrollSpeed},
     {"Enhance pointer precision", kTextEnhancePointerPrecision},
+    {"Light", kTextBrightness},
+    {"Breath Speed", kTextBreathingSpeed},
+    {"Standard Mode", kTextSteadyLight},
+    {"Breath Mode", kTextBreathingLight},
+    {"BreathLightFunc", kTextDpiIndicatorCaption},
 };
+
+// Numbered pictures: "DPIColor3", "DPICheck3", "LightLv2". A text with "%s" takes the number;
+// one without it is followed by the number (the steps beside a slider: "Brightness 2").
+struct NumberedName {
+    std::string_view prefix;
+    int text;
+};
+constexpr NumberedName kNumberedNames[] = {
+    {"DPIColor", kTextDpiColourSwatch},
+    {"DPICheck", kTextDpiLevelOn},
+    {"DPI", kTextDpiLevelValue},
+    {"LightLv", kTextBrightness},
+    {"BreathSpeed", kTextBreathingSpeed},
+};
+
+// The number after `prefix` in `name`, as written; empty unless the rest is all digits. The
+// labels beside the swatches, "DPIColorMode3", read their captions and so have none.
+std::string_view NumberAfter(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return {};
+    const std::string_view rest = name.substr(prefix.size());
+    return rest.find_first_not_of("0123456789") == std::string_view::npos ? rest : std::string_view{};
+}
 
 }  // namespace
 
@@ -41,11 +68,15 @@ std::u16string TForm1::AccessibleNameOf(const TSkinButton& b) const {
     // The report rates: "125Hz" reads "125 Hz".
     if (b.Name.size() > 2 && b.Name.compare(b.Name.size() - 2, 2, "Hz") == 0)
         return Utf8ToUtf16(b.Name.substr(0, b.Name.size() - 2) + " Hz");
-    // The DPI levels' colours: "DPIColor3".
-    if (b.Name.rfind("DPIColor", 0) == 0 && b.Name.size() > 8) {
-        std::u16string text = LanguageText(kTextDpiColourSwatch);
-        const std::size_t at = text.find(u"%s");
-        if (at != std::u16string::npos) text.replace(at, 2, Utf8ToUtf16(b.Name.substr(8)));
+    for (const NumberedName& n : kNumberedNames) {
+        const std::string_view number = NumberAfter(b.Name, n.prefix);
+        if (number.empty()) continue;
+        std::u16string text = LanguageText(n.text);
+        const std::u16string digits = Utf8ToUtf16(std::string(number));
+        if (const std::size_t at = text.find(u"%s"); at != std::u16string::npos)
+            text.replace(at, 2, digits);
+        else
+            text += u" " + digits;
         return text;
     }
     return {};

@@ -144,9 +144,15 @@ enum TextId : int {
     kTextLightColourSwatch = 130,  // "Breathing light colour"
     kTextScrollOnePage = 131,  // "Scroll one page"
     kTextScrollByLines = 132,  // "Scroll by lines"
+    kTextDpiLevelOn = 133,  // "Use DPI level %s" (a level's check box)
+    kTextDpiLevelValue = 134,  // "DPI of level %s" (a level's spin)
+    kTextBrightness = 135,  // "Brightness" (the light's slider and its steps)
+    kTextBreathingSpeed = 136,  // "Breathing speed" (the breathing slider and its steps)
+    kTextSteadyLight = 137,  // "Steady light"
+    kTextBreathingLight = 138,  // "Breathing light"
 };
 
-inline constexpr int kTextCount = 133;
+inline constexpr int kTextCount = 139;
 
 // The active language's text for a number (empty for a number without one).
 using TextSource = std::function<std::u16string(int)>;

@@ -153,6 +153,8 @@ private:
     void ShowKeys(const std::string& window);
     // `show access WINDOW`: what the window tells a screen reader, one control a line.
     void ShowAccess(const std::string& window);
+    // The open popup menu as a screen reader reads it (nothing when none is open).
+    void ShowMenuAccess();
     // `press WINDOW ITEM`: a screen reader runs the item's default action.
     void StepPress(const std::vector<std::string>& w);
     // `close WINDOW`: the system closes the window (Alt+F4, the window list).

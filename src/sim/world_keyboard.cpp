@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "app/main_form.h"
@@ -18,6 +19,7 @@
 #include "skin/window_keyboard.h"
 #include "platform/controls.h"
 #include "platform/keyboard.h"
+#include "platform/menu.h"
 #include "platform/text.h"
 #include "records/key_numbers.h"
 #include "sim/world.h"
@@ -156,7 +158,40 @@ void SimWorld::ShowKeys(const std::string& window) {
     }
 }
 
+// The open popup menu as a screen reader reads it: each entry a menu item with its caption, check
+// mark, disabled state, highlight (the focus) and submenu, a submenu's entries below their entry.
+void SimWorld::ShowMenuAccess() {
+    const auto& open = Model().OpenMenus;
+    if (open.empty()) return;
+    const PopupMenu& menu = *open.back();
+    Print("popup menu");
+    std::function<void(const MenuItem&, int)> list = [&](const MenuItem& parent, int depth) {
+        for (const auto& it : parent.Items()) {
+            if (!it->Visible) continue;
+            const std::string indent(static_cast<std::size_t>(depth) * 2 + 2, ' ');
+            if (it->IsSeparator()) {
+                Print(indent + "separator");
+                continue;
+            }
+            std::string line = indent + "menu item \"" + Utf16ToUtf8(it->Caption) + "\"";
+            if (it->Checked) line += " checked";
+            if (!it->Enabled) line += " disabled";
+            if (menu.Highlighted() == it.get()) line += " focused";
+            if (it->Count() != 0) line += " submenu";
+            else if (IsChoosable(menu.Items, *it)) line += " action=press";
+            Print(line);
+            list(*it, depth + 1);
+        }
+    };
+    list(menu.Items, 0);
+}
+
 void SimWorld::ShowAccess(const std::string& window) {
+    if (window == "menu") {
+        if (Model().OpenMenus.empty()) throw StepError{"no menu is open"};
+        ShowMenuAccess();
+        return;
+    }
     const Form* form = WindowNamed(window == "setup" || window == "hint" ? window : "main", true).form;
     if (!form->Accessible.Items) throw StepError{"window '" + window + "' tells a screen reader nothing"};
     Print("window \"" + Utf16ToUtf8(form->Caption) + "\"");
@@ -172,6 +207,7 @@ void SimWorld::ShowAccess(const std::string& window) {
         if (item.hasDefaultAction) line += " action=press";
         Print(line);
     }
+    ShowMenuAccess();
 }
 
 void SimWorld::StepPress(const std::vector<std::string>& w) {

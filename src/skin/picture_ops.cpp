@@ -283,9 +283,53 @@ bool StretchCopy(Bitmap& dst, const PixelRect& dstRect, const Bitmap& src, const
         const bool quarters = QuarterWeights(columns) && QuarterWeights(rows);
         if (quarters)
             for (Pair& p : pairs) p.w0 >>= 12, p.w1 >>= 12;
+        // Doubled columns come in twos around one source pixel j: 3 s[j] + s[j - 1], then
+        // 3 s[j] + s[j + 1], the readable edge pixel standing in beyond it. When the pairs are
+        // exactly that, each source pixel is read once for its two.
+        const int lo = readable.left, hi = readable.right - 1;
+        auto neighbour = [&](int c, bool after) { return std::clamp(after ? c + 1 : c - 1, lo, hi); };
+        auto doubledFrom = [&](int firstCentre, bool odd) {
+            for (std::size_t i = 0; i < vw; ++i) {
+                const std::size_t k = i + (odd ? 1 : 0);
+                const int c = firstCentre + static_cast<int>(k / 2), n = neighbour(c, k % 2 == 1);
+                const Pair& p = pairs[i];
+                const auto at = [](int index) { return static_cast<std::uint32_t>(index) * 3; };
+                const bool same = n == c ? p.at0 == at(c) && p.w0 == 4 && p.w1 == 0
+                                         : (p.at0 == at(c) && p.w0 == 3 && p.at1 == at(n) && p.w1 == 1) ||
+                                               (p.at0 == at(n) && p.w0 == 1 && p.at1 == at(c) && p.w1 == 3);
+                if (!same) return false;
+            }
+            return true;
+        };
+        const int firstCentre = quarters ? static_cast<int>((pairs[0].w0 >= 3 ? pairs[0].at0 : pairs[0].at1) / 3) : 0;
+        const bool doubledEven = quarters && doubledFrom(firstCentre, false);
+        const bool doubled = doubledEven || (quarters && doubledFrom(firstCentre, true));
+        auto doubleRow = [&](const std::uint8_t* row, std::uint16_t* out) {
+            std::size_t i = 0;
+            int c = firstCentre;
+            auto one = [&](int from, int n) {
+                for (int ch = 0; ch < 3; ++ch) out[i * 3 + ch] = static_cast<std::uint16_t>(3 * row[from * 3 + ch] + row[n * 3 + ch]);
+            };
+            if (!doubledEven) one(c, neighbour(c, true)), i = 1, ++c;
+            for (; i + 2 <= vw; i += 2, ++c) {
+                const std::uint8_t* m = row + c * 3;
+                const std::uint8_t* l = row + neighbour(c, false) * 3;
+                const std::uint8_t* r = row + neighbour(c, true) * 3;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int t = 3 * m[ch];
+                    out[i * 3 + ch] = static_cast<std::uint16_t>(t + l[ch]);
+                    out[i * 3 + 3 + ch] = static_cast<std::uint16_t>(t + r[ch]);
+                }
+            }
+            if (i < vw) one(c, neighbour(c, false));
+        };
         auto resamplePairs = [&](int y) {
             std::uint16_t* out = acrossRow(y);
             const std::uint8_t* row = src.Row(y);
+            if (doubled) {
+                doubleRow(row, out);
+                return;
+            }
             if (quarters) {
                 for (std::size_t i = 0; i < vw; ++i, out += 3) {
                     const Pair& p = pairs[i];

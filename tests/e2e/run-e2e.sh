@@ -17,7 +17,7 @@ source "$ROOT/scripts/common.sh"
 BUILD="$(cd "${1:-$ROOT/build/mingw}" && pwd)" || exit 2
 DIST="$BUILD/dist"
 SETUP="$BUILD/Talvaron-Setup.exe"
-require_files "build the Windows targets Talvaron, dist, installer and window-texts first" "$DIST/Talvaron.exe" "$DIST/talvaronctl.exe" "$SETUP" "$BUILD/tests/e2e/window-texts.exe"
+require_files "build the Windows targets Talvaron, dist, installer, window-texts and msaa-tree first" "$DIST/Talvaron.exe" "$DIST/talvaronctl.exe" "$SETUP" "$BUILD/tests/e2e/window-texts.exe" "$BUILD/tests/e2e/msaa-tree.exe"
 require_tools xdotool xwininfo import convert localedef
 
 own_wine=0
@@ -134,6 +134,86 @@ case_message_box() {
   # message box says so.
   page_click skin_button_control.ini Btn1
   look_and_close "$HINT_W" "$HINT_H" message-box "the message box" skin_message_hint.ini BUTTON_OK1
+}
+
+# A screen reader through MSAA, from another process (msaa-tree.exe, a COM client as readers are):
+# the main window lists its controls with their roles and names, the focus it reports and the
+# focus events it hears follow Tab, a press on "Restore" through the reader opens the message box, whose buttons it reads too;
+# and the entries of a skinned menu with their captions and check marks.
+MSAA_TREE="$BUILD/tests/e2e/msaa-tree.exe"
+msaa() { WINEDEBUG=-all timeout 30 "$WINE" "$MSAA_TREE" "$@" 2>>"$E2E_WORK/msaa.err" | tr -d '\r'; }
+# The name of the one focused element of the main window's tree (the tree on stdin).
+msaa_focused() { awk -F '\t' '$1 == "window" { n++ } n == 1 && $4 ~ /(^|,)focused(,|$)/ { print $3 }'; }
+case_screen_reader() {
+  main_click "Button Page"
+  local tree
+  tree="$(msaa "Talvaron Wireless Gaming Mouse")"
+  printf '%s\n' "$tree" >"$E2E_WORK/msaa-tree.txt"
+  grep -q $'^object\t0x00000000$' <<<"$tree" ||
+    fail "the reader got no accessible object of the main window: $(head -3 <<<"$tree" | tr '\n\t' '| ') $(tail -2 "$E2E_WORK/msaa.err")" || return 1
+  local want
+  for want in $'push button\tClose' $'push button\tMinimise' $'push button\tWebsite' $'page tab\tGENERAL' \
+    $'page tab\tProfile1' $'push button\tMiddle Button' $'radio button\t125 Hz' $'check button\tEnhance Pointer Precision' \
+    $'slider\tMouse Point Speed' $'spin box\tMouse Point Speed' $'static text\tPOLLING RATE' $'progress bar\tBattery' \
+    $'push button\tRestore' $'push button\tApply'; do
+    grep -q $'^1\t'"$want"$'\t' <<<"$tree" || fail_later "the reader's tree has no '${want//$'\t'/ }': $(head -c 300 <<<"$tree" | tr '\n\t' '| ')"
+  done
+  grep -q $'^1\tpage tab\tProfile1\tchecked' <<<"$tree" || fail_later "the shown profile's tab does not read as checked"
+  grep -qE $'^1\tprogress bar\tBattery\t[^\t]*\t[0-9]+%$' <<<"$tree" || fail_later "the battery reads no percentage"
+  grep -qE $'^1\tslider\tMouse Point Speed\t[^\t]*\t-?[0-9]+$' <<<"$tree" || fail_later "the pointer speed slider reads no value"
+  # The focus, as the reader sees it, follows Tab: in the tree, and in the focus events it hears.
+  local events="$E2E_WORK/msaa-events.txt" listener
+  WINEDEBUG=-all "$WINE" "$MSAA_TREE" --events 6000 >"$events" 2>>"$E2E_WORK/msaa.err" &
+  listener=$!
+  wait_for 10 grep -q '^listening' "$events" || fail_later "the reader's event hook did not start"
+  # The click on the page's tab put the focus there; Tab goes on to the profile tabs (one stop, the
+  # checked Profile1), then to the page's first button.
+  local before
+  before="$(msaa_focused <<<"$tree")"
+  [[ "$before" == "GENERAL" ]] || fail_later "after the click on the page's tab the reader sees the focus on '$before', not GENERAL"
+  xdotool windowfocus --sync "$(main_window | cut -d' ' -f1)" 2>/dev/null
+  # The reader's answer, once the program has handled the key.
+  focus_read() { msaa "Talvaron Wireless Gaming Mouse" | msaa_focused; }
+  focus_reads() { [[ "$(focus_read)" == "$1" ]]; }
+  xdotool key Tab
+  wait_for 5 focus_reads Profile1 || fail_later "after Tab the reader sees the focus on '$(focus_read)', not Profile1"
+  xdotool key Tab
+  wait_for 5 focus_reads Click || fail_later "after Tab and Tab the reader sees the focus on '$(focus_read)', not Click"
+  wait "$listener"
+  [[ "$(tr -d '\r' <"$events" | awk -F '\t' '$2 == "focus" { printf "%s,", $3 }')" == "Profile1,Click," ]] ||
+    fail_later "the reader heard other focus events than Profile1 and Click: $(tr -d '\r' <"$events" | tr '\n\t' '| ')"
+  # A press through the reader on Restore asks first, in the message box.
+  local pressed
+  pressed="$(msaa "Talvaron Wireless Gaming Mouse" --press Restore | grep '^pressed')"
+  [[ "$pressed" == $'pressed\t0x00000000' ]] || fail "the reader could not press Restore: '$pressed' $(tail -2 "$E2E_WORK/msaa.err")" || return 1
+  wait_for 10 window_sized "$HINT_W" "$HINT_H" || fail "no message box after the reader pressed Restore" || return 1
+  local box="$WAITED"
+  box_read() {
+    msaa "" | awk -F '\t' -v size="${HINT_W}x$HINT_H" '$1 == "window" { on = $3 == size } on && $2 == "push button" { b = b $3 "," } END { print b }' |
+      grep -q 'OK,Cancel,'
+  }
+  wait_for 10 box_read || fail_later "the reader does not read the message box's buttons OK and Cancel: $(msaa "" | tr '\n\t' '| ' | head -c 400)"
+  xdotool windowfocus --sync "${box%% *}" 2>/dev/null
+  xdotool key Escape
+  wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "Esc did not close the message box" || return 1
+  # A skinned menu: Btn2's menu, its entries with their captions and the check mark on the
+  # function the button has.
+  open_button_menu 2 || fail "no menu opened on Btn2" || return 1
+  sleep 0.5
+  local menus
+  menus="$(msaa --menus)"
+  printf '%s\n' "$menus" >"$E2E_WORK/msaa-menus.txt"
+  xdotool key Escape; sleep 0.5
+  if grep -q $'^entries\tunreadable\tGetMenuItemCount of the window\'s menu answered -1' <<<"$menus"; then
+    # Wine keeps a program's menus to that program: another process gets the menu's handle but
+    # no entries (Windows' readers read them from any process). The entries are read in the
+    # program's process by the backend's test (MenuPainterOnWindows.ScreenReaders...).
+    e2e_log "note: Wine gives no process another's menu entries; what the reader got: $(tr '\n\t' '| ' <<<"$menus")"
+  else
+    (($(grep -c $'^entry\t[^\t]' <<<"$menus") >= MENU_ROWS - 2)) || fail_later "the reader does not read the menu's entries by name: $(tr '\n\t' '| ' <<<"$menus" | head -c 400)"
+    grep -qE $'^entry\t[^\t]+\t([^\t]*,)?checked' <<<"$menus" || fail_later "the reader reads no checked entry in the menu"
+  fi
+  wait_gone 10 window_line_exists "$MENU" || fail "Escape did not close the menu"
 }
 
 case_menu_with_submenu() {
@@ -519,6 +599,7 @@ program_cases=(
   "the window shows on the receiver's arrival" case_window_shows_on_arrival
   "a second start brings the window to the front and ends" case_second_start_brings_it_to_front
   "the message box" case_message_box
+  "a screen reader reads the main window, follows Tab, presses Restore and reads a menu" case_screen_reader
   "a skinned menu with a submenu" case_menu_with_submenu
   "a button reassigned through the menu and Apply write the expected frames" case_button_reassigned_and_applied
   "the key-combination window" case_setup_window_combination

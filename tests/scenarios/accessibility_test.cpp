@@ -52,6 +52,48 @@ TEST_F(Accessibility, PressOnRestoreOpensTheMessageBoxWhichTellsItsControls) {
     EXPECT_TRUE(Said("  static text \"Reset current profile to factory settings\""));
 }
 
+// On the DPI page every control has a name: each level's colour swatch, check box and spin its
+// own, the label beside a swatch its caption, the light's sliders and the steps beside them.
+TEST_F(Accessibility, DpiPageControlsAllHaveNames) {
+    ASSERT_EQ(Play(kOpen + "click main \"DPI Page\"\nshow access main\n"), 0) << err.str();
+    for (const char* line : {
+             "  push button \"Colour of DPI level 3\" action=press",
+             "  static text \"Profile3\"",
+             "  check box \"Use DPI level 3\" checked action=press",
+             "  spin box \"DPI of level 3\" value=2 (0..5) text=\"1600\"",
+             "  slider \"Brightness\" value=2 (0..3)",
+             "  radio button \"Brightness 2\" checked action=press",
+             "  slider \"Breathing speed\" value=2 (0..3)",
+             "  radio button \"Steady light\" action=press",
+             "  radio button \"Breathing light\" checked action=press",
+             "  check box \"DPI indicator\" action=press",
+         })
+        EXPECT_TRUE(Said(line)) << line << "\n" << out.str();
+    EXPECT_EQ(out.str().find("level Mode"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find(" \"\""), std::string::npos) << "a control without a name\n" << out.str();
+}
+
+// An open menu is read after its window: each entry with its caption, the check mark of the
+// current choice, the highlight as the focus (it follows the keys) and its submenu's entries.
+TEST_F(Accessibility, AnOpenMenuIsReadWithItsEntries) {
+    ASSERT_EQ(Play(kOpen + "click main Language\nkey 0x28\nkey 0x28\nshow access menu\nmenu dismiss\n"
+                           "click buttons Btn2\nmenu hover Editor\nshow access main\nmenu dismiss\n"),
+              0)
+        << err.str();
+    for (const char* line : {
+             "popup menu",
+             "  menu item \"English\" checked action=press",
+             "  menu item \"中文(简体)\" focused action=press",
+             "  menu item \"Russian\" action=press",
+             "  push button \"Right Click\" focused action=press",
+             "  menu item \"Macro Manager\" action=press",
+             "  menu item \"Edit\" focused submenu",
+             "    menu item \"Copy\" action=press",
+             "  menu item \"Disable\" action=press",
+         })
+        EXPECT_TRUE(Said(line)) << line << "\n" << out.str();
+}
+
 // What the main window tells its screen reader, one line per event: "value NAME VALUE", "checked NAME",
 // "focus NAME", "names", ... (a control without a name as "#INDEX").
 class Told {
@@ -136,7 +178,7 @@ TEST_F(Accessibility, EveryChangeOfAValueOrStateIsTold) {
          {{"value Battery 27", 0}}},
         {"a check box clicked", "", "click buttons \"Enhance pointer precision\"\n",
          {{"checked Enhance Pointer Precision", 1}}},
-        {"a button pressed and let go", "", "click main BUTTON_APPLY\n", {{"pressed Apply", 2}, {"focus Apply", 1}}},
+        {"a button pressed and let go", "", "click main BUTTON_APPLY\nwait 3000\n", {{"pressed Apply", 2}, {"focus Apply", 1}}},
         {"a level switched off disables its radio", "click main \"DPI Page\"\n", "click dpi DPICheck3\n", {{"disabled 1600", 1}}},
         {"another page", "", "click main \"DPI Page\"\n", {{"items", 1}, {"checked DPI / LIGHT", 1}}},
     };

@@ -236,10 +236,10 @@ TEST_F(Win32Backend, KeysReachTheWindowWithTheirModifiersBeforeTheFocusedControl
 }
 
 // A screen reader's view of a form, as a client of its accessible object: AccessibleObjectFromWindow
-// on the window's client area, AccessibleChildren, and each child's name, role, state and value;
-// the default action presses the control. (The client runs in the program's own process: it goes
-// through the same WM_GETOBJECT and IAccessible as a reader's, without Wine's cross-process
-// marshalling of the interface.)
+// on the window's client area (the object handed out by WM_GETOBJECT, marshalled by COM as for a
+// reader in another process), AccessibleChildren, and each child's name, role, state and value;
+// the default action presses the control. (tests/e2e/msaa-tree.exe reads Talvaron.exe's windows
+// from another process.)
 TEST_F(Win32Backend, ScreenReadersReadTheDrawnControlsThroughMsaa) {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     Form form(desktop);
@@ -259,18 +259,9 @@ TEST_F(Win32Backend, ScreenReadersReadTheDrawnControlsThroughMsaa) {
     };
     ShowInFront(form, u"Talvaron accessible test");
     IAccessible* acc = nullptr;
-    const HRESULT fromWindow = AccessibleObjectFromWindow(WindowOf(form), static_cast<DWORD>(OBJID_CLIENT),
-                                                          IID_IAccessible, reinterpret_cast<void**>(&acc));
-    if (fromWindow == E_NOINTERFACE) {
-        // Wine hands the object from WM_GETOBJECT over only through COM marshalling, which it
-        // cannot do for IAccessible: the same object is then read in-process, made as WM_GETOBJECT
-        // makes it.
-        std::printf("AccessibleObjectFromWindow: E_NOINTERFACE (no marshalling of IAccessible here); reading the "
-                    "window's object in-process\n");
-        ASSERT_EQ(CreateFormAccessible(WindowOf(form), &acc), S_OK);
-    } else {
-        ASSERT_EQ(fromWindow, S_OK);
-    }
+    ASSERT_EQ(AccessibleObjectFromWindow(WindowOf(form), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&acc)),
+              S_OK);
     ASSERT_NE(acc, nullptr);
     long count = 0;
     EXPECT_EQ(acc->get_accChildCount(&count), S_OK);

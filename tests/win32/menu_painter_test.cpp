@@ -12,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/menu.h"
 #include "platform/win32/menu_system.h"
+#include "e2e/msaa_menu.h"
 
 namespace talvaron {
 namespace {
@@ -165,6 +166,64 @@ TEST_F(MenuPainterOnWindows, PaintsTheSystemsMenuWindowsUntilRemoved) {
     ASSERT_TRUE(plain.found);
     EXPECT_NE(plain.corner, kFrame);
     EXPECT_EQ(painter->calls.size(), calls);
+}
+
+// What a screen reader reads of the open menu, as Windows' menu support reads it (msaa_menu.h):
+// each entry's caption and check mark, whether the menu is skinned by the painter (its entries
+// become owner-drawn as it shows), drawn by the program or the system's plain one. The reading
+// is done here, in the menu's process: Wine keeps a program's menus to that program, so another
+// process cannot read them there (msaa-tree.exe --menus reports what Wine answers), while Windows
+// reads them from any process.
+std::vector<msaamenu::Entry> g_read;
+std::wstring g_readProblem;
+bool g_readDone = false;
+void CALLBACK ReadMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    const std::vector<HWND> menus = msaamenu::ShownMenus();
+    g_readDone = !menus.empty() && msaamenu::ReadEntries(menus.front(), g_read, g_readProblem);
+    g_menu->Dismiss();
+}
+
+TEST_F(MenuPainterOnWindows, ScreenReadersReadEachEntrysCaptionAndCheckMark) {
+    menu.Items.Find("First")->Checked = true;
+    menu.Items.Add("Gray", u"Not now").Enabled = false;
+    menu.Items.Add("Plain", u"Plain entry");
+    const struct {
+        const char* how;
+        bool painter, ownerDraw;
+    } cases[] = {{"skinned by the painter", true, false}, {"drawn by the program", false, true}, {"plain", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(SetMenuPainter(desktop, c.painter ? std::make_shared<RecordingPainter>() : nullptr));
+        menu.OwnerDraw = c.ownerDraw;
+        g_read.clear();
+        g_readDone = false;
+        g_menu = &menu;
+        SetTimer(nullptr, 0, 400, ReadMenu);
+        menu.Popup(60, 50);
+        ASSERT_TRUE(g_readDone) << std::string(g_readProblem.begin(), g_readProblem.end());
+        ASSERT_EQ(g_read.size(), 5u);
+        const struct {
+            const wchar_t* name;
+            bool checked, disabled, separator, submenu;
+        } want[] = {{L"First", true, false, false, false},
+                    {L"", false, false, true, false},
+                    {L"More", false, false, false, true},
+                    {L"Not now", false, true, false, false},
+                    {L"Plain entry", false, false, false, false}};
+        for (std::size_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const msaamenu::Entry& e = g_read[i];
+            EXPECT_EQ(e.name, want[i].name);
+            EXPECT_EQ(e.checked, want[i].checked);
+            if (!e.separator) EXPECT_EQ(e.disabled, want[i].disabled);  // the system marks separators disabled
+            EXPECT_EQ(e.separator, want[i].separator);
+            EXPECT_EQ(e.submenu, want[i].submenu);
+            // An owner-drawn entry is named only by its MSAAMENUINFO.
+            EXPECT_EQ(e.ownerDrawn, c.painter || c.ownerDraw);
+            if (e.ownerDrawn && !e.separator) EXPECT_TRUE(e.namedByMsaaInfo);
+        }
+    }
 }
 
 TEST(MenuLookVersion, NtFromFiveOneOn) {

@@ -6,10 +6,16 @@
 // the menu is Qt's own QMenu. Either way Popup returns once the menu has closed and the chosen
 // entry's OnClick runs afterwards from the message loop, as a menu command does.
 //
+// Screen readers read the drawn menu as a popup menu whose children are its entries (menu items
+// with their captions, check marks, disabled state and submenus); the highlight moving is the
+// focus moving, and an entry's action chooses it (or opens its submenu).
+//
 // The menu window is a popup of the window it opens from (its transient parent): on Wayland an
 // xdg_popup placed in that window's surface coordinates, which takes the pointer until a click
 // outside closes it. What lies behind it there is that window alone (a client sees nothing else
 // of the screen), and the compositor keeps it on the screen.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -65,10 +71,16 @@ struct PopupMenu::Impl {
 
 namespace {
 
+// Tells screen readers that the highlight moved to `item` (the focus of an open menu).
+void TellHighlight(QWidget* window, MenuItem* item);
+void TellMenuShown(QWidget* window, bool shown);
+void InstallMenuAccessibility();
+
 class MenuWindow : public QWidget {
 public:
     MenuWindow(PopupMenu& menu, PopupMenu::Impl& impl)
         : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), menu_(menu), impl_(impl), wayland_(OnWayland()) {
+        InstallMenuAccessibility();
         setMouseTracking(true);
         // Only the levels show: the rest of the window's rectangle is transparent on Wayland.
         if (wayland_) setAttribute(Qt::WA_TranslucentBackground);
@@ -195,8 +207,28 @@ protected:
 
 private:
     void Select(MenuItem* item) {
-        if (menu_.HighlightEntry(item)) Rebuild();
+        if (!menu_.HighlightEntry(item)) return;
+        Rebuild();
+        TellHighlight(this, item);
     }
+
+public:
+    PopupMenu& Menu() const { return menu_; }
+    // An entry's action, from a screen reader: an entry with a submenu opens it, another is chosen.
+    void Activate(MenuItem* item) {
+        if (!menu_.IsOpen()) return;
+        if (item->Count() != 0) Select(item);
+        else if (IsChoosable(menu_.Items, *item)) Choose(item);
+    }
+    // Where an entry shows (screen coordinates); empty while its level is closed.
+    QRect RectOf(const MenuItem* item) const {
+        for (const LevelBox& l : impl_.levels)
+            for (const LevelBox::Row& r : l.rows)
+                if (r.item == item) return QRect(l.rect.x(), l.rect.y() + r.top, l.rect.width(), r.height);
+        return {};
+    }
+
+private:
     void Choose(MenuItem* item) {
         impl_.chosen = item;
         menu_.Dismiss();
@@ -271,6 +303,190 @@ private:
     const bool wayland_;
 };
 
+// --- the menu to screen readers
+
+// The visible entries below an item, as the menu lists them.
+std::vector<MenuItem*> EntriesOf(const MenuItem& parent) {
+    std::vector<MenuItem*> entries;
+    for (auto& it : parent.Items())
+        if (it->Visible) entries.push_back(it.get());
+    return entries;
+}
+
+class EntryAccessible;
+
+// One interface per entry, made on first need while the menu runs and dropped when it closes (the
+// items may change between runs).
+std::map<const QWidget*, std::map<const MenuItem*, QAccessible::Id>>& EntryIds() {
+    static std::map<const QWidget*, std::map<const MenuItem*, QAccessible::Id>> ids;
+    return ids;
+}
+
+QAccessibleInterface* EntryOf(MenuWindow* window, MenuItem* item);
+
+class EntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    EntryAccessible(MenuWindow* window, MenuItem* item) : window_(window), item_(item) {}
+
+    bool isValid() const override { return window_ && window_->Menu().IsOpen(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return window_ ? window_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        if (!isValid()) return nullptr;
+        MenuItem* up = item_->Parent();
+        if (!up || up == &window_->Menu().Items) return QAccessible::queryAccessibleInterface(window_);
+        return EntryOf(window_, up);
+    }
+    int childCount() const override { return isValid() ? static_cast<int>(EntriesOf(*item_).size()) : 0; }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<MenuItem*> entries = EntriesOf(*item_);
+        if (!isValid() || index < 0 || static_cast<std::size_t>(index) >= entries.size()) return nullptr;
+        return EntryOf(window_, entries[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<MenuItem*> entries = EntriesOf(*item_);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (EntryOf(window_, entries[i]) == child) return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0, n = childCount(); i < n; ++i)
+            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && !item_->IsSeparator()) return ToQString(item_->Caption);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return window_ ? window_->RectOf(item_) : QRect(); }
+    QAccessible::Role role() const override {
+        return item_->IsSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (item_->IsSeparator()) return s;
+        const bool highlighted = window_ && window_->Menu().Highlighted() == item_;
+        s.disabled = !item_->Enabled;
+        s.focusable = s.selectable = true;
+        s.focused = s.selected = highlighted;
+        s.checkable = item_->Checked || item_->Toggle;
+        s.checked = item_->Checked;
+        s.hasPopup = item_->Count() != 0;
+        s.invisible = rect().isEmpty();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override {
+        if (item_->IsSeparator() || !item_->Enabled) return {};
+        return {item_->Count() != 0 ? showMenuAction() : pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (!actionNames().contains(name)) return;
+        // As the program's work: not inside the reader's call.
+        QPointer<MenuWindow> window(window_.data());
+        MenuItem* item = item_;
+        window_->Menu().GetDesktop().App().Post([window, item] {
+            if (window) window->Activate(item);
+        });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<MenuWindow> window_;
+    MenuItem* item_;
+};
+
+QAccessibleInterface* EntryOf(MenuWindow* window, MenuItem* item) {
+    auto& ids = EntryIds()[window];
+    auto it = ids.find(item);
+    if (it == ids.end()) it = ids.emplace(item, QAccessible::registerAccessibleInterface(new EntryAccessible(window, item))).first;
+    return QAccessible::accessibleInterface(it->second);
+}
+
+void ForgetEntries(const QWidget* window) {
+    auto& all = EntryIds();
+    auto it = all.find(window);
+    if (it == all.end()) return;
+    for (const auto& [item, id] : it->second) QAccessible::deleteAccessibleInterface(id);
+    all.erase(it);
+}
+
+// The menu window: a popup menu whose children are the top level's entries.
+class MenuAccessible : public QAccessibleWidget {
+public:
+    explicit MenuAccessible(MenuWindow* w) : QAccessibleWidget(w, QAccessible::PopupMenu), menu_(w) {}
+    // Entries only while the menu is open: a reader asking later makes none that would stay.
+    int childCount() const override {
+        return menu_->Menu().IsOpen() ? static_cast<int>(EntriesOf(menu_->Menu().Items).size()) : 0;
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (!menu_->Menu().IsOpen()) return nullptr;
+        const std::vector<MenuItem*> entries = EntriesOf(menu_->Menu().Items);
+        if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return nullptr;
+        return EntryOf(menu_, entries[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<MenuItem*> entries = EntriesOf(menu_->Menu().Items);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (EntryOf(menu_, entries[i]) == child) return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        // The deepest open level first: it lies over the others.
+        for (MenuItem* open : [this] {
+                 auto levels = menu_->Menu().OpenSubmenus();
+                 std::reverse(levels.begin(), levels.end());
+                 return levels;
+             }())
+            for (MenuItem* e : EntriesOf(*open))
+                if (menu_->RectOf(e).contains(x, y)) return EntryOf(menu_, e);
+        for (MenuItem* e : EntriesOf(menu_->Menu().Items))
+            if (menu_->RectOf(e).contains(x, y)) return EntryOf(menu_, e);
+        return nullptr;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = !menu_->Menu().IsOpen();
+        return s;
+    }
+
+private:
+    MenuWindow* menu_;
+};
+
+QAccessibleInterface* MenuFactory(const QString&, QObject* object) {
+    if (auto* window = dynamic_cast<MenuWindow*>(object)) return new MenuAccessible(window);
+    return nullptr;
+}
+
+void InstallMenuAccessibility() {
+    static const bool installed = (QAccessible::installFactory(MenuFactory), true);
+    (void)installed;
+}
+
+void TellHighlight(QWidget* window, MenuItem* item) {
+    if (!QAccessible::isActive() || !item) return;
+    QAccessibleInterface* entry = EntryOf(static_cast<MenuWindow*>(window), item);
+    QAccessibleEvent focus(entry, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+    QAccessible::State changed;
+    changed.focused = true;
+    QAccessibleStateChangeEvent state(entry, changed);
+    QAccessible::updateAccessibility(&state);
+    QAccessibleEvent selection(entry, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
+}
+
+void TellMenuShown(QWidget* window, bool shown) {
+    if (!shown) ForgetEntries(window);
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent e(window, shown ? QAccessible::PopupMenuStart : QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&e);
+}
+
 // Builds Qt's own menu for the item tree (no look installed).
 void BuildPlain(QMenu& menu, MenuItem& parent, std::map<QAction*, MenuItem*>& actions) {
     for (auto& it : parent.Items()) {
@@ -330,7 +546,9 @@ void PopupMenu::Popup(int x, int y) {
         impl_->window->Rebuild();
         // A popup: it takes the mouse and the keys while open, and a click elsewhere closes it.
         impl_->window->show();
+        TellMenuShown(impl_->window, true);
         WaitWhileOpen();
+        TellMenuShown(impl_->window, false);
         impl_->window->hide();
     }
     EndRun(impl_->painter.get());

@@ -10,6 +10,12 @@
 #include "platform/application.h"
 #include "platform/win32/win32_window.h"
 
+// The interface is named by __uuidof(IAccessible), the header's own constant, never by
+// IID_IAccessible: mingw-w64's oleacc import library has that name as an import of oleacc.dll
+// without the DATA mark, so when it is linked before uuid the name resolves to a jump thunk and
+// the "IID" read from it is the thunk's code bytes. The object then refused every QueryInterface
+// for IAccessible and LresultFromObject marshalled an unknown interface (E_NOINTERFACE to every
+// reader).
 namespace talvaron {
 
 namespace {
@@ -44,7 +50,7 @@ public:
     // --- IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         if (!out) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IAccessible) {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
             AddRef();
             return S_OK;
@@ -256,21 +262,12 @@ private:
 
 }  // namespace
 
-HRESULT CreateFormAccessible(HWND window, IAccessible** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    Form* form = FormOf(window);
-    if (!form || !form->Accessible.Items) return E_FAIL;
-    *out = new FormAccessible(window);
-    return S_OK;
-}
-
 bool AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (static_cast<LONG>(lParam) != static_cast<LONG>(OBJID_CLIENT)) return false;
     Form* form = FormOf(window);
     if (!form || !form->Accessible.Items) return false;
     auto* object = new FormAccessible(window);
-    result = LresultFromObject(IID_IAccessible, wParam, object);
+    result = LresultFromObject(__uuidof(IAccessible), wParam, object);
     object->Release();
     return true;
 }

@@ -12,6 +12,7 @@
 // ShareClockWith do nothing, and an idle handler is kept but never called (a real wait is woken by
 // the system, not by another program on the same clock).
 #include <windows.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <atomic>
@@ -53,6 +54,7 @@ void MakeDpiAware() {
 
 struct Application::Impl : RealLoop {
     HWND window = nullptr;
+    bool comStarted = false;  // this application initialised COM on its thread (and ends it)
 
     bool RunOneDue() {
         if (!queue.RunOneDue(Now())) return false;
@@ -157,6 +159,11 @@ RealLoop& RealLoopOf(const Application& app) { return *app.impl_; }
 
 Application::Application(ClockKind) : impl_(std::make_unique<Impl>()) {
     MakeDpiAware();
+    // The user-interface thread is a COM apartment: a screen reader's calls into the windows'
+    // accessible objects (WM_GETOBJECT, accessible.cpp) come over COM and are dispatched by this
+    // thread's message loop, and the common dialogs expect it too. A thread that already chose
+    // another apartment keeps it.
+    impl_->comStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -183,6 +190,7 @@ Application::~Application() {
         impl_->window = nullptr;
         DestroyWindow(window);
     }
+    if (impl_->comStarted) CoUninitialize();
 }
 
 

@@ -7,7 +7,11 @@
 // takes over exactly that import (menu_painter.cpp).
 #include "platform/menu.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
+#include <deque>
+#include <string>
 
 #include "platform/win32/hidden_window.h"
 #include "platform/win32/dpi.h"
@@ -22,6 +26,16 @@ namespace {
 constexpr wchar_t kOwnerClass[] = L"TalvaronPopupMenuOwner";
 constexpr UINT kFirstCommand = 1;
 
+// The item data of one entry of a shown menu. A screen reader names an owner-drawn entry by the
+// MSAAMENUINFO its item data begins with (read from this program's memory; the menu string alone
+// is not used for owner-drawn entries), and reads the check mark from the entry's MFS_CHECKED.
+// Plain entries carry it too: an installed menu painter makes every entry owner-drawn as the menu
+// shows.
+struct EntryData {
+    MSAAMENUINFO msaa;  // first, as the reader expects
+    MenuItem* item;
+};
+
 }  // namespace
 
 struct PopupMenu::Impl {
@@ -30,7 +44,12 @@ struct PopupMenu::Impl {
     // The entries of the latest showing by command id (id - kFirstCommand); their commands may
     // still be on their way to the owner after the menu has closed.
     std::vector<MenuItem*> commands;
+    // The item data and the readers' texts of the latest showing (a deque keeps their addresses).
+    std::deque<EntryData> entries;
+    std::deque<std::wstring> texts;
     bool tracking = false;
+
+    ULONG_PTR DataOf(MenuItem& item);
 
     static LRESULT CALLBACK OwnerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -75,6 +94,16 @@ LRESULT PopupMenu::Impl::Handle(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
+ULONG_PTR PopupMenu::Impl::DataOf(MenuItem& item) {
+    const std::wstring& text = texts.emplace_back(item.IsSeparator() ? std::wstring() : std::wstring(Wide(item.Caption)));
+    EntryData& data = entries.emplace_back();
+    data.msaa.dwMSAASignature = MSAA_MENU_SIG;
+    data.msaa.cchWText = static_cast<DWORD>(text.size());
+    data.msaa.pszWText = const_cast<wchar_t*>(text.c_str());
+    data.item = &item;
+    return reinterpret_cast<ULONG_PTR>(&data);
+}
+
 HMENU PopupMenu::Impl::Build(MenuItem& parent) {
     HMENU h = CreatePopupMenu();
     if (!h) return nullptr;
@@ -87,7 +116,7 @@ HMENU PopupMenu::Impl::Build(MenuItem& parent) {
                 mii.cbSize = sizeof mii;
                 mii.fMask = MIIM_FTYPE | MIIM_DATA;
                 mii.fType = MFT_SEPARATOR | MFT_OWNERDRAW;
-                mii.dwItemData = reinterpret_cast<ULONG_PTR>(&item);
+                mii.dwItemData = DataOf(item);
                 InsertMenuItemW(h, GetMenuItemCount(h), TRUE, &mii);
             } else {
                 AppendMenuW(h, MF_SEPARATOR, 0, nullptr);
@@ -103,7 +132,6 @@ HMENU PopupMenu::Impl::Build(MenuItem& parent) {
             commands.push_back(&item);
             id = kFirstCommand + commands.size() - 1;
         }
-        const UINT state = (item.Enabled ? 0u : MF_GRAYED) | (item.Checked ? MF_CHECKED : 0u);
         if (menu->OwnerDraw) {
             // Owner-drawn, and still with its text, for anyone who reads the menu.
             MENUITEMINFOW mii{};
@@ -113,14 +141,22 @@ HMENU PopupMenu::Impl::Build(MenuItem& parent) {
             mii.fState = (item.Enabled ? 0u : MFS_GRAYED) | (item.Checked ? MFS_CHECKED : 0u);
             mii.wID = static_cast<UINT>(id);
             mii.hSubMenu = sub;
-            mii.dwItemData = reinterpret_cast<ULONG_PTR>(&item);
+            mii.dwItemData = DataOf(item);
             mii.dwTypeData = const_cast<wchar_t*>(Wide(item.Caption));
             InsertMenuItemW(h, GetMenuItemCount(h), TRUE, &mii);
-        } else if (sub) {
-            AppendMenuW(h, MF_STRING | MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), Wide(item.Caption));
-        } else {
-            AppendMenuW(h, MF_STRING | state, id, Wide(item.Caption));
+            continue;
         }
+        const UINT state = (item.Enabled ? 0u : MF_GRAYED) | (item.Checked ? MF_CHECKED : 0u);
+        if (sub)
+            AppendMenuW(h, MF_STRING | MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), Wide(item.Caption));
+        else
+            AppendMenuW(h, MF_STRING | state, id, Wide(item.Caption));
+        // The reader's data also on a plain entry: an installed painter makes it owner-drawn.
+        MENUITEMINFOW data{};
+        data.cbSize = sizeof data;
+        data.fMask = MIIM_DATA;
+        data.dwItemData = DataOf(item);
+        SetMenuItemInfoW(h, static_cast<UINT>(GetMenuItemCount(h) - 1), TRUE, &data);
     }
     return h;
 }
@@ -137,7 +173,8 @@ void PopupMenu::Impl::Command(UINT id) {
 }
 
 void PopupMenu::Impl::Measure(MEASUREITEMSTRUCT& mis) {
-    auto* item = reinterpret_cast<MenuItem*>(mis.itemData);
+    const auto* data = reinterpret_cast<const EntryData*>(mis.itemData);
+    MenuItem* item = data ? data->item : nullptr;
     if (!item) return;
     int width = 0, height = 0;
     menu->MeasureItem(*item, width, height);
@@ -148,7 +185,8 @@ void PopupMenu::Impl::Measure(MEASUREITEMSTRUCT& mis) {
 // The plain look of an owner-drawn entry: the system's menu colours, a highlight bar, a tick
 // for a checked entry, grey text for a disabled one.
 void PopupMenu::Impl::Draw(const DRAWITEMSTRUCT& dis) {
-    auto* item = reinterpret_cast<MenuItem*>(dis.itemData);
+    const auto* data = reinterpret_cast<const EntryData*>(dis.itemData);
+    MenuItem* item = data ? data->item : nullptr;
     if (!item) return;
     HDC dc = dis.hDC;
     RECT r = dis.rcItem;
@@ -202,6 +240,8 @@ void PopupMenu::Popup(int x, int y) {
     if (open_ || !impl_->owner) return;
     position_ = {x, y};
     impl_->commands.clear();
+    impl_->entries.clear();
+    impl_->texts.clear();
     HMENU h = impl_->Build(Items);
     if (!h) return;
     open_ = true;

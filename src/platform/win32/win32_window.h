@@ -67,8 +67,6 @@ bool FormKey(Form& form, UINT msg, WPARAM wParam, LPARAM lParam);
 // name events the owner tells of.
 bool AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, LRESULT& result);
 void TellAccessibility(HWND window, AccessibleWindow::Change change, std::size_t index);
-// The accessible object WM_GETOBJECT hands out, made directly (one reference, the caller's).
-HRESULT CreateFormAccessible(HWND window, struct IAccessible** out);
 
 // Our texts are UTF-16 and so are the system's wide strings.
 inline std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }

@@ -5,9 +5,15 @@
     atspi_read.py PID press NAME    runs the "press" action of the main window's control NAME
     atspi_read.py PID focused       prints the name of the main window's control with the focus
     atspi_read.py PID windows       prints the names of the program's windows and their children's
+    atspi_read.py PID menu KEY [NAME]
+                                    types KEY (xdotool) into the open popup menu and finds the menu
+                                    as a reader does, from the focus event of the entry the key
+                                    highlights; prints its entries, a submenu's indented
+                                    (ROLE<TAB>NAME<TAB>STATES), then runs the action of entry NAME
 
 Exit status 0, or 1 with a line on standard error when the program or the control is not found.
 """
+import subprocess
 import sys
 import time
 
@@ -50,6 +56,63 @@ def states(control):
     return " ".join(out)
 
 
+def focused_entry(pid, key):
+    """The menu entry that takes the focus when KEY is typed, as its focus event tells it."""
+    from gi.repository import GLib
+    found = []
+
+    def on_focus(event):
+        try:
+            source = event.source
+            if event.detail1 == 1 and source.get_process_id() == pid and source.getRole() in (
+                    pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM, pyatspi.ROLE_MENU):
+                found.append(source)
+                pyatspi.Registry.stop()
+        except Exception:
+            pass
+
+    def type_key():
+        subprocess.run(["xdotool", "key", key], check=False)
+        return False
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    GLib.timeout_add(300, type_key)
+    GLib.timeout_add(5000, lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    if not found:
+        sys.exit("no menu entry took the focus when %s was typed" % key)
+    return found[0]
+
+
+def menu_of(entry):
+    node = entry
+    while node is not None and node.getRole() != pyatspi.ROLE_POPUP_MENU:
+        node = node.parent
+    if node is None:
+        sys.exit("the focused entry %r is in no popup menu" % entry.name)
+    return node
+
+
+def entry_states(entry):
+    s = entry.getState()
+    out = []
+    for name, state in (("checked", pyatspi.STATE_CHECKED), ("checkable", pyatspi.STATE_CHECKABLE),
+                        ("enabled", pyatspi.STATE_ENABLED), ("focused", pyatspi.STATE_FOCUSED),
+                        ("submenu", pyatspi.STATE_HAS_POPUP)):
+        if s.contains(state):
+            out.append(name)
+    return " ".join(out)
+
+
+def entries(parent, depth=0):
+    for e in parent:
+        if e is None:
+            continue
+        yield depth, e
+        if e.childCount > 0:
+            yield from entries(e, depth + 1)
+
+
 def find(window, name):
     for c in window:
         if c is not None and c.name == name:
@@ -82,6 +145,21 @@ def main():
     elif verb == "windows":
         for w in windows(app):
             print("%s: %s" % (w.name, ", ".join("%s %s" % (c.getRoleName(), c.name) for c in w if c is not None)))
+    elif verb == "menu":
+        entry = focused_entry(pid, sys.argv[3])
+        menu = menu_of(entry)
+        print("%s\t%s\t%d entries" % (menu.getRoleName(), menu.name, menu.childCount))
+        for depth, e in entries(menu):
+            print("%s%s\t%s\t%s" % ("  " * depth, e.getRoleName(), e.name, entry_states(e)))
+        if len(sys.argv) > 4:
+            for _, e in entries(menu):
+                if e.name == sys.argv[4]:
+                    action = e.queryAction()
+                    if action.nActions < 1:
+                        sys.exit("the entry %r offers no action" % sys.argv[4])
+                    action.doAction(0)
+                    return
+            sys.exit("the open menu has no entry %r" % sys.argv[4])
     else:
         sys.exit("unknown verb %r" % verb)
 

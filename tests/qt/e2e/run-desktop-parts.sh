@@ -286,6 +286,14 @@ case_trayer_menu_is_the_programs_and_exit_ends() {
   sleep 0.5
   shot trayer-menu
   frame_and_text "$MENU" 255 0 0 || fail_later "the menu lacks the program's red frame or its texts"
+  # A screen reader reads the same menu: its entries with their captions (Down highlights the
+  # first one, whose focus leads the reader to the menu).
+  local read
+  read="$(/usr/bin/python3 "$ROOT/tests/qt/e2e/atspi_read.py" "$PROGRAM_PID" menu Down 2>>"$WORK/atspi.err")" ||
+    fail_later "the reader finds no tray menu: $(tail -2 "$WORK/atspi.err")"
+  printf '%s\n' "$read" >"$WORK/atspi-tray-menu.txt"
+  grep -qE $'^menu item\tExit\tenabled' <<<"$read" || fail_later "the reader does not read Exit in the tray menu: $(tr '\n\t' '| ' <<<"$read")"
+  grep -qE $'^menu item\t[^\t]+\tenabled focused' <<<"$read" || fail_later "the reader's focus is on no entry after Down: $(tr '\n\t' '| ' <<<"$read")"
   read -r _ mx my mw mh _ <<<"$MENU"
   choose_exit "$((mx + mw / 2))" "$((my + mh - 12))" "the menu"
 }
@@ -296,7 +304,8 @@ desktop_trayer() {
   trayer --edge top --align right --widthtype pixel --width 120 --height 24 >"$WORK/trayer.log" 2>&1 &
   running+=($!)
   sleep 1
-  start_program Hide
+  # With its accessibility on, for the reader that reads the tray menu.
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_program Hide
   run_case "trayer: the low-battery notice reaches dunst, not a balloon" low_battery_case
   run_case "trayer: no notice about a missing notification area" case_no_notice_about_a_missing_tray
   run_case "trayer: a right click shows the program's menu, Exit ends it" case_trayer_menu_is_the_programs_and_exit_ends

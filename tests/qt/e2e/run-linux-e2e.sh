@@ -319,6 +319,39 @@ case_screen_reader() {
   wait_gone 10 window_sized "$HINT_W" "$HINT_H" || fail "Esc did not close the message box"
 }
 
+# The skinned menus to the reader: a popup menu whose entries are read with their captions, their
+# submenus (a button item's menu) and the check mark of the current choice (the language menu);
+# the focus it reports follows the arrow keys, and choosing an entry through the reader works.
+menu_line() {  # PATTERN: a line of the open menu as the reader reads it
+  grep -qE "$1" <<<"$MENU_READ"
+}
+case_screen_reader_reads_the_menus() {
+  open_button_menu 2 || fail "no menu opened on Btn2" || return 1
+  # Down highlights the first entry: the reader hears its focus and finds the menu from it.
+  MENU_READ="$(atspi menu Down)" || fail "the reader finds no open menu: $(tail -2 "$E2E_WORK/atspi.err")" || return 1
+  printf '%s\n' "$MENU_READ" >"$E2E_WORK/atspi-button-menu.txt"
+  local want
+  for want in $'^popup menu\t' $'^menu item\tMacro Manager\tenabled focused' $'^menu item\tClick\tenabled$' \
+    $'^menu item\tRight Click\t' $'^menu item\tEdit\tenabled' $'^  menu item\tCopy\tenabled$' \
+    $'^  menu item\tVolume \\+\t' $'^menu item\tDisable\t'; do
+    menu_line "$want" || fail_later "the reader does not read '$want' in the button menu: $(tr '\n\t' '| ' <<<"$MENU_READ" | head -c 400)"
+  done
+  xdotool key Escape
+  wait_gone 10 window_line_exists "$MENU" || fail "Esc did not close the button menu" || return 1
+  local before
+  before="$(visible_windows | cut -d' ' -f1)"
+  main_click Language
+  new_window() { visible_windows | awk -v before=" $(tr '\n' ' ' <<<"$before") " 'index(before, " " $1 " ") == 0 { print; found = 1; exit } END { exit !found }'; }
+  wait_for 10 new_window || fail "the language box opened no menu" || return 1
+  MENU="$WAITED"
+  # Read, then English chosen through the reader (the language stays, the menu closes).
+  MENU_READ="$(atspi menu Down English)" || fail "the reader finds no open language menu or cannot choose English: $(tail -2 "$E2E_WORK/atspi.err")" || return 1
+  printf '%s\n' "$MENU_READ" >"$E2E_WORK/atspi-language-menu.txt"
+  menu_line $'^menu item\tEnglish\tchecked enabled' || fail_later "the reader does not read the check mark of English: $(tr '\n\t' '| ' <<<"$MENU_READ")"
+  menu_line $'\t(Russian|Русский)\tenabled' || fail_later "the reader does not read Russian as an unchecked entry: $(tr '\n\t' '| ' <<<"$MENU_READ")"
+  wait_gone 10 window_line_exists "$MENU" || fail "the menu stayed open after the reader chose an entry"
+}
+
 case_destroy_ends_the_running_copy() {
   (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail "the Destroy copy did not end" || return 1
   wait_gone 10 process_alive "$PROGRAM_PID" || fail "the running copy did not end"
@@ -410,6 +443,7 @@ program_cases=(
   "the save and open dialogs open and return" case_file_dialogs
   "the language switched to Russian and back" case_language_switching
   "a screen reader reads the main window, follows Tab and presses Restore" case_screen_reader
+  "a screen reader reads the skinned menus' entries with their submenus and check marks" case_screen_reader_reads_the_menus
   "'Destroy' ends the running copy" case_destroy_ends_the_running_copy
 )
 run_program_cases "${program_cases[@]}"
