@@ -21,10 +21,19 @@ void TakeRange(AccessibleItem& item, const Range& r) {
 }
 
 // Whether a skin control is something to tell: shown, and either something to work, a level
-// bar, or a label with a text.
+// bar, or a label with a text. A check, radio, slider or spin is told while it is disabled too (a
+// reader says so: the DPI level in use cannot be switched off); a disabled push button without a
+// caption is a picture of the skin's, not a control.
 bool Told(const TSkinButton& b) {
     if (!b.Active || b.Main.Rect.IsEmpty()) return false;
-    return TSkin::TakesFocus(b) || b.Kind == skGauge || !b.Caption.empty() || (b.Kind != skStatic && b.Enabled);
+    if (TSkin::TakesFocus(b) || b.Kind == skGauge || !b.Caption.empty()) return true;
+    switch (b.Kind) {
+    case skStatic: return false;
+    case skCheck:
+    case skSlider:
+    case skSpin: return true;
+    default: return b.Enabled;
+    }
 }
 
 }  // namespace

@@ -53,13 +53,15 @@ TEST_F(Accessibility, PressOnRestoreOpensTheMessageBoxWhichTellsItsControls) {
 }
 
 // On the DPI page every control has a name: each level's colour swatch, check box and spin its
-// own, the label beside a swatch its caption, the light's sliders and the steps beside them.
+// own (the level in use too, disabled), the label beside a swatch its caption, the light's sliders
+// and the steps beside them.
 TEST_F(Accessibility, DpiPageControlsAllHaveNames) {
     ASSERT_EQ(Play(kOpen + "click main \"DPI Page\"\nshow access main\n"), 0) << err.str();
     for (const char* line : {
              "  push button \"Colour of DPI level 3\" action=press",
              "  static text \"Profile3\"",
              "  check box \"Use DPI level 3\" checked action=press",
+             "  check box \"Use DPI level 2\" checked disabled",  // the level in use, told though it cannot be worked
              "  spin box \"DPI of level 3\" value=2 (0..5) text=\"1600\"",
              "  slider \"Brightness\" value=2 (0..3)",
              "  radio button \"Brightness 2\" checked action=press",
