@@ -41,6 +41,10 @@ struct AccessibleWindow {
     // raises the events.
     enum class Change { Focus, Value, Checked, Disabled, Pressed, Name, Names, Items };
     std::function<void(Change change, std::size_t index)> Notify;
+    // The backend's part, where it can tell: whether anything listens for those events now (a
+    // reader started). Null: always. While nothing listens the owner does not compare the
+    // controls after each drawing.
+    std::function<bool()> Listening;
 };
 
 }  // namespace talvaron

@@ -126,7 +126,9 @@ void WindowKeyboard::Tell(AccessibleWindow::Change change, const FocusStop& stop
 // Compares what the window shows now with what the reader was last told and tells the
 // differences: the first look after the window is shown only notes what it shows.
 void WindowKeyboard::TellChanges() {
-    if (!form_.Visible()) {
+    // Nobody listening: the first look after a reader came only notes again.
+    const AccessibleWindow& reader = form_.Accessible;
+    if (!form_.Visible() || (reader.Listening && !reader.Listening())) {
         told_.clear();
         return;
     }
@@ -136,7 +138,7 @@ void WindowKeyboard::TellChanges() {
     now.reserve(stops.size());
     for (std::size_t i = 0; i < stops.size(); ++i) now.push_back({stops[i], items[i]});
     std::vector<ToldItem> before = std::exchange(told_, std::move(now));
-    if (before.empty() || !form_.Accessible.Notify) return;
+    if (before.empty() || !reader.Notify) return;
     using Change = AccessibleWindow::Change;
     bool sameList = before.size() == told_.size();
     for (std::size_t i = 0; sameList && i < told_.size(); ++i) sameList = before[i].stop == told_[i].stop;

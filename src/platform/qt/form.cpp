@@ -11,6 +11,7 @@
 // handed to the compositor (a client cannot place its own window). The cursor's position and the
 // window under it come from what the program's windows saw of the pointer, in their surface
 // coordinates.
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -537,6 +538,7 @@ Form::Form(Desktop& desktop) : impl_(std::make_unique<Impl>()) {
     Forms().push_back(this);
     InstallFormAccessibility();
     Accessible.Notify = [this](AccessibleWindow::Change change, std::size_t index) { TellAccessibility(*this, change, index); };
+    Accessible.Listening = [] { return QAccessible::isActive(); };
 }
 
 Form::~Form() {
