@@ -357,6 +357,15 @@ case_destroy_ends_the_running_copy() {
   wait_gone 10 process_alive "$PROGRAM_PID" || fail "the running copy did not end"
 }
 
+# Ends the copy a case started on a display of its own, then that display, and goes back to
+# the leg's display.
+end_on_own_display() {
+  (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail_later "the Destroy copy did not end"
+  wait_gone 10 process_alive "$PROGRAM_PID" || fail_later "the scaled copy did not end"
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+  export DISPLAY="$1"
+}
+
 # A screen at twice the scale (Qt's scale factor, as a desktop set to 200 % gives it), on a display
 # of its own that holds the doubled window: the main window is drawn for the screen's pixels, twice
 # its size in each direction, from the skin's pictures resampled for that scale.
@@ -381,10 +390,7 @@ case_window_on_a_doubled_screen() {
     fail "no ${MAIN_W}x$MAIN_H window at twice the size ($((MAIN_W * 2))x$((MAIN_H * 2))) on the doubled screen: $(visible_windows | tr '\n' '|')"
     rc=1
   fi
-  (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail_later "the Destroy copy did not end"
-  wait_gone 10 process_alive "$PROGRAM_PID" || fail_later "the scaled copy did not end"
-  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
-  export DISPLAY="$plain_display"
+  end_on_own_display "$plain_display"
   return $rc
 }
 
@@ -421,10 +427,7 @@ case_window_on_a_small_doubled_screen() {
     fail "no main window drawn at $E2E_DPI dpi ($(scaled "$MAIN_W")x$(scaled "$MAIN_H")) on the 1400x900 screen at 200 %: $(visible_windows | tr '\n' '|')"
     rc=1
   fi
-  (cd "$PROG" && timeout 20 ./talvaron Destroy) || fail_later "the Destroy copy did not end"
-  wait_gone 10 process_alive "$PROGRAM_PID" || fail_later "the scaled copy did not end"
-  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
-  export DISPLAY="$plain_display"
+  end_on_own_display "$plain_display"
   return $rc
 }
 
